@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Vemitra needs to build, test and run. Safe to run repeatedly:
+# it only calls apt-get when a package is missing.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  cmake ninja-build g++ pkg-config
+  # Qt 6 (the offscreen and xcb platform plugins live in qt6-qpa-plugins;
+  # the HTTP server's CMake config needs the websockets package)
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-httpserver-dev qt6-websockets-dev
+  libgl-dev zlib1g-dev
+  # tests and benchmarks
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # a display for ./run.sh on machines without one
+  xvfb xauth
+  # fonts the rendering tests rely on
+  fonts-dejavu-core fonts-liberation2
+  # independent readers that check our output: codes, metadata, PDF pages
+  zxing-cpp-tools libzxing-dev libimage-exiftool-perl exiv2 poppler-utils
+  # a German UTF-8 locale for the decimal-comma tests
+  locales
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "warning: could not generate de_DE.UTF-8" >&2
+fi

@@ -1,0 +1,40 @@
+#pragma once
+// Text encodings of stored files. The "system's 8-bit code page" is Windows-1252 on every
+// platform (own table, so that files read the same on Windows and Linux). When a text to be
+// written 8-bit holds a character that code page lacks, it is written as UTF-8 with a
+// byte-order mark instead; every reader honours a byte-order mark. Nothing becomes "?".
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+enum class TTextEncoding : uint8_t { Ansi, UTF8, UTF16LE, UTF16BE };
+
+// Windows-1252 bytes to text. The five unassigned bytes (81, 8D, 8F, 90, 9D) map to the
+// C1 control characters of the same value, as Windows does.
+QString AnsiToString(const char* AData, qsizetype ALength);
+inline QString AnsiToString(const QByteArray& ABytes) { return AnsiToString(ABytes.constData(), ABytes.size()); }
+
+// The Windows-1252 byte of a character, or -1 when the code page lacks it.
+int CharToAnsi(QChar AChar);
+
+// True when every character of AText has a Windows-1252 byte.
+bool FitsAnsi(QStringView AText);
+
+// Text to Windows-1252 bytes. Characters the code page lacks become "?" and AOk (when given)
+// is set false; callers that must not lose text use EncodeAnsiOrUtf8Bom instead.
+QByteArray StringToAnsi(QStringView AText, bool* AOk = nullptr);
+
+// The bytes of a text file's content: Windows-1252 when every character fits, else UTF-8 with BOM.
+QByteArray EncodeAnsiOrUtf8Bom(QStringView AText, TTextEncoding* AUsed = nullptr);
+
+// Bytes of a text file to text: a byte-order mark (UTF-8, UTF-16 LE/BE) decides the encoding
+// and is dropped; without one the bytes are Windows-1252 (or ADefault when that is given).
+QString DecodeText(const QByteArray& ABytes, TTextEncoding* ADetected = nullptr,
+                   TTextEncoding ADefault = TTextEncoding::Ansi);
+
+// Encodes AText in AEncoding, with a byte-order mark for the UTF encodings when AWithBom.
+QByteArray EncodeText(QStringView AText, TTextEncoding AEncoding, bool AWithBom);
+
+// Length of the byte-order mark at the start of ABytes (0 when none) and its encoding.
+int DetectBom(const QByteArray& ABytes, TTextEncoding* AEncoding);
