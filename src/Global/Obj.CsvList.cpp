@@ -1,0 +1,487 @@
+#include "Obj.CsvList.h"
+
+#include "Sys.Errors.h"
+#include "Sys.MessageBox.h"
+#include "Sys.NumberFormat.h"
+#include "ToolClass.nStr.h"
+#include "ToolObj.nClipboard.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QVector>
+#include <string>
+
+namespace {
+constexpr quint32 kOpaqueBlack = 0xFF000000u;
+
+QString decimal(int AValue)
+{
+    return QString::fromStdString(std::to_string(AValue));
+}
+} // namespace
+
+TCsvList::TCsvList() : TCsvList(QLatin1Char('"'), QLatin1Char(',')) {}
+
+TCsvList::TCsvList(QChar AQuoteChar, QChar ADelimiter)
+    : FHeader(std::make_unique<TnStringList>()), FRows(std::make_unique<TnStringList>())
+{
+    FRows->SetOwnsObjects(true);
+    SetDelimiter(ADelimiter);
+    SetQuoteChar(AQuoteChar);
+}
+
+TCsvList::~TCsvList() = default;
+
+void TCsvList::SetDelimiter(QChar AValue)
+{
+    FDelimiter = AValue;
+    FHeader->SetDelimiter(AValue);
+    FRows->SetDelimiter(AValue);
+}
+
+void TCsvList::SetQuoteChar(QChar AValue)
+{
+    FQuoteChar = AValue;
+    FHeader->SetQuoteChar(AValue);
+    FRows->SetQuoteChar(AValue);
+}
+
+void TCsvList::ResetSeparators(QChar ADelimiter, QChar AQuoteChar)
+{
+    SetDelimiter(ADelimiter);
+    SetQuoteChar(AQuoteChar);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Header and rows
+
+QString TCsvList::GetHeader() const
+{
+    return FHeader->DelimitedText();
+}
+
+void TCsvList::SetHeader(const QString& AValue)
+{
+    if (AValue == GetHeader()) return;
+    for (int i = 0; i < Count(); ++i)
+        if (const TnStringList* fields = SplitRow(i)) {
+            FRows->SetStrings(i, fields->DelimitedText());
+            FRows->SetObjects(i, nullptr);
+        }
+    FHeader->SetDelimitedText(AValue);
+}
+
+QString TCsvList::GetLines(int AIndex) const
+{
+    if (!IsRow(AIndex)) return QString();
+    if (const TnStringList* fields = SplitRow(AIndex)) return fields->DelimitedText();
+    return (*FRows)[AIndex];
+}
+
+void TCsvList::SetLines(int AIndex, const QString& AValue)
+{
+    if (!IsRow(AIndex)) return;
+    FRows->SetStrings(AIndex, AValue);
+    FRows->SetObjects(AIndex, nullptr);
+}
+
+int TCsvList::IndexOfField(const QString& AField) const
+{
+    return FHeader->IndexOf(AField);
+}
+
+TnStringList* TCsvList::NewFieldList(const QString& ALine) const
+{
+    auto* fields = new TnStringList;
+    fields->SetDelimiter(FDelimiter);
+    fields->SetQuoteChar(FQuoteChar);
+    fields->SetStrictDelimiter(true);
+    fields->SetDelimitedText(ALine);
+    return fields;
+}
+
+TnStringList* TCsvList::SplitRow(int AIndex) const
+{
+    return static_cast<TnStringList*>(FRows->Objects(AIndex));
+}
+
+TnStringList* TCsvList::FieldObjects(int AIndex) const
+{
+    TnStringList* fields = SplitRow(AIndex);
+    if (!fields) {
+        fields = NewFieldList((*FRows)[AIndex]);
+        FRows->SetObjects(AIndex, fields);
+    }
+    return fields;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Field access
+
+QString TCsvList::GetValueStr(int AIndex, const QString& AField) const
+{
+    if (!IsRow(AIndex)) return QString();
+    return GetValueStrByFieldIndex(AIndex, IndexOfField(AField));
+}
+
+QString TCsvList::GetValueStrByFieldIndex(int AIndex, int AFieldIndex) const
+{
+    if (!IsRow(AIndex) || AFieldIndex < 0) return QString();
+    const TnStringList* fields = FieldObjects(AIndex);
+    return AFieldIndex < fields->Count() ? (*fields)[AFieldIndex] : QString();
+}
+
+void TCsvList::AppendField(const QString& AField)
+{
+    const int index = FHeader->Count();
+    FHeader->Add(AField);
+    // The new field must read empty in every row, also in rows shorter or longer than the
+    // header: a short row is padded up to the header, a long row's surplus moves behind it.
+    for (int i = 0; i < Count(); ++i) {
+        TnStringList* fields = SplitRow(i);
+        if (!fields) {
+            const QString& line = (*FRows)[i];
+            // An empty line reads as no field at all, and appending a delimiter would make it two.
+            if (line.isEmpty() && index == 0) continue;
+            if (!line.isEmpty() && std::unique_ptr<TnStringList>(NewFieldList(line))->Count() == index) {
+                FRows->SetStrings(i, line + FDelimiter);
+                continue;
+            }
+            fields = FieldObjects(i);
+        }
+        while (fields->Count() < index)
+            fields->Add(QString());
+        fields->Insert(index, QString());
+    }
+}
+
+void TCsvList::SetValueStr(int AIndex, const QString& AField, const QString& AValue)
+{
+    if (!IsRow(AIndex)) return;
+    int index = IndexOfField(AField);
+    if (index < 0 && FAutoAddFields) {
+        AppendField(AField);
+        index = IndexOfField(AField);
+    }
+    SetValueStrByFieldIndex(AIndex, index, AValue);
+}
+
+void TCsvList::SetValueStrByFieldIndex(int AIndex, int AFieldIndex, const QString& AValue)
+{
+    if (!IsRow(AIndex) || AFieldIndex < 0) return;
+    TnStringList* fields = FieldObjects(AIndex);
+    while (fields->Count() <= AFieldIndex)
+        fields->Add(QString());
+    fields->SetStrings(AFieldIndex, AValue);
+}
+
+bool TCsvList::GetValueBool(int AIndex, const QString& AField) const
+{
+    return nStr::StrToBoolDef(GetValueStr(AIndex, AField), false);
+}
+
+int TCsvList::GetValueInt(int AIndex, const QString& AField) const
+{
+    const QString text = GetValueStr(AIndex, AField);
+    qint32 value = 0;
+    if (TryParseInt32(text, value)) return value;
+    if (FSilent) return 0;
+    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+}
+
+int TCsvList::GetValueIntDef(int AIndex, const QString& AField, int ADefault) const
+{
+    qint32 value = 0;
+    return TryParseInt32(GetValueStr(AIndex, AField), value) ? value : ADefault;
+}
+
+float TCsvList::GetValueFloat(int AIndex, const QString& AField) const
+{
+    const QString text = GetValueStr(AIndex, AField);
+    return FSilent ? nStr::StrToFloatEnDef(text, 0.0f) : nStr::StrToFloatEn(text);
+}
+
+quint32 TCsvList::GetValueColor(int AIndex, const QString& AField) const
+{
+    // A default of 0 makes the reader raise on bad text.
+    return nStr::StrToAlphaColor(GetValueStr(AIndex, AField), FSilent ? kOpaqueBlack : 0u);
+}
+
+void TCsvList::SetValueBool(int AIndex, const QString& AField, bool AValue)
+{
+    SetValueStr(AIndex, AField, nStr::BoolToStr(AValue, true));
+}
+
+void TCsvList::SetValueInt(int AIndex, const QString& AField, int AValue)
+{
+    SetValueStr(AIndex, AField, decimal(AValue));
+}
+
+void TCsvList::SetValueIntDef(int AIndex, const QString& AField, int AValue, int ADefault)
+{
+    Q_UNUSED(ADefault);
+    SetValueStr(AIndex, AField, decimal(AValue));
+}
+
+void TCsvList::SetValueFloat(int AIndex, const QString& AField, float AValue)
+{
+    SetValueStr(AIndex, AField, nStr::FloatToStrEn(AValue, 10));
+}
+
+void TCsvList::SetValueColor(int AIndex, const QString& AField, quint32 AValue)
+{
+    SetValueStr(AIndex, AField, nStr::AlphaColorToStr(AValue, 8, QStringLiteral("#")));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rows
+
+void TCsvList::Clear()
+{
+    FHeader->Clear();
+    FRows->Clear();
+}
+
+int TCsvList::Add(const QString& ALine)
+{
+    return FRows->Add(ALine);
+}
+
+QString TCsvList::EmptyLine() const
+{
+    return QString(qMax(0, FHeader->Count() - 1), FDelimiter);
+}
+
+int TCsvList::AddEmpty()
+{
+    return Add(EmptyLine());
+}
+
+void TCsvList::Insert(int AIndex, const QString& ALine)
+{
+    FRows->Insert(AIndex, ALine);
+}
+
+void TCsvList::InsertEmpty(int AIndex)
+{
+    Insert(AIndex, EmptyLine());
+}
+
+void TCsvList::Delete(int AIndex)
+{
+    FRows->Delete(AIndex);
+}
+
+void TCsvList::DeleteEmpty()
+{
+    for (int i = Count() - 1; i >= 0; --i) {
+        bool empty = true;
+        for (int field = 0; field < FHeader->Count() && empty; ++field)
+            empty = GetValueStrByFieldIndex(i, field).isEmpty();
+        if (empty) Delete(i);
+    }
+}
+
+void TCsvList::DequoteHeader(QChar AQuote)
+{
+    const QString quote(AQuote);
+    for (int i = 0; i < FHeader->Count(); ++i) {
+        const QString name = (*FHeader)[i];
+        if (name.size() >= 2 && name.startsWith(AQuote) && name.endsWith(AQuote))
+            FHeader->SetStrings(i, name.mid(1, name.size() - 2).replace(quote + quote, quote));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Order
+
+void TCsvList::Sort()
+{
+    QVector<QString> texts(Count());
+    for (int i = 0; i < Count(); ++i)
+        texts[i] = GetLines(i);
+    const TnStringList& rows = *FRows;
+    FRows->CustomSort([&](const TStringList&, int AIndex1, int AIndex2) {
+        return rows.CompareStrings(texts[AIndex1], texts[AIndex2]);
+    });
+}
+
+void TCsvList::CustomSort(const TCsvListSortCompare& ACompare)
+{
+    FRows->CustomSort(
+        [&](const TStringList&, int AIndex1, int AIndex2) { return ACompare(*this, AIndex1, AIndex2); });
+}
+
+void TCsvList::SortCsv(const QString& AFieldsCommaText)
+{
+    TnStringList names;
+    names.SetCommaText(AFieldsCommaText);
+    QVector<int> fieldIndexes;
+    for (int i = 0; i < names.Count(); ++i)
+        fieldIndexes << IndexOfField(names[i]);
+
+    struct TKey
+    {
+        QStringList Values;
+        QString Line;
+    };
+    QVector<TKey> keys(Count());
+    for (int row = 0; row < Count(); ++row) {
+        for (int field : fieldIndexes)
+            keys[row].Values << GetValueStrByFieldIndex(row, field);
+        keys[row].Line = GetLines(row);
+    }
+    // Field by field: joining the keys into one text would put "Anna Bob" before "Ann Zed".
+    const TnStringList& rows = *FRows;
+    FRows->CustomSort([&](const TStringList&, int AIndex1, int AIndex2) {
+        const TKey& a = keys[AIndex1];
+        const TKey& b = keys[AIndex2];
+        for (int i = 0; i < a.Values.size(); ++i)
+            if (const int c = rows.CompareStrings(a.Values[i], b.Values[i])) return c;
+        return rows.CompareStrings(a.Line, b.Line);
+    });
+    for (int row = 0; row < Count(); ++row)
+        FieldObjects(row);
+}
+
+void TCsvList::BuildNameValueList(TnStringList& AList, int AIndex, bool AIncludeBrackets) const
+{
+    for (int field = 0; field < FHeader->Count(); ++field) {
+        const QString value = GetValueStrByFieldIndex(AIndex, field);
+        AList.AddPair((*FHeader)[field],
+                      AIncludeBrackets ? QLatin1Char('[') + value + QLatin1Char(']') : value);
+    }
+}
+
+int TCsvList::FindObject(const TObject* AObject) const
+{
+    return AObject ? FRows->IndexOfObject(AObject) : -1;
+}
+
+void TCsvList::MakeDemoData(const QString& AFieldNames, int ACount)
+{
+    Clear();
+    SetHeader(AFieldNames);
+    const QString header = GetHeader();
+    for (int i = 0; i < ACount; ++i) {
+        QString line = header;
+        line.replace(FDelimiter, QString(QLatin1Char('_') + decimal(i) + FDelimiter));
+        Add(line);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading and saving
+
+void TCsvList::LoadFromStringList(TStringList& AList)
+{
+    Clear();
+    AList.SetStrictDelimiter(true);
+    if (AList.Count() == 0) return;
+    const QString first = AList[0];
+    if (FDelimiter.isNull()) SetDelimiter(nStr::EstimateDelimiter(first));
+    if (FQuoteChar.isNull()) SetQuoteChar(nStr::EstimateQuoteChar(first));
+    SetHeader(first);
+    for (int i = 1; i < AList.Count(); ++i)
+        FRows->Add(AList[i]);
+}
+
+void TCsvList::LoadFromString(const QString& AText)
+{
+    TStringList lines;
+    lines.SetText(AText);
+    LoadFromStringList(lines);
+}
+
+void TCsvList::LoadFromStream(QIODevice* AStream)
+{
+    try {
+        if (!AStream || !AStream->isReadable()) throw EReadError(QStringLiteral("The stream cannot be read"));
+        TStringList lines;
+        lines.LoadFromStream(*AStream);
+        LoadFromStringList(lines);
+    } catch (const Exception&) {
+        Clear();
+        ShowPlainMessage(QStringLiteral("Error in TCsvList.LoadFromStream"));
+    }
+}
+
+void TCsvList::LoadFromFile(const QString& AFileName, bool ASilent)
+{
+    if (ASilent && !QFileInfo::exists(AFileName)) {
+        Clear();
+        return;
+    }
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(AFileName, file.errorString()));
+    LoadFromStream(&file);
+}
+
+void TCsvList::SaveToStringList(TStringList& AList) const
+{
+    AList.SetStrictDelimiter(true);
+    AList.SetDelimiter(FDelimiter);
+    AList.SetQuoteChar(FQuoteChar);
+    AList.Clear();
+    const QString header = GetHeader();
+    // Rows under an empty header are kept: the empty header line stays their header.
+    if (header.isEmpty() && Count() == 0) return;
+    AList.Add(header);
+    for (int i = 0; i < Count(); ++i)
+        AList.Add(GetLines(i));
+}
+
+QString TCsvList::SaveToString() const
+{
+    TStringList lines;
+    SaveToStringList(lines);
+    return lines.Text();
+}
+
+bool TCsvList::SaveToStream(QIODevice* AStream) const
+{
+    if (!AStream) return true;
+    try {
+        if (!AStream->isWritable()) throw EWriteError(QStringLiteral("The stream cannot be written"));
+        TStringList lines;
+        SaveToStringList(lines);
+        lines.SaveToStream(*AStream);
+        return true;
+    } catch (const Exception&) {
+        ShowPlainMessage(QStringLiteral("Error in TCsvList.SaveToStream"));
+        return false;
+    }
+}
+
+bool TCsvList::SaveToFile(const QString& AFileName) const
+{
+    QSaveFile file(AFileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        ShowPlainMessage(QStringLiteral("Error in TCsvList.SaveToStream"));
+        return false;
+    }
+    if (!SaveToStream(&file)) {
+        file.cancelWriting();
+        file.commit();
+        return false;
+    }
+    if (!file.commit()) {
+        ShowPlainMessage(QStringLiteral("Error in TCsvList.SaveToStream"));
+        return false;
+    }
+    return true;
+}
+
+void TCsvList::PasteFromClipboard()
+{
+    TnClipboard clipboard;
+    LoadFromString(clipboard.AsString());
+}
+
+void TCsvList::CopyToClipboard() const
+{
+    TnClipboard clipboard;
+    clipboard.SetAsString(SaveToString());
+}

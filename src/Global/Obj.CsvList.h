@@ -1,0 +1,169 @@
+#pragma once
+// A delimited text table: a header line of field names and one text line per row. The table
+// of a job's participants, of the photo service's job export and of the CSV editor.
+//
+// Rows are kept as the text they were loaded with and split into fields only when a field of
+// the row is first read or written, so that large tables load fast and rows nobody touched are
+// written back byte for byte. Fields are found by name without regard to case.
+//
+// Dialect: the first line is the header; every further line is one row, blank lines included.
+// A field holding the delimiter or the quote character is written between quote characters with
+// inner quote characters doubled, every other field bare; blanks belong to the field; a line
+// break always ends a row. Files are read in the encoding their byte-order mark names, else
+// Windows-1252; they are written in Windows-1252 (UTF-8 with byte-order mark when a character
+// does not fit), every line followed by CR LF.
+
+#include "Sys.StringList.h"
+#include "ToolClass.nStringList.h"
+
+#include <QChar>
+#include <QIODevice>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class TCsvList;
+// Custom row order for CustomSort: negative, zero or positive as row AIndex1 sorts before, with
+// or after row AIndex2. Rows keep their indexes while the comparison runs.
+using TCsvListSortCompare = std::function<int(TCsvList& AList, int AIndex1, int AIndex2)>;
+
+class TCsvList : public TObject
+{
+public:
+    // Delimiter ",", the double quote, AutoAddFields and Silent on.
+    TCsvList();
+    TCsvList(QChar AQuoteChar, QChar ADelimiter);
+    ~TCsvList() override;
+    TCsvList(const TCsvList&) = delete;
+    TCsvList& operator=(const TCsvList&) = delete;
+
+    // The character 0 as delimiter or quote character makes the next load estimate it from the
+    // header line.
+    QChar Delimiter() const { return FDelimiter; }
+    void SetDelimiter(QChar AValue);
+    QChar QuoteChar() const { return FQuoteChar; }
+    void SetQuoteChar(QChar AValue);
+    void ResetSeparators(QChar ADelimiter, QChar AQuoteChar);
+    // Writing a value of an unknown field adds the field.
+    bool AutoAddFields() const { return FAutoAddFields; }
+    void SetAutoAddFields(bool AValue) { FAutoAddFields = AValue; }
+    // Typed getters return defaults instead of raising EConvertError.
+    bool Silent() const { return FSilent; }
+    void SetSilent(bool AValue) { FSilent = AValue; }
+
+    // --- Header and rows.
+    QString GetHeader() const;
+    QString Header() const { return GetHeader(); }
+    // A header that differs from the current one first turns every split row back into text.
+    void SetHeader(const QString& AValue);
+    // The field names, one per line.
+    TnStringList* HeaderSL() const { return FHeader.get(); }
+    // Number of rows; the header does not count.
+    int Count() const { return FRows->Count(); }
+    // A row as text: as loaded until a field of it is written; empty outside the rows.
+    QString GetLines(int AIndex) const;
+    QString Lines(int AIndex) const { return GetLines(AIndex); }
+    // Replaces a row's text (its fields are split again on next access); ignored outside the rows.
+    void SetLines(int AIndex, const QString& AValue);
+    // The field's index in the header, letter case ignored; -1 when absent.
+    int IndexOfField(const QString& AField) const;
+    // The row's fields, split on first access. Raises EListError outside the rows.
+    TnStringList* FieldObjects(int AIndex) const;
+
+    // --- Field access. Rows outside the table, unknown fields and fields beyond a short row read
+    // as empty; writes to rows outside the table are ignored.
+    QString GetValueStr(int AIndex, const QString& AField) const;
+    QString GetValueStrByFieldIndex(int AIndex, int AFieldIndex) const;
+    // An unknown field is added to the header first when AutoAddFields is on (every row gains an
+    // empty field at its index); with it off the write is ignored.
+    void SetValueStr(int AIndex, const QString& AField, const QString& AValue);
+    // A row shorter than AFieldIndex is padded with empty fields; an index of -1 is ignored.
+    void SetValueStrByFieldIndex(int AIndex, int AFieldIndex, const QString& AValue);
+
+    // Silent: false, 0, 0 and opaque black for text they cannot read; otherwise integer, float
+    // and colour raise EConvertError (a Boolean reads false).
+    bool GetValueBool(int AIndex, const QString& AField) const;
+    int GetValueInt(int AIndex, const QString& AField) const;
+    int GetValueIntDef(int AIndex, const QString& AField, int ADefault) const;
+    float GetValueFloat(int AIndex, const QString& AField) const;
+    quint32 GetValueColor(int AIndex, const QString& AField) const;
+    // "True"/"False", decimal, ten decimals with ".", "#AARRGGBB".
+    void SetValueBool(int AIndex, const QString& AField, bool AValue);
+    void SetValueInt(int AIndex, const QString& AField, int AValue);
+    void SetValueIntDef(int AIndex, const QString& AField, int AValue, int ADefault);
+    void SetValueFloat(int AIndex, const QString& AField, float AValue);
+    void SetValueColor(int AIndex, const QString& AField, quint32 AValue);
+
+    // --- Rows.
+    void Clear();
+    // Appends a row given as text; returns its index.
+    int Add(const QString& ALine);
+    // Appends a row of empty fields (one fewer delimiters than header fields); returns its index.
+    int AddEmpty();
+    void Insert(int AIndex, const QString& ALine);
+    void InsertEmpty(int AIndex);
+    void Delete(int AIndex);
+    // Deletes every row whose fields at all header indexes are empty.
+    void DeleteEmpty();
+    // Every field name enclosed in AQuote loses the enclosing characters; doubled AQuote
+    // characters inside it become one.
+    void DequoteHeader(QChar AQuote);
+
+    // --- Order. Field lists move with their rows.
+    // By row text, letter case ignored.
+    void Sort();
+    void CustomSort(const TCsvListSortCompare& ACompare);
+    // By the fields named in the comma text, compared one after the other without regard to case;
+    // rows with equal keys by their text. Every row is split afterwards.
+    void SortCsv(const QString& AFieldsCommaText);
+
+    // Adds (or replaces) the pair name=value of every header field for row AIndex; the value in
+    // square brackets with AIncludeBrackets.
+    void BuildNameValueList(TnStringList& AList, int AIndex, bool AIncludeBrackets) const;
+    // The row whose field list is AObject; -1 when none.
+    int FindObject(const TObject* AObject) const;
+    // Header AFieldNames and ACount rows; row i is the header text with "_" and i before every
+    // delimiter.
+    void MakeDemoData(const QString& AFieldNames, int ACount);
+
+    // --- Loading. The first line is the header, every further line a row as it is.
+    void LoadFromStringList(TStringList& AList);
+    void LoadFromString(const QString& AText);
+    // Failures show "Error in TCsvList.LoadFromStream" and leave the table empty.
+    void LoadFromStream(QIODevice* AStream);
+    // Missing file: with ASilent an empty table, otherwise EFileError (as for a file that
+    // cannot be opened).
+    void LoadFromFile(const QString& AFileName, bool ASilent);
+
+    // --- Saving: the header line and every row. An empty table gives nothing; a table with rows
+    // but an empty header starts with an empty line, so that no row becomes the header.
+    void SaveToStringList(TStringList& AList) const;
+    // Every line followed by CR LF.
+    QString SaveToString() const;
+    // A null stream writes nothing. Failures show "Error in TCsvList.SaveToStream"; the result is
+    // whether everything was written.
+    bool SaveToStream(QIODevice* AStream) const;
+    // Replaces the file atomically: after a failure (reported as by SaveToStream) the old file
+    // is whole.
+    bool SaveToFile(const QString& AFileName) const;
+
+    // Through a short-lived TnClipboard: the clipboard's text as the table / the table as text.
+    void PasteFromClipboard();
+    void CopyToClipboard() const;
+
+private:
+    TnStringList* NewFieldList(const QString& ALine) const;
+    // The field list of a row, if it has been split.
+    TnStringList* SplitRow(int AIndex) const;
+    bool IsRow(int AIndex) const { return AIndex >= 0 && AIndex < Count(); }
+    QString EmptyLine() const;
+    void AppendField(const QString& AField);
+
+    QChar FDelimiter;
+    QChar FQuoteChar;
+    bool FAutoAddFields = true;
+    bool FSilent = true;
+    std::unique_ptr<TnStringList> FHeader;
+    // One line per row: its text, and as the line's object (owned) its field list once made.
+    std::unique_ptr<TnStringList> FRows;
+};

@@ -1,0 +1,419 @@
+// The CSV table: dialect, lazy rows written back unchanged, fields by name, auto-added fields,
+// sorting, encodings, and the failure modes of loading and saving.
+#include "Obj.CsvList.h"
+#include "PlainMessageRecorder.h"
+#include "Sys.Errors.h"
+#include "ToolObj.nClipboard.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+std::string str(const QString& AText)
+{
+    return AText.toStdString();
+}
+
+std::string fieldsOf(const TnStringList& AList)
+{
+    return AList.ToStringList().join(QLatin1Char('|')).toStdString();
+}
+
+QByteArray readAll(const QString& AFileName)
+{
+    QFile file(AFileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeAll(const QString& AFileName, const QByteArray& ABytes)
+{
+    QFile file(AFileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(ABytes);
+}
+
+const char* const kParticipants = "\"Name\",\"Album\",Type\r\n"
+                                  "\"Anna\",  1a ,Student\r\n"
+                                  "Bob,\"2b, east\",Teacher\r\n"
+                                  "\r\n"
+                                  "\"Cy \"\"C\"\"\",3c\r\n"
+                                  "Dee,4d,Staff,extra\r\n";
+} // namespace
+
+TEST(CsvList, HeaderNamesAndRowFields)
+{
+    TCsvList csv;
+    csv.LoadFromString(QString::fromLatin1(kParticipants));
+    EXPECT_EQ(fieldsOf(*csv.HeaderSL()), "Name|Album|Type");
+    EXPECT_EQ(str(csv.GetHeader()), "Name,Album,Type");
+    EXPECT_EQ(csv.Count(), 5);
+
+    csv.SetHeader(QStringLiteral("\"Last, First\",Album"));
+    EXPECT_EQ(fieldsOf(*csv.HeaderSL()), "Last, First|Album");
+
+    struct Case
+    {
+        const char* Line;
+        const char* Fields;
+    };
+    const Case cases[] = {
+        {"a,,c", "a||c"}, {"a,b,", "a|b|"}, {" a , b ", " a | b "}, {"\"x,y\",\"q\"\"\"", "x,y|q\""},
+        {"", ""},         {",", "|"},       {"\"open", "open"},     {"a;b", "a;b"},
+    };
+    for (const Case& c : cases) {
+        const int row = csv.Add(QString::fromLatin1(c.Line));
+        EXPECT_EQ(fieldsOf(*csv.FieldObjects(row)), c.Fields) << c.Line;
+    }
+    EXPECT_THROW(csv.FieldObjects(-1), EListError);
+}
+
+TEST(CsvList, FieldsByNameIgnoreCase)
+{
+    TCsvList csv;
+    csv.LoadFromString(QString::fromLatin1(kParticipants));
+    EXPECT_EQ(csv.IndexOfField(QStringLiteral("album")), 1);
+    EXPECT_EQ(csv.IndexOfField(QStringLiteral("Photo")), -1);
+    EXPECT_EQ(str(csv.GetValueStr(0, QStringLiteral("album"))), "  1a ");
+    EXPECT_EQ(str(csv.GetValueStr(1, QStringLiteral("ALBUM"))), "2b, east");
+    EXPECT_EQ(str(csv.GetValueStr(2, QStringLiteral("Name"))), "");
+    EXPECT_EQ(str(csv.GetValueStr(3, QStringLiteral("Name"))), "Cy \"C\"");
+    EXPECT_EQ(str(csv.GetValueStr(3, QStringLiteral("Type"))), "");
+    EXPECT_EQ(str(csv.GetValueStr(0, QStringLiteral("Photo"))), "");
+    EXPECT_EQ(str(csv.GetValueStr(5, QStringLiteral("Name"))), "");
+    EXPECT_EQ(str(csv.GetValueStr(-1, QStringLiteral("Name"))), "");
+    EXPECT_EQ(str(csv.GetValueStrByFieldIndex(4, 3)), "extra");
+    EXPECT_EQ(str(csv.GetValueStrByFieldIndex(4, -1)), "");
+    EXPECT_EQ(str(csv.GetLines(7)), "");
+}
+
+TEST(CsvList, UntouchedRowsAreWrittenBackUnchanged)
+{
+    TCsvList csv;
+    csv.LoadFromString(QString::fromLatin1(kParticipants));
+    csv.SetValueStr(1, QStringLiteral("Type"), QStringLiteral("Teacher, head"));
+    csv.SetValueStr(3, QStringLiteral("Type"), QStringLiteral("Guest"));
+    EXPECT_EQ(str(csv.SaveToString()), "Name,Album,Type\r\n"
+                                       "\"Anna\",  1a ,Student\r\n"
+                                       "Bob,\"2b, east\",\"Teacher, head\"\r\n"
+                                       "\r\n"
+                                       "\"Cy \"\"C\"\"\",3c,Guest\r\n"
+                                       "Dee,4d,Staff,extra\r\n");
+
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    EXPECT_TRUE(csv.SaveToStream(&buffer));
+    EXPECT_EQ(buffer.data(), csv.SaveToString().toLatin1());
+    EXPECT_TRUE(csv.SaveToStream(nullptr));
+
+    csv.SetLines(1, QStringLiteral("Bo,\"5e\""));
+    EXPECT_EQ(str(csv.GetLines(1)), "Bo,\"5e\"");
+    EXPECT_EQ(str(csv.GetValueStr(1, QStringLiteral("Album"))), "5e");
+    csv.SetLines(99, QStringLiteral("ignored"));
+    EXPECT_EQ(csv.Count(), 5);
+}
+
+TEST(CsvList, UnknownFieldIsAddedInLineWithTheHeader)
+{
+    TCsvList csv;
+    csv.LoadFromString(
+        QStringLiteral("Name,Album,Type\r\nAnna,1a,S\r\nBob,2b\r\nCy,3c,T,stray\r\n\r\nDee,4d,U"));
+    EXPECT_EQ(str(csv.GetValueStr(0, QStringLiteral("Type"))), "S"); // row 0 is split, the others are text
+    csv.SetValueStr(0, QStringLiteral("Institution"), QStringLiteral("ABC School"));
+    EXPECT_EQ(str(csv.GetHeader()), "Name,Album,Type,Institution");
+    EXPECT_EQ(str(csv.SaveToString()), "Name,Album,Type,Institution\r\n"
+                                       "Anna,1a,S,ABC School\r\n"
+                                       "Bob,2b,,\r\n"
+                                       "Cy,3c,T,,stray\r\n"
+                                       ",,,\r\n"
+                                       "Dee,4d,U,\r\n");
+    for (int row = 1; row < csv.Count(); ++row)
+        EXPECT_EQ(str(csv.GetValueStr(row, QStringLiteral("institution"))), "") << row;
+
+    // Beyond the end of a short row: padded, not an error.
+    csv.SetValueStrByFieldIndex(1, 5, QStringLiteral("far"));
+    EXPECT_EQ(str(csv.GetLines(1)), "Bob,2b,,,,far");
+
+    csv.SetAutoAddFields(false);
+    csv.SetValueStr(0, QStringLiteral("Photo"), QStringLiteral("x.jpg"));
+    EXPECT_EQ(csv.IndexOfField(QStringLiteral("Photo")), -1);
+    EXPECT_EQ(str(csv.GetLines(0)), "Anna,1a,S,ABC School");
+    csv.SetAutoAddFields(true);
+    csv.SetValueStr(9, QStringLiteral("Photo"), QStringLiteral("x.jpg"));
+    EXPECT_EQ(csv.IndexOfField(QStringLiteral("Photo")), -1);
+
+    TCsvList noHeader;
+    noHeader.Add(QString());
+    noHeader.Add(QStringLiteral("x"));
+    noHeader.SetValueStr(0, QStringLiteral("First"), QStringLiteral("1"));
+    EXPECT_EQ(str(noHeader.GetLines(0)), "1");
+    EXPECT_EQ(str(noHeader.GetLines(1)), ",x");
+}
+
+TEST(CsvList, SortCsvComparesFieldByFieldWithoutCase)
+{
+    TCsvList csv;
+    csv.LoadFromString(QStringLiteral("First,Last,Album,Type\r\n"
+                                      "Anna,Bob,2,S\r\n"
+                                      "Ann,Zed,2,S\r\n"
+                                      "x,b,1,t\r\n"
+                                      "y,B,1,T\r\n"
+                                      "a,c,1,T\r\n"
+                                      "z,a,1,S\r\n"));
+    csv.SortCsv(QStringLiteral("album,type"));
+    QStringList order;
+    for (int i = 0; i < csv.Count(); ++i)
+        order << csv.GetValueStr(i, QStringLiteral("First"));
+    // Album 1 before 2; S before T ignoring case; equal keys by row text.
+    EXPECT_EQ(str(order.join(QLatin1Char(' '))), "z a x y Ann Anna");
+    for (int i = 0; i < csv.Count(); ++i)
+        EXPECT_NE(csv.FindObject(csv.FieldObjects(i)), -1);
+
+    // Joined into one key, "AnnaBob" would sort before "AnnZed".
+    csv.SortCsv(QStringLiteral("First,Last"));
+    order.clear();
+    for (int i = 0; i < csv.Count(); ++i)
+        order << csv.GetValueStr(i, QStringLiteral("First"));
+    EXPECT_EQ(str(order.join(QLatin1Char(' '))), "a Ann Anna x y z");
+    csv.Sort();
+    EXPECT_EQ(str(csv.GetLines(0)), "a,c,1,T");
+    csv.SortCsv(QStringLiteral("Last"));
+    QStringList lasts;
+    for (int i = 0; i < csv.Count(); ++i)
+        lasts << csv.GetValueStr(i, QStringLiteral("Last"));
+    EXPECT_EQ(str(lasts.join(QLatin1Char(' '))), "a b B Bob c Zed");
+}
+
+TEST(CsvList, SortAndCustomSortMoveFieldListsWithTheirRows)
+{
+    TCsvList csv;
+    csv.LoadFromString(QStringLiteral("N,V\r\nb,2\r\nC,3\r\na,1\r\n"));
+    TnStringList* bFields = csv.FieldObjects(0);
+    csv.SetValueStr(0, QStringLiteral("V"), QStringLiteral("9"));
+    csv.Sort();
+    EXPECT_EQ(str(csv.SaveToString()), "N,V\r\na,1\r\nb,9\r\nC,3\r\n");
+    EXPECT_EQ(csv.FindObject(bFields), 1);
+    EXPECT_EQ(csv.FindObject(nullptr), -1);
+
+    csv.CustomSort([](TCsvList& AList, int A, int B) {
+        return AList.GetValueInt(B, QStringLiteral("V")) - AList.GetValueInt(A, QStringLiteral("V"));
+    });
+    EXPECT_EQ(str(csv.SaveToString()), "N,V\r\nb,9\r\nC,3\r\na,1\r\n");
+    EXPECT_EQ(csv.FindObject(bFields), 0);
+}
+
+TEST(CsvList, TypedValues)
+{
+    TCsvList csv;
+    csv.LoadFromString(QStringLiteral("B,I,F,C\r\ntrue,$1F,0.5,#80102030\r\nyes,x,1e,zz\r\n"));
+    EXPECT_TRUE(csv.GetValueBool(0, QStringLiteral("b")));
+    EXPECT_EQ(csv.GetValueInt(0, QStringLiteral("I")), 31);
+    EXPECT_FLOAT_EQ(csv.GetValueFloat(0, QStringLiteral("F")), 0.5f);
+    EXPECT_EQ(csv.GetValueColor(0, QStringLiteral("C")), 0x80102030u);
+
+    EXPECT_FALSE(csv.GetValueBool(1, QStringLiteral("B")));
+    EXPECT_EQ(csv.GetValueInt(1, QStringLiteral("I")), 0);
+    EXPECT_EQ(csv.GetValueIntDef(1, QStringLiteral("I"), 7), 7);
+    EXPECT_EQ(csv.GetValueIntDef(1, QStringLiteral("Missing"), -3), -3);
+    EXPECT_FLOAT_EQ(csv.GetValueFloat(1, QStringLiteral("F")), 0.0f);
+    EXPECT_EQ(csv.GetValueColor(1, QStringLiteral("C")), 0xFF000000u);
+
+    csv.SetSilent(false);
+    EXPECT_FALSE(csv.GetValueBool(1, QStringLiteral("B")));
+    EXPECT_THROW(csv.GetValueInt(1, QStringLiteral("I")), EConvertError);
+    EXPECT_THROW(csv.GetValueFloat(1, QStringLiteral("F")), EConvertError);
+    EXPECT_THROW(csv.GetValueColor(1, QStringLiteral("C")), EConvertError);
+    EXPECT_EQ(csv.GetValueIntDef(1, QStringLiteral("I"), 7), 7);
+
+    csv.SetValueBool(1, QStringLiteral("B"), true);
+    csv.SetValueInt(1, QStringLiteral("I"), -12);
+    csv.SetValueFloat(1, QStringLiteral("F"), 0.1f);
+    csv.SetValueColor(1, QStringLiteral("C"), 0xFF0A0B0Cu);
+    csv.SetValueIntDef(1, QStringLiteral("D"), 5, 99);
+    EXPECT_EQ(str(csv.GetLines(1)), "True,-12,0.1000000015,#FF0A0B0C,5");
+    csv.SetValueBool(0, QStringLiteral("B"), false);
+    EXPECT_EQ(str(csv.GetLines(0)), "False,$1F,0.5,#80102030,");
+}
+
+TEST(CsvList, EncodingsAndFiles)
+{
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("Metadata.csv"));
+    TCsvList csv;
+    csv.SetHeader(QStringLiteral("Name,Album"));
+    csv.SetValueStr(csv.AddEmpty(), QStringLiteral("Name"), QStringLiteral("Zoë Brontë"));
+    ASSERT_TRUE(csv.SaveToFile(file));
+    EXPECT_EQ(readAll(file), QByteArray("Name,Album\r\nZo\xEB Bront\xEB,\r\n"));
+
+    csv.SetValueStr(csv.AddEmpty(), QStringLiteral("Name"), QStringLiteral("Łukasz Nowak"));
+    ASSERT_TRUE(csv.SaveToFile(file));
+    EXPECT_EQ(readAll(file),
+              QByteArray("\xEF\xBB\xBFName,Album\r\nZo\xC3\xAB Bront\xC3\xAB,\r\n\xC5\x81ukasz Nowak,\r\n"));
+
+    TCsvList back;
+    back.LoadFromFile(file, false);
+    EXPECT_EQ(str(back.GetValueStr(1, QStringLiteral("Name"))), "Łukasz Nowak");
+    EXPECT_EQ(str(back.GetValueStr(0, QStringLiteral("Name"))), "Zoë Brontë");
+    EXPECT_EQ(str(back.GetHeader()), "Name,Album");
+
+    // UTF-16 with its byte-order mark, LF and CR line ends.
+    QByteArray utf16("\xFF\xFE", 2);
+    for (QChar c : QStringLiteral("N,A\nŁ,1\r2,3"))
+        utf16 += QByteArray(reinterpret_cast<const char*>(&c), 2);
+    writeAll(file, utf16);
+    back.LoadFromFile(file, true);
+    EXPECT_EQ(back.Count(), 2);
+    EXPECT_EQ(str(back.GetValueStr(0, QStringLiteral("N"))), "Ł");
+    EXPECT_EQ(str(back.GetValueStr(1, QStringLiteral("A"))), "3");
+
+    PlainMessageRecorder messages;
+    const QString missing = QDir(dir.path()).filePath(QStringLiteral("missing.csv"));
+    back.LoadFromFile(missing, true);
+    EXPECT_EQ(back.Count(), 0);
+    EXPECT_EQ(str(back.GetHeader()), "");
+    EXPECT_THROW(back.LoadFromFile(missing, false), EFileError);
+    EXPECT_TRUE(messages.Messages.isEmpty());
+}
+
+TEST(CsvList, FailedLoadShowsTheMessageAndLeavesTheTableEmpty)
+{
+    PlainMessageRecorder messages;
+    TCsvList csv;
+    csv.LoadFromString(QStringLiteral("A,B\r\n1,2\r\n"));
+    QBuffer closed;
+    csv.LoadFromStream(&closed);
+    EXPECT_EQ(messages.Messages, QStringList{QStringLiteral("Error in TCsvList.LoadFromStream")});
+    EXPECT_EQ(csv.Count(), 0);
+    EXPECT_EQ(str(csv.GetHeader()), "");
+
+    csv.LoadFromString(QStringLiteral("A,B\r\n1,2\r\n"));
+    csv.LoadFromStream(nullptr);
+    EXPECT_EQ(messages.Messages.size(), 2);
+    EXPECT_EQ(csv.Count(), 0);
+}
+
+TEST(CsvList, FailedSaveKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    // The name leaves no room for the temporary file beside it, so the save must fail.
+    const QString file = QDir(dir.path()).filePath(QString(251, QLatin1Char('a')) + QStringLiteral(".csv"));
+    writeAll(file, "Old,Header\r\nold,row\r\n");
+    PlainMessageRecorder messages;
+    TCsvList csv;
+    csv.LoadFromString(QStringLiteral("New\r\nrow\r\n"));
+    EXPECT_FALSE(csv.SaveToFile(file));
+    EXPECT_EQ(readAll(file), QByteArray("Old,Header\r\nold,row\r\n"));
+    EXPECT_EQ(messages.Messages, QStringList{QStringLiteral("Error in TCsvList.SaveToStream")});
+
+    QBuffer readOnly;
+    readOnly.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(csv.SaveToStream(&readOnly));
+    EXPECT_EQ(messages.Messages.size(), 2);
+    EXPECT_EQ(messages.Messages.last(), QStringLiteral("Error in TCsvList.SaveToStream"));
+}
+
+TEST(CsvList, EmptyHeaderKeepsItsRows)
+{
+    TCsvList csv;
+    csv.LoadFromString(QStringLiteral("\r\nrow 1\r\nrow 2\r\n"));
+    EXPECT_EQ(csv.Count(), 2);
+    EXPECT_EQ(str(csv.SaveToString()), "\r\nrow 1\r\nrow 2\r\n");
+    TCsvList back;
+    back.LoadFromString(csv.SaveToString());
+    EXPECT_EQ(back.Count(), 2);
+    EXPECT_EQ(str(back.GetLines(1)), "row 2");
+
+    TCsvList empty;
+    EXPECT_EQ(str(empty.SaveToString()), "");
+    TStringList lines;
+    lines.Add(QStringLiteral("stale"));
+    empty.SaveToStringList(lines);
+    EXPECT_EQ(lines.Count(), 0);
+}
+
+TEST(CsvList, DialectCanBeEstimatedOrChosen)
+{
+    TCsvList csv(QChar(0), QChar(0));
+    csv.LoadFromString(QStringLiteral("'Name';'Album'\r\n'A;1';x\r\n"));
+    EXPECT_EQ(csv.Delimiter(), QLatin1Char(';'));
+    EXPECT_EQ(csv.QuoteChar(), QLatin1Char('\''));
+    EXPECT_EQ(str(csv.GetValueStr(0, QStringLiteral("name"))), "A;1");
+    csv.SetValueStr(0, QStringLiteral("Album"), QStringLiteral("it's"));
+    EXPECT_EQ(str(csv.SaveToString()), "Name;Album\r\n'A;1';'it''s'\r\n");
+
+    csv.ResetSeparators(QLatin1Char('\t'), QLatin1Char('"'));
+    csv.LoadFromString(QStringLiteral("A\tB\r\n1,2\t3\r\n"));
+    EXPECT_EQ(str(csv.GetValueStr(0, QStringLiteral("A"))), "1,2");
+    EXPECT_EQ(str(csv.GetValueStr(0, QStringLiteral("B"))), "3");
+}
+
+TEST(CsvList, RowOperations)
+{
+    TCsvList csv;
+    csv.SetHeader(QStringLiteral("A,B,C"));
+    EXPECT_EQ(csv.AddEmpty(), 0);
+    EXPECT_EQ(str(csv.GetLines(0)), ",,");
+    EXPECT_EQ(csv.Add(QStringLiteral("1,2,3")), 1);
+    csv.InsertEmpty(0);
+    csv.Insert(1, QStringLiteral(",,,x"));
+    csv.Add(QStringLiteral(",0,"));
+    EXPECT_EQ(csv.Count(), 5);
+    csv.DeleteEmpty();
+    EXPECT_EQ(str(csv.SaveToString()), "A,B,C\r\n1,2,3\r\n,0,\r\n");
+    csv.Delete(0);
+    EXPECT_EQ(csv.Count(), 1);
+    EXPECT_THROW(csv.Delete(5), EListError);
+
+    // A header change turns split rows back into text first.
+    csv.SetValueStr(0, QStringLiteral("A"), QStringLiteral("a"));
+    TnStringList* fields = csv.FieldObjects(0);
+    csv.SetHeader(QStringLiteral("A,B,C"));
+    EXPECT_EQ(csv.FindObject(fields), 0);
+    csv.SetHeader(QStringLiteral("X,Y,Z"));
+    EXPECT_EQ(csv.FindObject(fields), -1);
+    EXPECT_EQ(str(csv.GetLines(0)), "a,0,");
+    EXPECT_EQ(str(csv.GetValueStr(0, QStringLiteral("Y"))), "0");
+
+    csv.SetHeader(QStringLiteral("'Name','It''s',Plain,'',\"Q\""));
+    csv.DequoteHeader(QLatin1Char('\''));
+    EXPECT_EQ(fieldsOf(*csv.HeaderSL()), "Name|It's|Plain||Q");
+
+    csv.Clear();
+    EXPECT_EQ(csv.Count(), 0);
+    EXPECT_EQ(str(csv.GetHeader()), "");
+}
+
+TEST(CsvList, NameValueListAndDemoData)
+{
+    TCsvList csv;
+    csv.MakeDemoData(QStringLiteral("Name,Album,Type"), 3);
+    EXPECT_EQ(str(csv.SaveToString()), "Name,Album,Type\r\n"
+                                       "Name_0,Album_0,Type\r\n"
+                                       "Name_1,Album_1,Type\r\n"
+                                       "Name_2,Album_2,Type\r\n");
+    TnStringList pairs;
+    pairs.Add(QStringLiteral("album=old"));
+    pairs.Add(QStringLiteral("Other=1"));
+    csv.BuildNameValueList(pairs, 1, false);
+    EXPECT_EQ(fieldsOf(pairs), "Album=Album_1|Other=1|Name=Name_1|Type=Type");
+    pairs.Clear();
+    csv.BuildNameValueList(pairs, 2, true);
+    EXPECT_EQ(fieldsOf(pairs), "Name=[Name_2]|Album=[Album_2]|Type=[Type]");
+}
+
+TEST(CsvList, ClipboardRoundTrip)
+{
+    TCsvList csv;
+    csv.LoadFromString(QStringLiteral("Name,Album\r\n\"Nowak, Ł\",1a\r\n"));
+    csv.CopyToClipboard();
+    EXPECT_EQ(str(TnClipboard().AsString()), "Name,Album\r\n\"Nowak, Ł\",1a\r\n");
+
+    TnClipboard().SetAsString(QStringLiteral("A,B\n1,2\n3,4"));
+    TCsvList pasted;
+    pasted.PasteFromClipboard();
+    EXPECT_EQ(pasted.Count(), 2);
+    EXPECT_EQ(str(pasted.GetValueStr(1, QStringLiteral("b"))), "4");
+}
