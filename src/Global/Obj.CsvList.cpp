@@ -1,5 +1,7 @@
 #include "Obj.CsvList.h"
 
+#include "Sys.AtomicFile.h"
+
 #include "Sys.Errors.h"
 #include "Sys.MessageBox.h"
 #include "Sys.NumberFormat.h"
@@ -8,7 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QVector>
 #include <string>
 
@@ -457,17 +459,11 @@ bool TCsvList::SaveToStream(QIODevice* AStream) const
 
 bool TCsvList::SaveToFile(const QString& AFileName) const
 {
-    QSaveFile file(AFileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        ShowPlainMessage(QStringLiteral("Error in TCsvList.SaveToStream"));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!SaveToStream(&buffer))
         return false;
-    }
-    if (!SaveToStream(&file)) {
-        file.cancelWriting();
-        file.commit();
-        return false;
-    }
-    if (!file.commit()) {
+    if (!WriteFileAtomic(AFileName, buffer.data())) {
         ShowPlainMessage(QStringLiteral("Error in TCsvList.SaveToStream"));
         return false;
     }

@@ -1,11 +1,12 @@
 #include "Sys.StringList.h"
 
+#include "Sys.AtomicFile.h"
+
 #include "Sys.Errors.h"
 
 #include <QCollator>
 #include <QFile>
 #include <QLocale>
-#include <QSaveFile>
 #include <algorithm>
 #include <numeric>
 
@@ -503,12 +504,9 @@ void TStringList::LoadFromStream(QIODevice& AStream, TTextEncoding AEncoding)
 void TStringList::SaveToFile(const QString& AFileName, TTextEncoding AEncoding) const
 {
     const QByteArray bytes = EncodedText(AEncoding);
-    QSaveFile file(AFileName);
-    // Unbuffered: through Qt's write buffer a short write (a full disk) is lost and the commit
-    // would replace the old file with a truncated one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() ||
-        !file.commit())
-        throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(AFileName, file.errorString()));
+    QString error;
+    if (!WriteFileAtomic(AFileName, bytes, &error))
+        throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(AFileName, error));
 }
 
 void TStringList::SaveToStream(QIODevice& AStream, TTextEncoding AEncoding) const

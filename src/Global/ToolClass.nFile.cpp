@@ -1,5 +1,7 @@
 #include "ToolClass.nFile.h"
 
+#include "Sys.AtomicFile.h"
+
 #include "Sys.DateTimeFormat.h"
 #include "Sys.Encoding.h"
 #include "Sys.Errors.h"
@@ -205,17 +207,6 @@ bool canOpenExclusively(const QString& AFileName)
 #endif
 }
 
-bool writeAtomically(const QString& AFileName, const QByteArray& ABytes)
-{
-    QSaveFile file(AFileName);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(ABytes) != ABytes.size()) {
-        file.cancelWriting();
-        file.commit();
-        return false;
-    }
-    return file.commit();
-}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -555,7 +546,7 @@ bool TnFile::FileCopy(const QString& AFilenameSrc, const QString& AFilenameDst, 
         throw EInOutError(copyError(AFilenameSrc, AFilenameDst, QStringLiteral("The file exists")));
     // Through a temporary file: a copy that fails half-way leaves the old target whole.
     QSaveFile dst(AFilenameDst);
-    if (!dst.open(QIODevice::WriteOnly))
+    if (!dst.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw EInOutError(copyError(AFilenameSrc, AFilenameDst, dst.errorString()));
     QByteArray chunk;
     while (!src.atEnd()) {
@@ -736,7 +727,7 @@ bool TnFile::TextAppend(const QString& AFileName, const QString& AText)
 
 bool TnFile::TextWrite(const QString& AFileName, const QString& AText)
 {
-    return writeAtomically(AFileName, EncodeText(AText, TTextEncoding::UTF16LE, true));
+    return WriteFileAtomic(AFileName, EncodeText(AText, TTextEncoding::UTF16LE, true));
 }
 
 bool TnFile::FindTextInFile(const QString& AFileName, const QString& AText, bool AAtLineStart)
@@ -771,7 +762,7 @@ bool TnFile::StringListSaveToFile(const QStringList& AList, const QString& AFile
     QString text;
     for (const QString& line : AList)
         text += line + QStringLiteral("\r\n");
-    return writeAtomically(AFileName, EncodeAnsiOrUtf8Bom(text));
+    return WriteFileAtomic(AFileName, EncodeAnsiOrUtf8Bom(text));
 }
 
 int TnFile::LockFile(const QString& AFileName)

@@ -1,5 +1,7 @@
 #include "ToolClass.nStr.h"
 
+#include "Sys.AtomicFile.h"
+
 #include "Sys.DateTimeFormat.h"
 #include "Sys.Encoding.h"
 #include "Sys.Errors.h"
@@ -10,7 +12,6 @@
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringList>
 #include <QUuid>
 #include <cmath>
@@ -938,12 +939,9 @@ QString TnStr::Unescape(const QString& AValue)
 
 void TnStr::SaveToFile(const QString& AStr, const QString& AFileName)
 {
-    QSaveFile file(AFileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(AFileName, file.errorString()));
-    const QByteArray bytes = EncodeAnsiOrUtf8Bom(QString(AStr + QLatin1String("\r\n")));
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(AFileName, file.errorString()));
+    QString error;
+    if (!WriteFileAtomic(AFileName, EncodeAnsiOrUtf8Bom(QString(AStr + QLatin1String("\r\n"))), &error))
+        throw EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(AFileName, error));
 }
 
 QString TnStr::LoadFromFile(const QString& AFileName, bool AOnlyFirstLine)
