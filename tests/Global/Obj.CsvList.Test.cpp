@@ -1,5 +1,6 @@
 // The CSV table: dialect, lazy rows written back unchanged, fields by name, auto-added fields,
 // sorting, encodings, and the failure modes of loading and saving.
+#include "TestFiles.h"
 #include "Obj.CsvList.h"
 #include "PlainMessageRecorder.h"
 #include "Sys.Errors.h"
@@ -21,19 +22,6 @@ std::string str(const QString& AText)
 std::string fieldsOf(const TnStringList& AList)
 {
     return AList.ToStringList().join(QLatin1Char('|')).toStdString();
-}
-
-QByteArray readAll(const QString& AFileName)
-{
-    QFile file(AFileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeAll(const QString& AFileName, const QByteArray& ABytes)
-{
-    QFile file(AFileName);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(ABytes);
 }
 
 const char* const kParticipants = "\"Name\",\"Album\",Type\r\n"

@@ -1,4 +1,5 @@
 // The plain string list: delimited text, name=value quirks, sorting, objects, text files.
+#include "TestFiles.h"
 #include "Sys.Errors.h"
 #include "Sys.StringList.h"
 
@@ -43,32 +44,6 @@ private:
     int& FLive;
 };
 
-#ifdef Q_OS_UNIX
-// Makes every write beyond ABytes fail (as a full disk would), also for root.
-class TFileSizeLimit
-{
-public:
-    explicit TFileSizeLimit(rlim_t ABytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &FOld);
-        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = FOld;
-        limit.rlim_cur = ABytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~TFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &FOld);
-        std::signal(SIGXFSZ, FOldHandler);
-    }
-    TFileSizeLimit(const TFileSizeLimit&) = delete;
-    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-
-private:
-    rlimit FOld{};
-    void (*FOldHandler)(int) = nullptr;
-};
-#endif
 
 } // namespace
 

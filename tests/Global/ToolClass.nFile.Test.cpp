@@ -1,5 +1,6 @@
 // File names and file operations: the path forms that job folders, layout files and export names
 // are built from, and the file operations' error rules.
+#include "TestFiles.h"
 #include "Sys.Encoding.h"
 #include "Sys.Errors.h"
 #include "ToolClass.nFile.h"
@@ -29,19 +30,6 @@ std::string str(const QStringList& AList)
 #else
 #define NATIVE(win, posix) QStringLiteral(posix)
 #endif
-
-QByteArray readAll(const QString& AFileName)
-{
-    QFile file(AFileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeAll(const QString& AFileName, const QByteArray& ABytes)
-{
-    QFile file(AFileName);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(ABytes);
-}
 
 class EnvGuard
 {
