@@ -1,0 +1,1187 @@
+#include "GpStandIn.h"
+
+#include <QAbstractHttpServer>
+#include <QEventLoop>
+#include <QHash>
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+#include <array>
+#include <future>
+#include <limits>
+#include <zlib.h>
+
+namespace {
+
+constexpr int EndpointCount = int(GpEndpoint::Upload) + 1;
+
+// The switches of one endpoint.
+struct TFaults
+{
+    int FailStatus = 0;
+    int FailTimes = 0; // requests left to fail; -1: all
+    int SuccessStatus = 0;
+    QStringList Drop;
+    bool NonArray = false;
+    int DelayMs = 0;
+    bool Raw = false;
+    int RawStatus = 200;
+    QByteArray RawBody;
+    QByteArray RawContentType;
+};
+
+// What goes back on the socket.
+struct TReply
+{
+    int Status = 200;
+    QByteArray ContentType;
+    QByteArray Body;
+    bool Truncate = false;
+    int DelayMs = 0;
+};
+
+quint32 Crc32Of(const QByteArray& AData)
+{
+    uLong crc = crc32(0L, Z_NULL, 0);
+    // zlib takes at most uInt bytes per call.
+    qsizetype done = 0;
+    while (done < AData.size()) {
+        const qsizetype chunk = qMin<qsizetype>(AData.size() - done, 1 << 30);
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(AData.constData() + done), uInt(chunk));
+        done += chunk;
+    }
+    return quint32(crc);
+}
+
+QByteArray ReasonPhrase(int AStatus)
+{
+    switch (AStatus) {
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 409:
+        return "Conflict";
+    case 422:
+        return "Unprocessable Entity";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    default:
+        return "Status";
+    }
+}
+
+QByteArray MethodName(QHttpServerRequest::Method AMethod)
+{
+    switch (AMethod) {
+    case QHttpServerRequest::Method::Get:
+        return "GET";
+    case QHttpServerRequest::Method::Put:
+        return "PUT";
+    case QHttpServerRequest::Method::Delete:
+        return "DELETE";
+    case QHttpServerRequest::Method::Post:
+        return "POST";
+    case QHttpServerRequest::Method::Head:
+        return "HEAD";
+    case QHttpServerRequest::Method::Options:
+        return "OPTIONS";
+    case QHttpServerRequest::Method::Patch:
+        return "PATCH";
+    case QHttpServerRequest::Method::Connect:
+        return "CONNECT";
+    case QHttpServerRequest::Method::Trace:
+        return "TRACE";
+    default:
+        return "UNKNOWN";
+    }
+}
+
+QByteArray JsonBytes(const QJsonValue& AValue)
+{
+    if (AValue.isArray()) return QJsonDocument(AValue.toArray()).toJson(QJsonDocument::Compact);
+    return QJsonDocument(AValue.toObject()).toJson(QJsonDocument::Compact);
+}
+
+TReply JsonReply(int AStatus, const QJsonValue& AValue)
+{
+    TReply reply;
+    reply.Status = AStatus;
+    reply.ContentType = "application/json";
+    reply.Body = JsonBytes(AValue);
+    return reply;
+}
+
+TReply ErrorReply(int AStatus, const QString& AError)
+{
+    return JsonReply(AStatus,
+                     QJsonObject{{QStringLiteral("error"), AError}, {QStringLiteral("status"), AStatus}});
+}
+
+QString IdText(qint64 AId)
+{
+    return QString::number(AId);
+}
+
+// Reads an identifier sent as a JSON number or as a decimal string.
+bool ReadId(const QJsonValue& AValue, qint64* AId)
+{
+    if (AValue.isDouble()) {
+        const double d = AValue.toDouble();
+        if (d != double(qint64(d))) return false;
+        *AId = qint64(d);
+        return true;
+    }
+    if (AValue.isString()) {
+        bool ok = false;
+        const qint64 id = AValue.toString().toLongLong(&ok, 10);
+        if (ok) *AId = id;
+        return ok;
+    }
+    return false;
+}
+
+// The member names of a JSON object text in the order they were written (QJsonObject sorts
+// them). Empty when the text is not an object.
+QStringList TopLevelKeys(const QByteArray& AText)
+{
+    QStringList keys;
+    int depth = 0;
+    const qsizetype n = AText.size();
+    qsizetype i = 0;
+    while (i < n && QChar::isSpace(uchar(AText[i])))
+        ++i;
+    if (i >= n || AText[i] != '{') return keys;
+    for (; i < n; ++i) {
+        const char c = AText[i];
+        if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        } else if (c == '"') {
+            const qsizetype start = i;
+            ++i;
+            while (i < n && AText[i] != '"') {
+                if (AText[i] == '\\') ++i;
+                ++i;
+            }
+            if (depth != 1) continue;
+            qsizetype j = i + 1;
+            while (j < n && QChar::isSpace(uchar(AText[j])))
+                ++j;
+            if (j < n && AText[j] == ':') {
+                // Let Qt decode the escapes of the name.
+                const QJsonDocument doc =
+                    QJsonDocument::fromJson("[" + AText.mid(start, i - start + 1) + "]");
+                keys << doc.array().at(0).toString();
+            }
+        }
+    }
+    return keys;
+}
+
+// A parameter of a header value such as: form-data; name="file"; filename="a.jpg"
+QByteArray HeaderParameter(const QByteArray& AValue, const QByteArray& AName)
+{
+    const QList<QByteArray> items = AValue.split(';');
+    for (const QByteArray& item : items) {
+        const qsizetype eq = item.indexOf('=');
+        if (eq < 0) continue;
+        if (item.left(eq).trimmed().toLower() != AName) continue;
+        QByteArray value = item.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+            value = value.mid(1, value.size() - 2).replace("\\\"", "\"").replace("\\\\", "\\");
+        return value;
+    }
+    return {};
+}
+
+// The parts of a multipart/form-data body, in order.
+QList<GpStandInPart> ParseMultipart(const QByteArray& AContentType, const QByteArray& ABody)
+{
+    QList<GpStandInPart> parts;
+    const QByteArray boundary = HeaderParameter(AContentType, "boundary");
+    if (boundary.isEmpty()) return parts;
+    const QByteArray body = "\r\n" + ABody;
+    const QByteArray delimiter = "\r\n--" + boundary;
+    qsizetype pos = body.indexOf(delimiter);
+    while (pos >= 0) {
+        qsizetype start = pos + delimiter.size();
+        if (body.mid(start, 2) == "--") break; // the closing delimiter
+        start = body.indexOf("\r\n", start);
+        if (start < 0) break;
+        start += 2;
+        const qsizetype next = body.indexOf(delimiter, start);
+        if (next < 0) break;
+        const QByteArray raw = body.mid(start, next - start);
+        const qsizetype headerEnd = raw.indexOf("\r\n\r\n");
+        GpStandInPart part;
+        const QByteArray headers = headerEnd < 0 ? raw : raw.left(headerEnd);
+        part.Data = headerEnd < 0 ? QByteArray() : raw.mid(headerEnd + 4);
+        for (const QByteArray& line : headers.split('\n')) {
+            const qsizetype colon = line.indexOf(':');
+            if (colon < 0) continue;
+            const QByteArray name = line.left(colon).trimmed().toLower();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            if (name == "content-disposition") {
+                part.Name = QString::fromUtf8(HeaderParameter(value, "name"));
+                part.FileName = QString::fromUtf8(HeaderParameter(value, "filename"));
+            } else if (name == "content-type") {
+                part.ContentType = value;
+            }
+        }
+        parts << part;
+        pos = next;
+    }
+    return parts;
+}
+
+QJsonValue DropMembers(QJsonValue AValue, const QStringList& AMembers)
+{
+    if (AMembers.isEmpty()) return AValue;
+    if (AValue.isObject()) {
+        QJsonObject object = AValue.toObject();
+        for (const QString& member : AMembers)
+            object.remove(member);
+        return object;
+    }
+    if (AValue.isArray()) {
+        QJsonArray array = AValue.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i)
+            array[i] = DropMembers(array.at(i), AMembers);
+        return array;
+    }
+    return AValue;
+}
+
+QByteArray CsvField(const QString& AValue)
+{
+    QString value = AValue;
+    value.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return '"' + value.toUtf8() + '"';
+}
+
+} // namespace
+
+QByteArray GpStandInRequest::Header(const QByteArray& AName) const
+{
+    for (const auto& header : Headers)
+        if (header.first.compare(AName, Qt::CaseInsensitive) == 0) return header.second;
+    return {};
+}
+
+const GpStandInPart* GpStandInRequest::Part(const QString& AName) const
+{
+    for (const GpStandInPart& part : Parts)
+        if (part.Name == AName) return &part;
+    return nullptr;
+}
+
+// --- The state and the request handling, shared by the facade and the server thread.
+
+class GpStandInServer
+{
+public:
+    mutable QMutex Mutex;
+
+    // Login.
+    QString User = QStringLiteral("demo");
+    QString Password = QStringLiteral("demo");
+    QStringList Tokens;
+    int TokenSerial = 0;
+
+    // State.
+    QList<GpStandInJob> Jobs;
+    QList<GpStandInGallery> Galleries;
+    QList<GpStandInParticipant> Participants;
+    QList<GpStandInPhoto> Photos;
+    QHash<QString, int> PhotoIndex;
+    QStringList UploadIds;
+    QHash<qint64, QByteArray> CsvTexts;
+    qint64 NextJobId = 1001;
+    qint64 NextGalleryId = 5001;
+    qint64 NextPhotoId = 900001;
+
+    std::array<TFaults, EndpointCount> Faults;
+    QList<GpStandInRequest> Log;
+
+    // Server thread.
+    QThread* Thread = nullptr;
+    quint16 ListenPort = 0;
+
+    ~GpStandInServer() { StopThread(); }
+
+    bool StartThread(quint16 APort);
+    void StopThread();
+    QString Base() const { return QStringLiteral("http://127.0.0.1:%1").arg(ListenPort); }
+
+    // Everything below runs with the mutex held.
+    TFaults& FaultsOf(GpEndpoint AEndpoint) { return Faults[size_t(AEndpoint)]; }
+    const GpStandInJob* FindJob(qint64 AId) const;
+    const GpStandInGallery* FindGallery(qint64 AId) const;
+    qint64 AddJobLocked(GpStandInJob AJob);
+    qint64 AddGalleryLocked(GpStandInGallery AGallery);
+    QString AddPhotoLocked(GpStandInPhoto APhoto);
+    QByteArray CsvTextLocked(qint64 AJobId) const;
+    QJsonObject PhotoRecord(const GpStandInPhoto& APhoto) const;
+    bool Authorized(const GpStandInRequest& ARequest) const;
+    QString NewToken();
+
+    TReply Handle(GpStandInRequest& ARequest);
+    TReply Login(const GpStandInRequest& ARequest);
+    TReply ListJobs(const GpStandInRequest& ARequest);
+    TReply ListGalleries(const GpStandInRequest& ARequest, qint64 AJobId);
+    TReply CreateGallery(const GpStandInRequest& ARequest, qint64 AJobId);
+    TReply ExportCsv(qint64 AJobId);
+    TReply GetPhotoRecord(const QString& APhotoId);
+    TReply GetPhotoFile(const QString& APhotoId);
+    TReply Upload(const GpStandInRequest& ARequest);
+};
+
+namespace {
+
+// The HTTP side: parses each request, lets the state answer it and writes the answer, at once
+// or from a timer, so that a delayed answer never holds up the others.
+class GpHttpServer : public QAbstractHttpServer
+{
+public:
+    explicit GpHttpServer(GpStandInServer* AState) : FState(AState) {}
+
+protected:
+    bool handleRequest(const QHttpServerRequest& ARequest, QTcpSocket* ASocket) override;
+    void missingHandler(const QHttpServerRequest&, QTcpSocket*) override {}
+
+private:
+    static void Send(QTcpSocket* ASocket, const TReply& AReply);
+    GpStandInServer* FState;
+};
+
+bool GpHttpServer::handleRequest(const QHttpServerRequest& ARequest, QTcpSocket* ASocket)
+{
+    GpStandInRequest request;
+    request.Method = MethodName(ARequest.method());
+    request.Path = ARequest.url().path();
+    request.Query = ARequest.query();
+    request.Headers = ARequest.headers();
+    request.Body = ARequest.body();
+    request.Authorization = request.Header("Authorization");
+    request.ContentType = request.Header("Content-Type");
+    const QByteArray type = request.ContentType.toLower();
+    if (type.startsWith("multipart/")) {
+        request.Parts = ParseMultipart(request.ContentType, request.Body);
+    } else if (type.startsWith("application/x-www-form-urlencoded")) {
+        QByteArray body = request.Body;
+        body.replace('+', "%20");
+        request.Form = QUrlQuery(QString::fromUtf8(body)).queryItems(QUrl::FullyDecoded);
+    } else if (!request.Body.isEmpty()) {
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(request.Body, &error);
+        if (error.error == QJsonParseError::NoError) {
+            if (doc.isArray())
+                request.Json = doc.array();
+            else
+                request.Json = doc.object();
+            request.JsonKeys = TopLevelKeys(request.Body);
+        }
+    }
+
+    TReply reply;
+    {
+        QMutexLocker lock(&FState->Mutex);
+        reply = FState->Handle(request);
+        request.Status = reply.Status;
+        FState->Log << request;
+    }
+
+    if (reply.DelayMs <= 0) {
+        Send(ASocket, reply);
+    } else {
+        QPointer<QTcpSocket> socket(ASocket);
+        QTimer::singleShot(reply.DelayMs, this, [socket, reply]() {
+            if (socket) Send(socket, reply);
+        });
+    }
+    return true;
+}
+
+void GpHttpServer::Send(QTcpSocket* ASocket, const TReply& AReply)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(AReply.Status) + ' ' + ReasonPhrase(AReply.Status) +
+                      "\r\nContent-Length: " + QByteArray::number(AReply.Body.size()) + "\r\n";
+    if (!AReply.ContentType.isEmpty()) head += "Content-Type: " + AReply.ContentType + "\r\n";
+    if (AReply.Truncate) head += "Connection: close\r\n";
+    head += "\r\n";
+    ASocket->write(head);
+    if (AReply.Truncate) {
+        ASocket->write(AReply.Body.left(AReply.Body.size() / 2));
+        ASocket->disconnectFromHost();
+    } else {
+        ASocket->write(AReply.Body);
+    }
+}
+
+} // namespace
+
+bool GpStandInServer::StartThread(quint16 APort)
+{
+    if (Thread) return true;
+    auto ready = std::make_shared<std::promise<quint16>>();
+    std::future<quint16> port = ready->get_future();
+    // The HTTP server and its sockets are made, used and destroyed on this thread.
+    Thread = QThread::create([this, APort, ready]() {
+        GpHttpServer http(this);
+        auto* tcp = new QTcpServer(&http);
+        if (!tcp->listen(QHostAddress::LocalHost, APort)) {
+            ready->set_value(0);
+            return;
+        }
+        http.bind(tcp);
+        ready->set_value(tcp->serverPort());
+        // QThread::quit ends every event loop of the thread, this one included.
+        QEventLoop loop;
+        loop.exec();
+    });
+    Thread->setObjectName(QStringLiteral("GpStandIn"));
+    Thread->start();
+    ListenPort = port.get();
+    if (ListenPort == 0) {
+        Thread->wait();
+        delete Thread;
+        Thread = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void GpStandInServer::StopThread()
+{
+    if (!Thread) return;
+    Thread->quit();
+    Thread->wait();
+    delete Thread;
+    Thread = nullptr;
+    ListenPort = 0;
+}
+
+const GpStandInJob* GpStandInServer::FindJob(qint64 AId) const
+{
+    for (const GpStandInJob& job : Jobs)
+        if (job.Id == AId) return &job;
+    return nullptr;
+}
+
+const GpStandInGallery* GpStandInServer::FindGallery(qint64 AId) const
+{
+    for (const GpStandInGallery& gallery : Galleries)
+        if (gallery.Id == AId) return &gallery;
+    return nullptr;
+}
+
+qint64 GpStandInServer::AddJobLocked(GpStandInJob AJob)
+{
+    if (AJob.Id <= 0) AJob.Id = NextJobId;
+    NextJobId = qMax(NextJobId, AJob.Id + 1);
+    if (AJob.CsvHeader.isEmpty()) AJob.CsvHeader = GpStandIn::EnglishCsvHeader();
+    Jobs << AJob;
+    return AJob.Id;
+}
+
+qint64 GpStandInServer::AddGalleryLocked(GpStandInGallery AGallery)
+{
+    if (AGallery.Id <= 0) AGallery.Id = NextGalleryId;
+    NextGalleryId = qMax(NextGalleryId, AGallery.Id + 1);
+    Galleries << AGallery;
+    return AGallery.Id;
+}
+
+QString GpStandInServer::AddPhotoLocked(GpStandInPhoto APhoto)
+{
+    if (APhoto.Id.isEmpty()) {
+        APhoto.Id = IdText(NextPhotoId++);
+    } else {
+        bool ok = false;
+        const qint64 id = APhoto.Id.toLongLong(&ok);
+        if (ok) NextPhotoId = qMax(NextPhotoId, id + 1);
+    }
+    APhoto.Crc = Crc32Of(APhoto.Bytes);
+    const auto existing = PhotoIndex.constFind(APhoto.Id);
+    if (existing != PhotoIndex.constEnd()) {
+        Photos[existing.value()] = APhoto;
+    } else {
+        PhotoIndex.insert(APhoto.Id, int(Photos.size()));
+        Photos << APhoto;
+    }
+    return APhoto.Id;
+}
+
+QByteArray GpStandInServer::CsvTextLocked(qint64 AJobId) const
+{
+    const auto fixed = CsvTexts.constFind(AJobId);
+    if (fixed != CsvTexts.constEnd()) return fixed.value();
+    const GpStandInJob* job = FindJob(AJobId);
+    if (!job) return {};
+    QList<const GpStandInParticipant*> participants;
+    for (const GpStandInParticipant& participant : Participants)
+        if (participant.JobId == AJobId) participants << &participant;
+    const int participantColumns = qMax(0, int(job->CsvHeader.size()) - 5);
+
+    QByteArray text;
+    for (const QString& name : job->CsvHeader)
+        text += CsvField(name) + ',';
+    text += "\r\n";
+    for (const GpStandInPhoto& photo : Photos) {
+        if (photo.JobId != AJobId) continue;
+        const GpStandInGallery* gallery = FindGallery(photo.GalleryId);
+        QStringList fields{photo.FileName, photo.Id, photo.Type,
+                           photo.IndexPhoto ? QStringLiteral("1") : QStringLiteral("0"),
+                           gallery ? gallery->Name : QString()};
+        const GpStandInParticipant* participant =
+            photo.Participant >= 0 && photo.Participant < participants.size()
+                ? participants[photo.Participant]
+                : nullptr;
+        for (int c = 0; c < participantColumns; ++c)
+            fields << (participant && c < participant->Values.size() ? participant->Values[c] : QString());
+        // A header of fewer than five columns gets only as many photo fields.
+        fields = fields.mid(0, job->CsvHeader.size());
+        for (const QString& field : fields)
+            text += CsvField(field) + ',';
+        text += "\r\n";
+    }
+    return text;
+}
+
+QJsonObject GpStandInServer::PhotoRecord(const GpStandInPhoto& APhoto) const
+{
+    QJsonObject record;
+    record.insert(QStringLiteral("id"), APhoto.Id);
+    record.insert(QStringLiteral("job_id"), IdText(APhoto.JobId));
+    record.insert(QStringLiteral("gallery_id"), IdText(APhoto.GalleryId));
+    record.insert(QStringLiteral("type"), APhoto.Type);
+    record.insert(QStringLiteral("file_name"), APhoto.FileName);
+    if (APhoto.Fault != GpPhotoFault::MissingCrc) {
+        const quint32 crc = APhoto.Fault == GpPhotoFault::WrongCrc ? APhoto.Crc ^ 0x5A5A5A5Au : APhoto.Crc;
+        record.insert(QStringLiteral("file_crc"), QStringLiteral("%1").arg(crc, 8, 16, QLatin1Char('0')));
+    }
+    record.insert(QStringLiteral("file_size"), QString::number(APhoto.Bytes.size()));
+    const QString original =
+        Base() + QStringLiteral("/files/") + QString::fromLatin1(QUrl::toPercentEncoding(APhoto.Id));
+    record.insert(QStringLiteral("url"), QJsonObject{{QStringLiteral("original"), original}});
+    return record;
+}
+
+QString GpStandInServer::NewToken()
+{
+    const QString token = QStringLiteral("%1%2")
+                              .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'))
+                              .arg(++TokenSerial, 4, 10, QLatin1Char('0'));
+    Tokens << token;
+    return token;
+}
+
+bool GpStandInServer::Authorized(const GpStandInRequest& ARequest) const
+{
+    const QByteArray prefix = "Bearer ";
+    if (!ARequest.Authorization.startsWith(prefix)) return false;
+    const QString token = QString::fromUtf8(ARequest.Authorization.mid(prefix.size()));
+    return !token.isEmpty() && Tokens.contains(token);
+}
+
+TReply GpStandInServer::Handle(GpStandInRequest& ARequest)
+{
+    // Find the endpoint and its path arguments.
+    const QStringList segments = ARequest.Path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const bool get = ARequest.Method == "GET";
+    const bool post = ARequest.Method == "POST";
+    GpEndpoint endpoint = GpEndpoint::Unknown;
+    bool methodOk = true;
+    qint64 jobId = 0;
+    QString photoId;
+    auto segment = [&](int AIndex) { return AIndex < segments.size() ? segments[AIndex] : QString(); };
+    if (segments ==
+        QStringList{QStringLiteral("auth"), QStringLiteral("oauth"), QStringLiteral("access_token")}) {
+        endpoint = GpEndpoint::Login;
+        methodOk = post;
+    } else if (segments == QStringList{QStringLiteral("upload")}) {
+        endpoint = GpEndpoint::Upload;
+        methodOk = post;
+    } else if (segments.size() == 2 && segment(0) == QLatin1String("files")) {
+        endpoint = GpEndpoint::PhotoFile;
+        methodOk = get;
+        photoId = segment(1);
+    } else if (segment(0) == QLatin1String("api") && segment(1) == QLatin1String("v4")) {
+        if (segments.size() == 3 && segment(2) == QLatin1String("jobs")) {
+            endpoint = GpEndpoint::Jobs;
+            methodOk = get;
+        } else if (segments.size() == 4 && segment(2) == QLatin1String("photos")) {
+            endpoint = GpEndpoint::PhotoRecord;
+            methodOk = get;
+            photoId = segment(3);
+        } else if (segments.size() == 5 && segment(2) == QLatin1String("jobs")) {
+            bool ok = false;
+            jobId = segment(3).toLongLong(&ok);
+            if (ok && segment(4) == QLatin1String("galleries")) {
+                endpoint = get ? GpEndpoint::Galleries : GpEndpoint::CreateGallery;
+                methodOk = get || post;
+            } else if (ok && segment(4) == QLatin1String("export-metadata")) {
+                endpoint = GpEndpoint::ExportCsv;
+                methodOk = post;
+            }
+        }
+    }
+    if (ARequest.Path.contains(QLatin1String("//"))) endpoint = GpEndpoint::Unknown;
+    ARequest.Endpoint = endpoint;
+    if (endpoint == GpEndpoint::Unknown) return ErrorReply(404, QStringLiteral("no such resource"));
+
+    TFaults& faults = FaultsOf(endpoint);
+    TReply reply;
+    if (faults.Raw) {
+        reply.Status = faults.RawStatus;
+        reply.Body = faults.RawBody;
+        reply.ContentType = faults.RawContentType;
+    } else if (faults.FailStatus > 0 && faults.FailTimes != 0) {
+        if (faults.FailTimes > 0) --faults.FailTimes;
+        reply = ErrorReply(faults.FailStatus, QStringLiteral("fault switched on"));
+    } else if (!methodOk) {
+        reply = ErrorReply(405, QStringLiteral("method not allowed"));
+    } else if (endpoint != GpEndpoint::Login && endpoint != GpEndpoint::PhotoFile && !Authorized(ARequest)) {
+        reply = ErrorReply(401, QStringLiteral("unauthorized"));
+    } else {
+        switch (endpoint) {
+        case GpEndpoint::Login:
+            reply = Login(ARequest);
+            break;
+        case GpEndpoint::Jobs:
+            reply = ListJobs(ARequest);
+            break;
+        case GpEndpoint::Galleries:
+            reply = ListGalleries(ARequest, jobId);
+            break;
+        case GpEndpoint::CreateGallery:
+            reply = CreateGallery(ARequest, jobId);
+            break;
+        case GpEndpoint::ExportCsv:
+            reply = ExportCsv(jobId);
+            break;
+        case GpEndpoint::PhotoRecord:
+            reply = GetPhotoRecord(photoId);
+            break;
+        case GpEndpoint::PhotoFile:
+            reply = GetPhotoFile(photoId);
+            break;
+        case GpEndpoint::Upload:
+            reply = Upload(ARequest);
+            break;
+        case GpEndpoint::Unknown:
+            break;
+        }
+        if (reply.Status < 300) {
+            if (reply.ContentType == "application/json" && (!faults.Drop.isEmpty() || faults.NonArray)) {
+                const QJsonDocument doc = QJsonDocument::fromJson(reply.Body);
+                QJsonValue value = doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+                value = DropMembers(value, faults.Drop);
+                if (faults.NonArray && value.isArray()) value = QJsonObject{{QStringLiteral("data"), value}};
+                reply.Body = JsonBytes(value);
+            }
+            if (faults.SuccessStatus > 0) reply.Status = faults.SuccessStatus;
+        }
+    }
+    reply.DelayMs = faults.DelayMs;
+    return reply;
+}
+
+TReply GpStandInServer::Login(const GpStandInRequest& ARequest)
+{
+    auto field = [&](const QString& AName) {
+        if (ARequest.Json.isObject()) return ARequest.Json.toObject().value(AName).toString();
+        for (const auto& item : ARequest.Form)
+            if (item.first == AName) return item.second;
+        return QString();
+    };
+    if (field(QStringLiteral("grant_type")) != QLatin1String("password"))
+        return ErrorReply(400, QStringLiteral("unsupported_grant_type"));
+    if (field(QStringLiteral("client_id")).isEmpty() || field(QStringLiteral("client_secret")).isEmpty())
+        return ErrorReply(401, QStringLiteral("invalid_client"));
+    if (field(QStringLiteral("username")) != User || field(QStringLiteral("password")) != Password)
+        return ErrorReply(401, QStringLiteral("invalid_credentials"));
+    const QString token = NewToken();
+    return JsonReply(
+        200, QJsonObject{{QStringLiteral("token_type"), QStringLiteral("Bearer")},
+                         {QStringLiteral("expires_in"), 3600},
+                         {QStringLiteral("access_token"), token},
+                         {QStringLiteral("refresh_token"), QString(token + QStringLiteral("-refresh"))}});
+}
+
+namespace {
+
+int LimitOf(const GpStandInRequest& ARequest)
+{
+    bool ok = false;
+    const int limit = ARequest.Query.queryItemValue(QStringLiteral("limit")).toInt(&ok);
+    return ok && limit >= 0 ? limit : std::numeric_limits<int>::max();
+}
+
+} // namespace
+
+TReply GpStandInServer::ListJobs(const GpStandInRequest& ARequest)
+{
+    const int limit = LimitOf(ARequest);
+    QJsonArray array;
+    for (const GpStandInJob& job : Jobs) {
+        if (array.size() >= limit) break;
+        QJsonObject item{{QStringLiteral("id"), IdText(job.Id)},
+                         {QStringLiteral("name"), job.Name},
+                         {QStringLiteral("internal_name"), job.InternalName}};
+        if (!job.Created.isEmpty()) item.insert(QStringLiteral("created"), job.Created);
+        array << item;
+    }
+    return JsonReply(200, array);
+}
+
+TReply GpStandInServer::ListGalleries(const GpStandInRequest& ARequest, qint64 AJobId)
+{
+    if (!FindJob(AJobId)) return ErrorReply(404, QStringLiteral("job not found"));
+    const int limit = LimitOf(ARequest);
+    QJsonArray array;
+    for (const GpStandInGallery& gallery : Galleries) {
+        if (gallery.JobId != AJobId) continue;
+        if (array.size() >= limit) break;
+        int count = 0;
+        for (const GpStandInPhoto& photo : Photos)
+            if (photo.GalleryId == gallery.Id) ++count;
+        array << QJsonObject{{QStringLiteral("id"), IdText(gallery.Id)},
+                             {QStringLiteral("name"), gallery.Name},
+                             {QStringLiteral("description"), gallery.Description.isEmpty()
+                                                                 ? QJsonValue(QJsonValue::Null)
+                                                                 : QJsonValue(gallery.Description)},
+                             {QStringLiteral("job_id"), IdText(gallery.JobId)},
+                             {QStringLiteral("photo_count"), QString::number(count)}};
+    }
+    return JsonReply(200, array);
+}
+
+TReply GpStandInServer::CreateGallery(const GpStandInRequest& ARequest, qint64 AJobId)
+{
+    if (!FindJob(AJobId)) return ErrorReply(404, QStringLiteral("job not found"));
+    if (!ARequest.Json.isObject()) return ErrorReply(400, QStringLiteral("a JSON object is expected"));
+    const QJsonObject body = ARequest.Json.toObject();
+    const QJsonValue name = body.value(QStringLiteral("name"));
+    if (!name.isString() || name.toString().trimmed().isEmpty())
+        return ErrorReply(422, QStringLiteral("name is required"));
+    if (body.contains(QStringLiteral("job_id"))) {
+        qint64 bodyJob = 0;
+        if (!ReadId(body.value(QStringLiteral("job_id")), &bodyJob) || bodyJob != AJobId)
+            return ErrorReply(422, QStringLiteral("job_id does not match"));
+    }
+    GpStandInGallery gallery;
+    gallery.JobId = AJobId;
+    gallery.Name = name.toString();
+    gallery.Description = body.value(QStringLiteral("description")).toString();
+    const qint64 id = AddGalleryLocked(gallery);
+    return JsonReply(201, QJsonObject{{QStringLiteral("resource_id"), IdText(id)}});
+}
+
+TReply GpStandInServer::ExportCsv(qint64 AJobId)
+{
+    if (!FindJob(AJobId)) return ErrorReply(404, QStringLiteral("job not found"));
+    TReply reply;
+    reply.Status = 200;
+    reply.ContentType = "text/csv; charset=utf-8";
+    reply.Body = CsvTextLocked(AJobId);
+    return reply;
+}
+
+TReply GpStandInServer::GetPhotoRecord(const QString& APhotoId)
+{
+    const auto found = PhotoIndex.constFind(APhotoId);
+    if (found == PhotoIndex.constEnd()) return ErrorReply(404, QStringLiteral("photo not found"));
+    return JsonReply(200, PhotoRecord(Photos[found.value()]));
+}
+
+TReply GpStandInServer::GetPhotoFile(const QString& APhotoId)
+{
+    const auto found = PhotoIndex.constFind(APhotoId);
+    if (found == PhotoIndex.constEnd()) return ErrorReply(404, QStringLiteral("photo not found"));
+    const GpStandInPhoto& photo = Photos[found.value()];
+    if (photo.Fault == GpPhotoFault::NotFound) return ErrorReply(404, QStringLiteral("file not found"));
+    TReply reply;
+    reply.Status = 200;
+    reply.ContentType =
+        photo.FileName.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) ? "image/png" : "image/jpeg";
+    if (photo.Fault != GpPhotoFault::EmptyBody) reply.Body = photo.Bytes;
+    reply.Truncate = photo.Fault == GpPhotoFault::Truncated;
+    return reply;
+}
+
+TReply GpStandInServer::Upload(const GpStandInRequest& ARequest)
+{
+    if (!ARequest.ContentType.toLower().startsWith("multipart/form-data"))
+        return ErrorReply(400, QStringLiteral("multipart/form-data is expected"));
+    const GpStandInPart* type = ARequest.Part(QStringLiteral("type"));
+    const GpStandInPart* galleryPart = ARequest.Part(QStringLiteral("gallery_id"));
+    const GpStandInPart* file = ARequest.Part(QStringLiteral("file"));
+    if (!type || type->Data.trimmed().isEmpty()) return ErrorReply(422, QStringLiteral("type is required"));
+    if (!galleryPart) return ErrorReply(422, QStringLiteral("gallery_id is required"));
+    if (!file || file->FileName.isEmpty() || file->Data.isEmpty())
+        return ErrorReply(422, QStringLiteral("file is required"));
+    bool ok = false;
+    const qint64 galleryId = QString::fromUtf8(galleryPart->Data.trimmed()).toLongLong(&ok);
+    const GpStandInGallery* gallery = ok ? FindGallery(galleryId) : nullptr;
+    if (!gallery) return ErrorReply(404, QStringLiteral("gallery not found"));
+    GpStandInPhoto photo;
+    photo.JobId = gallery->JobId;
+    photo.GalleryId = gallery->Id;
+    photo.FileName = file->FileName;
+    photo.Type = QString::fromUtf8(type->Data);
+    photo.Bytes = file->Data;
+    const QString id = AddPhotoLocked(photo);
+    UploadIds << id;
+    return JsonReply(201, QJsonObject{{QStringLiteral("resource_id"), id}});
+}
+
+// --- The facade.
+
+GpStandIn::GpStandIn() : FServer(std::make_shared<GpStandInServer>()) {}
+
+GpStandIn::~GpStandIn()
+{
+    Stop();
+}
+
+bool GpStandIn::Start(quint16 APort)
+{
+    return FServer->StartThread(APort);
+}
+
+void GpStandIn::Stop()
+{
+    FServer->StopThread();
+}
+
+quint16 GpStandIn::Port() const
+{
+    return FServer->ListenPort;
+}
+
+QString GpStandIn::UrlAuth() const
+{
+    return FServer->Base() + QStringLiteral("/auth");
+}
+
+QString GpStandIn::UrlApi() const
+{
+    return FServer->Base() + QStringLiteral("/api");
+}
+
+QString GpStandIn::UrlUpload() const
+{
+    return FServer->Base() + QStringLiteral("/upload");
+}
+
+QString GpStandIn::UrlFiles() const
+{
+    return FServer->Base() + QStringLiteral("/files");
+}
+
+QStringList GpStandIn::EnvLines() const
+{
+    return {QStringLiteral("VEMITRA_GP_URL_AUTH=") + UrlAuth(),
+            QStringLiteral("VEMITRA_GP_URL_API=") + UrlApi(),
+            QStringLiteral("VEMITRA_GP_URL_UPLOAD=") + UrlUpload()};
+}
+
+void GpStandIn::ExportEnv() const
+{
+    qputenv("VEMITRA_GP_URL_AUTH", UrlAuth().toUtf8());
+    qputenv("VEMITRA_GP_URL_API", UrlApi().toUtf8());
+    qputenv("VEMITRA_GP_URL_UPLOAD", UrlUpload().toUtf8());
+}
+
+void GpStandIn::SetAccount(const QString& AUserName, const QString& APassword)
+{
+    QMutexLocker lock(&FServer->Mutex);
+    FServer->User = AUserName;
+    FServer->Password = APassword;
+}
+
+QString GpStandIn::IssueToken()
+{
+    QMutexLocker lock(&FServer->Mutex);
+    return FServer->NewToken();
+}
+
+QStringList GpStandIn::Tokens() const
+{
+    QMutexLocker lock(&FServer->Mutex);
+    return FServer->Tokens;
+}
+
+void GpStandIn::RevokeTokens()
+{
+    QMutexLocker lock(&FServer->Mutex);
+    FServer->Tokens.clear();
+}
+
+qint64 GpStandIn::AddJob(const GpStandInJob& AJob)
+{
+    QMutexLocker lock(&FServer->Mutex);
+    return FServer->AddJobLocked(AJob);
+}
+
+qint64 GpStandIn::AddGallery(const GpStandInGallery& AGallery)
+{
+    QMutexLocker lock(&FServer->Mutex);
+    return FServer->AddGalleryLocked(AGallery);
+}
+
+qint64 GpStandIn::AddGallery(qint64 AJobId, const QString& AName)
+{
+    GpStandInGallery gallery;
+    gallery.JobId = AJobId;
+    gallery.Name = AName;
+    return AddGallery(gallery);
+}
+
+int GpStandIn::AddParticipant(const GpStandInParticipant& AParticipant)
+{
+    QMutexLocker lock(&FServer->Mutex);
+    int index = 0;
+    for (const GpStandInParticipant& participant : FServer->Participants)
+        if (participant.JobId == AParticipant.JobId) ++index;
+    FServer->Participants << AParticipant;
+    return index;
+}
+
+QString GpStandIn::AddPhoto(const GpStandInPhoto& APhoto)
+{
+    QMutexLocker lock(&FServer->Mutex);
+    return FServer->AddPhotoLocked(APhoto);
+}
+
+void GpStandIn::SetNextGalleryId(qint64 AId)
+{
+    QMutexLocker lock(&FServer->Mutex);
+    FServer->NextGalleryId = AId;
+}
+
+void GpStandIn::SetNextPhotoId(qint64 AId)
+{
+    QMutexLocker lock(&FServer->Mutex);
+    FServer->NextPhotoId = AId;
+}
+
+void GpStandIn::SetCsvText(qint64 AJobId, const QByteArray& AText)
+{
+    QMutexLocker lock(&FServer->Mutex);
+    if (AText.isEmpty())
+        FServer->CsvTexts.remove(AJobId);
+    else
+        FServer->CsvTexts.insert(AJobId, AText);
+}
+
+void GpStandIn::Clear()
+{
+    QMutexLocker lock(&FServer->Mutex);
+    GpStandInServer& s = *FServer;
+    s.Tokens.clear();
+    s.Jobs.clear();
+    s.Galleries.clear();
+    s.Participants.clear();
+    s.Photos.clear();
+    s.PhotoIndex.clear();
+    s.UploadIds.clear();
+    s.CsvTexts.clear();
+    s.NextJobId = 1001;
+    s.NextGalleryId = 5001;
+    s.NextPhotoId = 900001;
+    s.Faults = {};
+    s.Log.clear();
+}
+
+QList<GpStandInJob> GpStandIn::Jobs() const
+{
+    QMutexLocker lock(&FServer->Mutex);
+    return FServer->Jobs;
+}
+
+QList<GpStandInGallery> GpStandIn::Galleries(qint64 AJobId) const
+{
+    QMutexLocker lock(&FServer->Mutex);
+    QList<GpStandInGallery> result;
+    for (const GpStandInGallery& gallery : FServer->Galleries)
+        if (gallery.JobId == AJobId) result << gallery;
+    return result;
+}
+
+QList<GpStandInParticipant> GpStandIn::Participants(qint64 AJobId) const
+{
+    QMutexLocker lock(&FServer->Mutex);
+    QList<GpStandInParticipant> result;
+    for (const GpStandInParticipant& participant : FServer->Participants)
+        if (participant.JobId == AJobId) result << participant;
+    return result;
+}
+
+QList<GpStandInPhoto> GpStandIn::Photos(qint64 AJobId) const
+{
+    QMutexLocker lock(&FServer->Mutex);
+    QList<GpStandInPhoto> result;
+    for (const GpStandInPhoto& photo : FServer->Photos)
+        if (photo.JobId == AJobId) result << photo;
+    return result;
+}
+
+bool GpStandIn::Photo(const QString& AId, GpStandInPhoto* APhoto) const
+{
+    QMutexLocker lock(&FServer->Mutex);
+    const auto found = FServer->PhotoIndex.constFind(AId);
+    if (found == FServer->PhotoIndex.constEnd()) return false;
+    if (APhoto) *APhoto = FServer->Photos[found.value()];
+    return true;
+}
+
+QList<GpStandInPhoto> GpStandIn::Uploads() const
+{
+    QMutexLocker lock(&FServer->Mutex);
+    QList<GpStandInPhoto> result;
+    for (const QString& id : FServer->UploadIds) {
+        const auto found = FServer->PhotoIndex.constFind(id);
+        if (found != FServer->PhotoIndex.constEnd()) result << FServer->Photos[found.value()];
+    }
+    return result;
+}
+
+QByteArray GpStandIn::CsvText(qint64 AJobId) const
+{
+    QMutexLocker lock(&FServer->Mutex);
+    return FServer->CsvTextLocked(AJobId);
+}
+
+QStringList GpStandIn::EnglishCsvHeader()
+{
+    return {QStringLiteral("Photo"),       QStringLiteral("Photo ID"),   QStringLiteral("Type"),
+            QStringLiteral("IndexPhoto"),  QStringLiteral("Album"),      QStringLiteral("Firstname"),
+            QStringLiteral("Lastname"),    QStringLiteral("Gender"),     QStringLiteral("Birthdate"),
+            QStringLiteral("Institution"), QStringLiteral("Identifier"), QStringLiteral("Group"),
+            QStringLiteral("Teacher"),     QStringLiteral("Expires"),    QStringLiteral("Street"),
+            QStringLiteral("Zip"),         QStringLiteral("City"),       QStringLiteral("State"),
+            QStringLiteral("Access Code"), QStringLiteral("Barcode")};
+}
+
+void GpStandIn::FailRequests(GpEndpoint AEndpoint, int AStatus, int ATimes)
+{
+    QMutexLocker lock(&FServer->Mutex);
+    TFaults& faults = FServer->FaultsOf(AEndpoint);
+    faults.FailStatus = AStatus;
+    faults.FailTimes = ATimes < 0 ? -1 : ATimes;
+}
+
+void GpStandIn::SetSuccessStatus(GpEndpoint AEndpoint, int AStatus)
+{
+    QMutexLocker lock(&FServer->Mutex);
+    FServer->FaultsOf(AEndpoint).SuccessStatus = AStatus;
+}
+
+void GpStandIn::DropMember(GpEndpoint AEndpoint, const QString& AMember)
+{
+    QMutexLocker lock(&FServer->Mutex);
+    FServer->FaultsOf(AEndpoint).Drop << AMember;
+}
+
+void GpStandIn::SetNonArrayReply(GpEndpoint AEndpoint, bool AOn)
+{
+    QMutexLocker lock(&FServer->Mutex);
+    FServer->FaultsOf(AEndpoint).NonArray = AOn;
+}
+
+void GpStandIn::SetDelay(GpEndpoint AEndpoint, int AMs)
+{
+    QMutexLocker lock(&FServer->Mutex);
+    FServer->FaultsOf(AEndpoint).DelayMs = qMax(0, AMs);
+}
+
+void GpStandIn::SetRawReply(GpEndpoint AEndpoint, int AStatus, const QByteArray& ABody,
+                            const QByteArray& AContentType)
+{
+    QMutexLocker lock(&FServer->Mutex);
+    TFaults& faults = FServer->FaultsOf(AEndpoint);
+    faults.Raw = true;
+    faults.RawStatus = AStatus;
+    faults.RawBody = ABody;
+    faults.RawContentType = AContentType;
+}
+
+void GpStandIn::SetPhotoFault(const QString& APhotoId, GpPhotoFault AFault)
+{
+    QMutexLocker lock(&FServer->Mutex);
+    const auto found = FServer->PhotoIndex.constFind(APhotoId);
+    if (found != FServer->PhotoIndex.constEnd()) FServer->Photos[found.value()].Fault = AFault;
+}
+
+void GpStandIn::ClearFaults()
+{
+    QMutexLocker lock(&FServer->Mutex);
+    FServer->Faults = {};
+    for (GpStandInPhoto& photo : FServer->Photos)
+        photo.Fault = GpPhotoFault::None;
+}
+
+QList<GpStandInRequest> GpStandIn::Requests() const
+{
+    QMutexLocker lock(&FServer->Mutex);
+    return FServer->Log;
+}
+
+QList<GpStandInRequest> GpStandIn::Requests(GpEndpoint AEndpoint) const
+{
+    QMutexLocker lock(&FServer->Mutex);
+    QList<GpStandInRequest> result;
+    for (const GpStandInRequest& request : FServer->Log)
+        if (request.Endpoint == AEndpoint) result << request;
+    return result;
+}
+
+int GpStandIn::RequestCount(GpEndpoint AEndpoint) const
+{
+    QMutexLocker lock(&FServer->Mutex);
+    int count = 0;
+    for (const GpStandInRequest& request : FServer->Log)
+        if (request.Endpoint == AEndpoint) ++count;
+    return count;
+}
+
+void GpStandIn::ClearRequests()
+{
+    QMutexLocker lock(&FServer->Mutex);
+    FServer->Log.clear();
+}

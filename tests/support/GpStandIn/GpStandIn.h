@@ -1,0 +1,232 @@
+#pragma once
+// A local stand-in of the online photo service: its REST interface over real HTTP on 127.0.0.1
+// (a free port unless one is given), with jobs, albums, participants, photos and uploads kept in
+// memory, a log of every request and switches for the faults the client must survive.
+//
+// The server runs on a thread of its own, so a caller that blocks its own thread on a request
+// (a test on the main thread, the client's worker tasks) is still answered. Every public member
+// is thread-safe; accessors return copies.
+//
+// One port serves the three base addresses, told apart by their first path segment:
+//   UrlAuth()   = http://127.0.0.1:<port>/auth    POST /oauth/access_token (JSON or form body)
+//   UrlApi()    = http://127.0.0.1:<port>/api     GET  /v4/jobs?limit=N
+//                                                 GET  /v4/jobs/{job}/galleries?limit=N
+//                                                 POST /v4/jobs/{job}/galleries  (JSON body)
+//                                                 POST /v4/jobs/{job}/export-metadata
+//                                                 GET  /v4/photos/{photo}
+//   UrlUpload() = http://127.0.0.1:<port>/upload  POST (multipart: "type", "gallery_id", "file")
+//   UrlFiles()  = http://127.0.0.1:<port>/files   GET  /{photo} (the record's "url"."original";
+//                                                 needs no token)
+// Every /api and /upload request needs "Authorization: Bearer <token>" with a token that a login
+// handed out (or IssueToken made); otherwise 401. Identifiers go out as JSON strings.
+//
+// Replies: the job list is a JSON array of {"id","name","internal_name","created"} ("created"
+// left out when the job has none) in the order the jobs were added; the album list an array of
+// {"id","name","description","job_id","photo_count"}; album creation and upload answer 201 with
+// {"resource_id": "<id>"}; the photo record is {"id","job_id","gallery_id","type","file_name",
+// "file_crc" (8 lower-case hex digits of zlib's crc32),"file_size","url":{"original"}}; the
+// export is UTF-8 CSV text, header and fields in double quotes, each line with a trailing ",",
+// one row per photo (participant columns empty for uploaded files). Faults answer with
+// {"error": "...", "status": N}.
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QUrlQuery>
+#include <cstdint>
+#include <memory>
+
+enum class GpEndpoint : uint8_t {
+    Unknown,       // anything else (answered 404)
+    Login,         // POST {auth}/oauth/access_token
+    Jobs,          // GET {api}/v4/jobs
+    Galleries,     // GET {api}/v4/jobs/{job}/galleries
+    CreateGallery, // POST {api}/v4/jobs/{job}/galleries
+    ExportCsv,     // POST {api}/v4/jobs/{job}/export-metadata
+    PhotoRecord,   // GET {api}/v4/photos/{photo}
+    PhotoFile,     // GET {files}/{photo}
+    Upload,        // POST {upload}
+};
+
+// Faults of one photo, on its record or on its file.
+enum class GpPhotoFault : uint8_t {
+    None,
+    WrongCrc,   // the record's "file_crc" does not match the bytes
+    MissingCrc, // the record has no "file_crc"
+    NotFound,   // the file answers 404
+    Truncated,  // the file's reply announces all bytes, sends half and closes the connection
+    EmptyBody,  // the file answers 200 with no bytes
+};
+
+struct GpStandInJob
+{
+    qint64 Id = 0; // 0: the next free identifier
+    QString Name;
+    QString InternalName;
+    QString Created; // date-time text, e.g. "2022-03-01T09:00:00+00:00"; empty: member left out
+    // Column names of the export, in order. The first five carry the photo's file name,
+    // identifier, type, index mark and album name; the rest are the participants' columns.
+    // Empty: EnglishCsvHeader().
+    QStringList CsvHeader;
+};
+
+struct GpStandInGallery
+{
+    qint64 Id = 0; // 0: the next free identifier
+    qint64 JobId = 0;
+    QString Name;
+    QString Description; // null in the reply when empty
+};
+
+struct GpStandInParticipant
+{
+    qint64 JobId = 0;
+    QStringList Values; // one per participant column of the job's header (columns 6 and on)
+};
+
+struct GpStandInPhoto
+{
+    QString Id; // empty: the next free identifier (decimal)
+    qint64 JobId = 0;
+    qint64 GalleryId = 0;
+    QString FileName; // "file_name", served as stored (tests may give odd names)
+    QString Type = QStringLiteral("individual");
+    bool IndexPhoto = false;
+    int Participant = -1; // index into the job's participants; -1: none (uploaded files)
+    QByteArray Bytes;
+    quint32 Crc = 0; // zlib crc32 of Bytes, filled in by AddPhoto and uploads
+    GpPhotoFault Fault = GpPhotoFault::None;
+};
+
+// One part of a multipart body, in the order received.
+struct GpStandInPart
+{
+    QString Name;     // from Content-Disposition
+    QString FileName; // from Content-Disposition; empty when absent
+    QByteArray ContentType;
+    QByteArray Data;
+};
+
+// One request as received, with the status it was answered with.
+struct GpStandInRequest
+{
+    GpEndpoint Endpoint = GpEndpoint::Unknown;
+    QByteArray Method; // "GET", "POST", ...
+    QString Path;      // full path, e.g. "/api/v4/jobs"
+    QUrlQuery Query;
+    QList<QPair<QByteArray, QByteArray>> Headers; // as received
+    QByteArray Authorization;                     // the header's value, empty when absent
+    QByteArray ContentType;
+    QByteArray Body;
+    QJsonValue Json;                     // parsed body when it is JSON, else undefined
+    QStringList JsonKeys;                // the top-level object's member names in sent order
+    QList<QPair<QString, QString>> Form; // an application/x-www-form-urlencoded body
+    QList<GpStandInPart> Parts;          // a multipart body
+    int Status = 0;                      // the status answered
+
+    QByteArray Header(const QByteArray& AName) const;      // first header of that name, any case
+    const GpStandInPart* Part(const QString& AName) const; // first part of that name; null when none
+};
+
+// What the sample generators made.
+struct GpSampleJob
+{
+    qint64 JobId = 0;
+    QList<qint64> GalleryIds;
+    QStringList PhotoIds; // one per participant, in participant order
+};
+
+class GpStandInServer;
+
+class GpStandIn
+{
+public:
+    GpStandIn();
+    ~GpStandIn(); // stops the server
+    GpStandIn(const GpStandIn&) = delete;
+    GpStandIn& operator=(const GpStandIn&) = delete;
+
+    // Starts the server thread and listens on 127.0.0.1; port 0 takes a free one. False when
+    // the port cannot be bound. Starting twice does nothing.
+    bool Start(quint16 APort = 0);
+    void Stop();
+    quint16 Port() const;
+    QString UrlAuth() const;
+    QString UrlApi() const;
+    QString UrlUpload() const;
+    QString UrlFiles() const;
+    // "VEMITRA_GP_URL_AUTH=...", "VEMITRA_GP_URL_API=...", "VEMITRA_GP_URL_UPLOAD=..."
+    QStringList EnvLines() const;
+    // Sets the three VEMITRA_GP_URL_* variables of this process to this server.
+    void ExportEnv() const;
+
+    // --- Login. The account defaults to "demo" / "demo"; a login with anything else gets 401.
+    void SetAccount(const QString& AUserName, const QString& APassword);
+    // A valid token without a login request.
+    QString IssueToken();
+    QStringList Tokens() const; // every token handed out, oldest first
+    void RevokeTokens();
+
+    // --- State. Identifiers of jobs, albums and photos are unique across the server.
+    qint64 AddJob(const GpStandInJob& AJob);
+    qint64 AddGallery(const GpStandInGallery& AGallery);
+    qint64 AddGallery(qint64 AJobId, const QString& AName);
+    int AddParticipant(const GpStandInParticipant& AParticipant); // index within its job
+    QString AddPhoto(const GpStandInPhoto& APhoto);               // its identifier
+    void SetNextGalleryId(qint64 AId);                            // e.g. 123 for the next album made
+    void SetNextPhotoId(qint64 AId);
+    // A fixed export text for a job instead of the generated one (empty: generated again).
+    void SetCsvText(qint64 AJobId, const QByteArray& AText);
+    void Clear(); // state, tokens, faults and log; the account stays
+
+    QList<GpStandInJob> Jobs() const;
+    QList<GpStandInGallery> Galleries(qint64 AJobId) const;
+    QList<GpStandInParticipant> Participants(qint64 AJobId) const;
+    QList<GpStandInPhoto> Photos(qint64 AJobId) const;
+    bool Photo(const QString& AId, GpStandInPhoto* APhoto) const;
+    QList<GpStandInPhoto> Uploads() const;   // the photos that arrived by upload, in arrival order
+    QByteArray CsvText(qint64 AJobId) const; // the export as the next request would get it
+    static QStringList EnglishCsvHeader();
+
+    // --- Fault switches (per endpoint; ClearFaults resets all).
+    // The next ATimes requests (-1: all until cleared) answer AStatus with an error body and
+    // change nothing.
+    void FailRequests(GpEndpoint AEndpoint, int AStatus, int ATimes = -1);
+    // Status of a successful answer instead of the usual 200/201 (the answer is otherwise normal).
+    void SetSuccessStatus(GpEndpoint AEndpoint, int AStatus);
+    // Leaves a member out of an object reply, or out of every element of an array reply.
+    void DropMember(GpEndpoint AEndpoint, const QString& AMember);
+    // An array reply comes as {"data": [...]} instead.
+    void SetNonArrayReply(GpEndpoint AEndpoint, bool AOn);
+    // Answers after AMs milliseconds without holding up the server's other requests.
+    void SetDelay(GpEndpoint AEndpoint, int AMs);
+    // Answers every request with exactly this; the request has no effect (no login, no album).
+    void SetRawReply(GpEndpoint AEndpoint, int AStatus, const QByteArray& ABody,
+                     const QByteArray& AContentType = QByteArrayLiteral("application/json"));
+    void SetPhotoFault(const QString& APhotoId, GpPhotoFault AFault);
+    void ClearFaults();
+
+    // --- Request log.
+    QList<GpStandInRequest> Requests() const;
+    QList<GpStandInRequest> Requests(GpEndpoint AEndpoint) const;
+    int RequestCount(GpEndpoint AEndpoint) const;
+    void ClearRequests();
+
+    // --- Sample data.
+    // A job "Sample School 2024" with three class albums, 30 participants with one portrait each
+    // (a generated JPEG of a few KB) and the English export header; the account stays as set.
+    // Also adds two older empty jobs, so that the job list has something to sort.
+    GpSampleJob AddSampleJob();
+    // A job of AParticipants participants in albums of 30, each with one photo of about
+    // APhotoBytes bytes (a generated JPEG padded after its end marker), for benchmarks.
+    GpSampleJob AddBenchmarkJob(int AParticipants, int APhotoBytes);
+    // A portrait-like JPEG (head and shoulders on a plain background) that differs by ASeed,
+    // padded after its end marker to at least APadToBytes bytes.
+    static QByteArray MakePortraitJpeg(int ASeed, int AWidth = 120, int AHeight = 160, int APadToBytes = 0);
+
+private:
+    std::shared_ptr<GpStandInServer> FServer;
+};

@@ -1,0 +1,444 @@
+// The stand-in over real HTTP: what a client sends, what it gets back, and that a slow answer
+// does not hold up the others.
+#include "GpStandIn.h"
+
+#include <QEventLoop>
+#include <QHttpMultiPart>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QSet>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+namespace {
+
+struct THttp
+{
+    int Status = 0;
+    QByteArray Body;
+    QNetworkReply::NetworkError Error = QNetworkReply::NoError;
+    QJsonValue Json() const
+    {
+        const QJsonDocument doc = QJsonDocument::fromJson(Body);
+        return doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+    }
+};
+
+THttp Wait(QNetworkReply* AReply)
+{
+    QEventLoop loop;
+    QObject::connect(AReply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    if (!AReply->isFinished()) loop.exec();
+    THttp result;
+    result.Status = AReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.Body = AReply->readAll();
+    result.Error = AReply->error();
+    AReply->deleteLater();
+    return result;
+}
+
+QNetworkRequest Request(const QString& AUrl, const QString& AToken = {})
+{
+    QNetworkRequest request{QUrl(AUrl)};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    if (!AToken.isEmpty()) request.setRawHeader("Authorization", "Bearer " + AToken.toUtf8());
+    return request;
+}
+
+quint32 Crc(const QByteArray& AData)
+{
+    return quint32(
+        crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(AData.constData()), uInt(AData.size())));
+}
+
+QByteArray LoginBody(const QString& APassword)
+{
+    // Members in the order a client writes them; the log must keep that order.
+    return QByteArrayLiteral("{\"grant_type\":\"password\",\"username\":\"demo\",\"password\":\"") +
+           APassword.toUtf8() +
+           QByteArrayLiteral(
+               "\",\"client_id\":\"id\",\"client_secret\":\"secret\",\"scope\":\"core.jobs.read\"}");
+}
+
+class GpStandInTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Server.Start());
+        Sample = Server.AddSampleJob();
+        Token = Server.IssueToken();
+    }
+
+    QString Api(const QString& APath) const { return Server.UrlApi() + APath; }
+    THttp Get(const QString& AUrl, const QString& AToken) { return Wait(Net.get(Request(AUrl, AToken))); }
+    THttp Post(const QString& AUrl, const QString& AToken, const QByteArray& ABody)
+    {
+        return Wait(Net.post(Request(AUrl, AToken), ABody));
+    }
+    THttp Upload(const QByteArray& AType, const QByteArray& AGalleryId, const QString& AFileName,
+                 const QByteArray& ABytes)
+    {
+        auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        auto add = [multi](const QByteArray& ADisposition, const QByteArray& AData,
+                           const QByteArray& AContentType) {
+            QHttpPart part;
+            part.setRawHeader("Content-Disposition", ADisposition);
+            if (!AContentType.isEmpty()) part.setRawHeader("Content-Type", AContentType);
+            part.setBody(AData);
+            multi->append(part);
+        };
+        add("form-data; name=\"type\"", AType, {});
+        add("form-data; name=\"gallery_id\"", AGalleryId, {});
+        add("form-data; name=\"file\"; filename=\"" + AFileName.toUtf8() + "\"", ABytes,
+            "application/octet-stream");
+        QNetworkRequest request{QUrl(Server.UrlUpload())};
+        request.setRawHeader("Authorization", "Bearer " + Token.toUtf8());
+        request.setRawHeader("Accept", "application/json");
+        QNetworkReply* reply = Net.post(request, multi);
+        multi->setParent(reply);
+        return Wait(reply);
+    }
+
+    GpStandIn Server;
+    GpSampleJob Sample;
+    QString Token;
+    QNetworkAccessManager Net;
+};
+
+TEST_F(GpStandInTest, LoginHandsOutATokenThatTheApiAccepts)
+{
+    const THttp bad = Post(Server.UrlAuth() + QStringLiteral("/oauth/access_token"), {},
+                           LoginBody(QStringLiteral("wrong")));
+    EXPECT_EQ(bad.Status, 401);
+    EXPECT_FALSE(bad.Json().toObject().contains(QStringLiteral("access_token")));
+
+    const THttp login =
+        Post(Server.UrlAuth() + QStringLiteral("/oauth/access_token"), {}, LoginBody(QStringLiteral("demo")));
+    ASSERT_EQ(login.Status, 200);
+    const QString token = login.Json()[QStringLiteral("access_token")].toString();
+    ASSERT_FALSE(token.isEmpty());
+    EXPECT_TRUE(Server.Tokens().contains(token));
+
+    const THttp jobs = Get(Api(QStringLiteral("/v4/jobs?limit=99999")), token);
+    ASSERT_EQ(jobs.Status, 200);
+    const QJsonArray list = jobs.Json().toArray();
+    ASSERT_EQ(list.size(), 3);
+    // Identifiers travel as strings; the stand-in keeps the order in which jobs were added.
+    EXPECT_EQ(list[1][QStringLiteral("id")], QJsonValue(QString::number(Sample.JobId)));
+    EXPECT_EQ(list[1][QStringLiteral("name")].toString(), QStringLiteral("Sample School 2024"));
+    EXPECT_EQ(Get(Api(QStringLiteral("/v4/jobs?limit=1")), token).Json().toArray().size(), 1);
+
+    // The log holds the login body's members in sent order and the token of the later request.
+    const QList<GpStandInRequest> logins = Server.Requests(GpEndpoint::Login);
+    ASSERT_EQ(logins.size(), 2);
+    EXPECT_EQ(logins[1].JsonKeys, (QStringList{QStringLiteral("grant_type"), QStringLiteral("username"),
+                                               QStringLiteral("password"), QStringLiteral("client_id"),
+                                               QStringLiteral("client_secret"), QStringLiteral("scope")}));
+    EXPECT_EQ(logins[1].Json[QStringLiteral("password")].toString(), QStringLiteral("demo"));
+    EXPECT_EQ(Server.Requests(GpEndpoint::Jobs).first().Authorization, "Bearer " + token.toUtf8());
+    EXPECT_EQ(Server.Requests(GpEndpoint::Jobs).first().Query.queryItemValue(QStringLiteral("limit")),
+              QStringLiteral("99999"));
+}
+
+TEST_F(GpStandInTest, EveryApiAndUploadRequestNeedsAValidBearerToken)
+{
+    const QString job = QString::number(Sample.JobId);
+    struct TCase
+    {
+        const char* Name;
+        QString Authorization;
+    };
+    const TCase cases[] = {{"none", QString()},
+                           {"unknown token", QStringLiteral("Bearer nope")},
+                           {"no Bearer", Token},
+                           {"empty token", QStringLiteral("Bearer ")}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto request = [&](const QString& AUrl) {
+            QNetworkRequest r{QUrl(AUrl)};
+            r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+            if (!c.Authorization.isEmpty()) r.setRawHeader("Authorization", c.Authorization.toUtf8());
+            return r;
+        };
+        EXPECT_EQ(Wait(Net.get(request(Api(QStringLiteral("/v4/jobs"))))).Status, 401);
+        EXPECT_EQ(
+            Wait(Net.get(request(Api(QStringLiteral("/v4/jobs/") + job + QStringLiteral("/galleries")))))
+                .Status,
+            401);
+        EXPECT_EQ(Wait(Net.post(request(Api(QStringLiteral("/v4/jobs/") + job +
+                                            QStringLiteral("/export-metadata"))),
+                                QByteArray()))
+                      .Status,
+                  401);
+        EXPECT_EQ(Wait(Net.get(request(Api(QStringLiteral("/v4/photos/") + Sample.PhotoIds[0])))).Status,
+                  401);
+        EXPECT_EQ(Wait(Net.post(request(Server.UrlUpload()), QByteArray("x"))).Status, 401);
+    }
+    // Photo files are fetched from the record's address without a token.
+    EXPECT_EQ(
+        Wait(Net.get(QNetworkRequest(QUrl(Server.UrlFiles() + QStringLiteral("/") + Sample.PhotoIds[0]))))
+            .Status,
+        200);
+    EXPECT_EQ(Server.Photos(Sample.JobId).size(), 30);
+}
+
+TEST_F(GpStandInTest, CreatedAlbumIsListedWithItsExactName)
+{
+    const QString galleries = Api(QStringLiteral("/v4/jobs/%1/galleries").arg(Sample.JobId));
+    Server.SetNextGalleryId(123);
+    const QString name = QStringLiteral("Team \"B\" \\ 2");
+    QJsonObject body{{QStringLiteral("name"), name},
+                     {QStringLiteral("description"), QStringLiteral("(Lodix)")}};
+    body.insert(QStringLiteral("job_id"), double(Sample.JobId));
+    const THttp created = Post(galleries, Token, QJsonDocument(body).toJson());
+    ASSERT_EQ(created.Status, 201);
+    EXPECT_EQ(created.Json()[QStringLiteral("resource_id")], QJsonValue(QStringLiteral("123")));
+
+    const THttp listed = Get(galleries + QStringLiteral("?limit=99999"), Token);
+    ASSERT_EQ(listed.Status, 200);
+    const QJsonArray albums = listed.Json().toArray();
+    ASSERT_EQ(albums.size(), 4);
+    EXPECT_EQ(albums[3][QStringLiteral("id")], QJsonValue(QStringLiteral("123")));
+    EXPECT_EQ(albums[3][QStringLiteral("name")].toString(), name);
+    EXPECT_EQ(albums[3][QStringLiteral("job_id")], QJsonValue(QString::number(Sample.JobId)));
+    EXPECT_EQ(albums[0][QStringLiteral("photo_count")], QJsonValue(QStringLiteral("10")));
+
+    // A body naming another job, a missing name or an unknown job changes nothing.
+    body.insert(QStringLiteral("job_id"), QString::number(Sample.JobId + 1));
+    EXPECT_EQ(Post(galleries, Token, QJsonDocument(body).toJson()).Status, 422);
+    EXPECT_EQ(Post(galleries, Token, "{\"description\":\"x\"}").Status, 422);
+    EXPECT_EQ(Post(Api(QStringLiteral("/v4/jobs/999999/galleries")), Token, "{\"name\":\"x\"}").Status, 404);
+    EXPECT_EQ(Server.Galleries(Sample.JobId).size(), 4);
+}
+
+TEST_F(GpStandInTest, UploadedFileAppearsInLaterExportsUnderItsAlbum)
+{
+    const QByteArray bytes = GpStandIn::MakePortraitJpeg(77);
+    const THttp uploaded =
+        Upload("portrait", QByteArray::number(Sample.GalleryIds[1]), QStringLiteral("ABC_1.jpg"), bytes);
+    ASSERT_EQ(uploaded.Status, 201);
+    const QString id = uploaded.Json()[QStringLiteral("resource_id")].toString();
+    ASSERT_FALSE(id.isEmpty());
+
+    // The log keeps the parts in the order sent, with the file part's name and type.
+    const GpStandInRequest request = Server.Requests(GpEndpoint::Upload).last();
+    ASSERT_EQ(request.Parts.size(), 3);
+    EXPECT_EQ(request.Parts[0].Name, QStringLiteral("type"));
+    EXPECT_EQ(request.Parts[0].Data, "portrait");
+    EXPECT_EQ(request.Parts[1].Name, QStringLiteral("gallery_id"));
+    EXPECT_EQ(request.Parts[1].Data, QByteArray::number(Sample.GalleryIds[1]));
+    EXPECT_EQ(request.Parts[2].Name, QStringLiteral("file"));
+    EXPECT_EQ(request.Parts[2].FileName, QStringLiteral("ABC_1.jpg"));
+    EXPECT_EQ(request.Parts[2].ContentType, "application/octet-stream");
+    EXPECT_EQ(request.Parts[2].Data, bytes);
+
+    const THttp csv = Post(Api(QStringLiteral("/v4/jobs/%1/export-metadata").arg(Sample.JobId)), Token, {});
+    ASSERT_EQ(csv.Status, 200);
+    const QList<QByteArray> lines = csv.Body.split('\n');
+    EXPECT_EQ(lines[0].trimmed(),
+              "\"Photo\",\"Photo ID\",\"Type\",\"IndexPhoto\",\"Album\",\"Firstname\",\"Lastname\","
+              "\"Gender\",\"Birthdate\",\"Institution\",\"Identifier\",\"Group\",\"Teacher\","
+              "\"Expires\",\"Street\",\"Zip\",\"City\",\"State\",\"Access Code\",\"Barcode\",");
+    EXPECT_TRUE(csv.Body.contains(
+        QByteArray("\r\n\"ABC_1.jpg\",\"" + id.toUtf8() + "\",\"portrait\",\"0\",\"Class 4b\",")))
+        << csv.Body.constData();
+
+    // Its record names it and carries the CRC-32 of the bytes that arrived.
+    const QJsonObject record = Get(Api(QStringLiteral("/v4/photos/") + id), Token).Json().toObject();
+    EXPECT_EQ(record[QStringLiteral("file_name")].toString(), QStringLiteral("ABC_1.jpg"));
+    EXPECT_EQ(record[QStringLiteral("file_crc")].toString(),
+              QStringLiteral("%1").arg(Crc(bytes), 8, 16, QLatin1Char('0')));
+
+    // An unknown album or a missing type is refused and stores nothing.
+    EXPECT_EQ(Upload("portrait", "-1", QStringLiteral("x.jpg"), bytes).Status, 404);
+    EXPECT_EQ(Upload("  ", QByteArray::number(Sample.GalleryIds[1]), QStringLiteral("x.jpg"), bytes).Status,
+              422);
+    EXPECT_EQ(Server.Uploads().size(), 1);
+}
+
+TEST_F(GpStandInTest, SampleJobServesDistinctPortraitsWithMatchingCrcs)
+{
+    const QList<GpStandInPhoto> photos = Server.Photos(Sample.JobId);
+    ASSERT_EQ(photos.size(), 30);
+    EXPECT_EQ(Server.Participants(Sample.JobId).size(), 30);
+    EXPECT_EQ(Sample.GalleryIds.size(), 3);
+    QSet<quint32> crcs;
+    for (int i : {0, 17, 29}) {
+        SCOPED_TRACE(i);
+        const QJsonObject record =
+            Get(Api(QStringLiteral("/v4/photos/") + Sample.PhotoIds[i]), Token).Json().toObject();
+        const THttp file = Get(record[QStringLiteral("url")][QStringLiteral("original")].toString(), {});
+        ASSERT_EQ(file.Status, 200);
+        EXPECT_EQ(record[QStringLiteral("file_crc")].toString().toUInt(nullptr, 16), Crc(file.Body));
+        const QImage image = QImage::fromData(file.Body, "JPEG");
+        EXPECT_EQ(image.size(), QSize(120, 160));
+        EXPECT_GT(file.Body.size(), 1000);
+        crcs << Crc(file.Body);
+    }
+    EXPECT_EQ(crcs.size(), 3);
+
+    // The benchmark job pads each photo to the size asked for; the padding keeps it readable.
+    const GpSampleJob bench = Server.AddBenchmarkJob(40, 50000);
+    EXPECT_EQ(bench.PhotoIds.size(), 40);
+    EXPECT_EQ(bench.GalleryIds.size(), 2);
+    GpStandInPhoto photo;
+    ASSERT_TRUE(Server.Photo(bench.PhotoIds[39], &photo));
+    EXPECT_EQ(photo.Bytes.size(), 50000);
+    EXPECT_FALSE(QImage::fromData(photo.Bytes, "JPEG").isNull());
+}
+
+TEST_F(GpStandInTest, FaultSwitchesChangeTheAnswers)
+{
+    const QString csvUrl = Api(QStringLiteral("/v4/jobs/%1/export-metadata").arg(Sample.JobId));
+    // Two failing export attempts, then the export.
+    Server.FailRequests(GpEndpoint::ExportCsv, 500, 2);
+    EXPECT_EQ(Post(csvUrl, Token, {}).Status, 500);
+    EXPECT_EQ(Post(csvUrl, Token, {}).Status, 500);
+    EXPECT_EQ(Post(csvUrl, Token, {}).Status, 200);
+
+    // A login answer without its token; a job list that is not an array.
+    Server.DropMember(GpEndpoint::Login, QStringLiteral("access_token"));
+    const THttp login =
+        Post(Server.UrlAuth() + QStringLiteral("/oauth/access_token"), {}, LoginBody(QStringLiteral("demo")));
+    EXPECT_EQ(login.Status, 200);
+    EXPECT_FALSE(login.Json().toObject().contains(QStringLiteral("access_token")));
+    EXPECT_TRUE(login.Json().toObject().contains(QStringLiteral("token_type")));
+    Server.SetNonArrayReply(GpEndpoint::Jobs, true);
+    EXPECT_EQ(Get(Api(QStringLiteral("/v4/jobs")), Token).Json()[QStringLiteral("data")].toArray().size(), 3);
+    Server.SetRawReply(GpEndpoint::Jobs, 200, "not json", "text/plain");
+    EXPECT_EQ(Get(Api(QStringLiteral("/v4/jobs")), Token).Body, "not json");
+    Server.SetSuccessStatus(GpEndpoint::Upload, 200);
+    Server.DropMember(GpEndpoint::Upload, QStringLiteral("resource_id"));
+    const THttp upload =
+        Upload("individual", QByteArray::number(Sample.GalleryIds[0]), QStringLiteral("n.jpg"), "xyz");
+    EXPECT_EQ(upload.Status, 200);
+    EXPECT_EQ(upload.Json().toObject(), QJsonObject());
+    Server.ClearFaults();
+    EXPECT_EQ(Get(Api(QStringLiteral("/v4/jobs")), Token).Json().toArray().size(), 3);
+
+    // Faults of chosen photos, on the record and on the file.
+    struct TCase
+    {
+        GpPhotoFault Fault;
+        int Status;
+        bool CrcMatches;
+        bool HasCrc;
+        bool NetworkError;
+        bool EmptyBody;
+    };
+    const TCase cases[] = {
+        {GpPhotoFault::None, 200, true, true, false, false},
+        {GpPhotoFault::WrongCrc, 200, false, true, false, false},
+        {GpPhotoFault::MissingCrc, 200, true, false, false, false},
+        {GpPhotoFault::NotFound, 404, true, true, true, false},
+        {GpPhotoFault::Truncated, 200, true, true, true, false},
+        {GpPhotoFault::EmptyBody, 200, true, true, false, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(int(c.Fault));
+        const QString id = Sample.PhotoIds[3];
+        Server.SetPhotoFault(id, c.Fault);
+        GpStandInPhoto stored;
+        ASSERT_TRUE(Server.Photo(id, &stored));
+        const QJsonObject record = Get(Api(QStringLiteral("/v4/photos/") + id), Token).Json().toObject();
+        EXPECT_EQ(record.contains(QStringLiteral("file_crc")), c.HasCrc);
+        if (c.HasCrc) {
+            EXPECT_EQ(record[QStringLiteral("file_crc")].toString().toUInt(nullptr, 16) == stored.Crc,
+                      c.CrcMatches);
+        }
+        const THttp file = Get(record[QStringLiteral("url")][QStringLiteral("original")].toString(), {});
+        EXPECT_EQ(file.Status, c.Status);
+        EXPECT_EQ(file.Error != QNetworkReply::NoError, c.NetworkError);
+        if (c.Fault == GpPhotoFault::None || c.Fault == GpPhotoFault::WrongCrc ||
+            c.Fault == GpPhotoFault::MissingCrc) {
+            EXPECT_EQ(file.Body, stored.Bytes);
+        }
+        if (c.Fault == GpPhotoFault::Truncated) {
+            EXPECT_LT(file.Body.size(), stored.Bytes.size());
+        }
+        if (c.EmptyBody) {
+            EXPECT_TRUE(file.Body.isEmpty());
+        }
+    }
+}
+
+TEST_F(GpStandInTest, DelayedAnswerDoesNotHoldUpOtherRequests)
+{
+    Server.SetDelay(GpEndpoint::ExportCsv, 1500);
+    QNetworkReply* slow = Net.post(
+        Request(Api(QStringLiteral("/v4/jobs/%1/export-metadata").arg(Sample.JobId)), Token), QByteArray());
+    // Let the slow request reach the server before the fast one starts.
+    QEventLoop loop;
+    QTimer::singleShot(200, &loop, &QEventLoop::quit);
+    loop.exec();
+    ASSERT_EQ(Server.RequestCount(GpEndpoint::ExportCsv), 1);
+
+    const THttp fast = Get(Api(QStringLiteral("/v4/jobs")), Token);
+    EXPECT_EQ(fast.Status, 200);
+    EXPECT_FALSE(slow->isFinished());
+    const THttp late = Wait(slow);
+    EXPECT_EQ(late.Status, 200);
+    EXPECT_TRUE(late.Body.startsWith("\"Photo\","));
+}
+
+TEST_F(GpStandInTest, RequestLogShowsFormBodiesAndRefusesUnknownPaths)
+{
+    QNetworkRequest form{QUrl(Server.UrlAuth() + QStringLiteral("/oauth/access_token"))};
+    form.setHeader(QNetworkRequest::ContentTypeHeader,
+                   QByteArrayLiteral("application/x-www-form-urlencoded"));
+    const THttp login = Wait(Net.post(
+        form,
+        QByteArray("grant_type=password&username=demo&password=demo&client_id=a+b&client_secret=s%26t")));
+    EXPECT_EQ(login.Status, 200);
+    const GpStandInRequest logged = Server.Requests(GpEndpoint::Login).last();
+    ASSERT_EQ(logged.Form.size(), 5);
+    EXPECT_EQ(logged.Form[3], qMakePair(QStringLiteral("client_id"), QStringLiteral("a b")));
+    EXPECT_EQ(logged.Form[4], qMakePair(QStringLiteral("client_secret"), QStringLiteral("s&t")));
+
+    EXPECT_EQ(Get(Api(QStringLiteral("//v4/jobs")), Token).Status, 404);
+    EXPECT_EQ(Get(Api(QStringLiteral("/v3/jobs")), Token).Status, 404);
+    EXPECT_EQ(Get(Api(QStringLiteral("/v4/jobs/%1/export-metadata").arg(Sample.JobId)), Token).Status, 405);
+    EXPECT_EQ(Server.Requests(GpEndpoint::Unknown).size(), 2);
+}
+
+#ifdef VEMITRA_GP_STANDIN_EXE
+TEST(GpStandInProgram, PrintsTheBaseAddressesAndServesTheSampleJob)
+{
+    QProcess program;
+    program.start(QStringLiteral(VEMITRA_GP_STANDIN_EXE), {QStringLiteral("--user"), QStringLiteral("ann")});
+    ASSERT_TRUE(program.waitForStarted());
+    QStringList lines;
+    while (lines.size() < 3 && program.waitForReadyRead(10000))
+        while (program.canReadLine())
+            lines << QString::fromUtf8(program.readLine()).trimmed();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("VEMITRA_GP_URL_AUTH=http://127.0.0.1:")));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("VEMITRA_GP_URL_API=http://127.0.0.1:")));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("VEMITRA_GP_URL_UPLOAD=http://127.0.0.1:")));
+    const QString auth = lines[0].section(QLatin1Char('='), 1);
+
+    QNetworkAccessManager net;
+    QNetworkRequest request{QUrl(auth + QStringLiteral("/oauth/access_token"))};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    const QByteArray body = "{\"grant_type\":\"password\",\"username\":\"ann\",\"password\":\"demo\","
+                            "\"client_id\":\"a\",\"client_secret\":\"b\"}";
+    const THttp login = Wait(net.post(request, body));
+    EXPECT_EQ(login.Status, 200);
+    const QString token = login.Json()[QStringLiteral("access_token")].toString();
+    const THttp jobs =
+        Wait(net.get(Request(lines[1].section(QLatin1Char('='), 1) + QStringLiteral("/v4/jobs"), token)));
+    EXPECT_EQ(jobs.Json().toArray().size(), 3);
+    program.kill();
+    program.waitForFinished();
+}
+#endif
+
+} // namespace
