@@ -1,12 +1,34 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and starts Vemitra. "./run.sh --demo" starts it with the
-# stand-in photo service and a sample job.
+# Installs what is missing, builds and starts Vemitra. "./run.sh --demo" first starts the local
+# stand-in of the photo service with a sample job (account "demo", password "demo") and points
+# Vemitra at it.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --target vemitra
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  exec xvfb-run -a ./build/src/vemitra "$@"
+
+demo=0
+for a in "$@"; do [ "$a" = "--demo" ] && demo=1; done
+
+if [ $demo -eq 1 ]; then
+  cmake --build build --target vemitra vemitra-gp-standin
+  standin_out=$(mktemp)
+  ./build/tests/support/GpStandIn/vemitra-gp-standin > "$standin_out" &
+  standin_pid=$!
+  trap 'kill $standin_pid 2>/dev/null || true; rm -f "$standin_out"' EXIT
+  for _ in $(seq 1 100); do
+    [ "$(grep -c '^VEMITRA_GP_URL_' "$standin_out" || true)" -ge 3 ] && break
+    sleep 0.1
+  done
+  while IFS= read -r line; do
+    case "$line" in VEMITRA_GP_URL_*=*) export "${line?}";; esac
+  done < "$standin_out"
+else
+  cmake --build build --target vemitra
 fi
-exec ./build/src/vemitra "$@"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  xvfb-run -a ./build/src/vemitra "$@"
+else
+  ./build/src/vemitra "$@"
+fi
