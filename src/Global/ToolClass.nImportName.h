@@ -1,0 +1,20 @@
+#pragma once
+// The local file name of an imported photo. The photo download writes the photo under this name
+// and the job reads it back under the same name, so both go through this one rule.
+
+#include <QString>
+
+class TnImportName
+{
+public:
+    // AFolderImport, the native path delimiter, then B + "_" + H + E: B is the photo's file name
+    // without folder and without its last extension (inner dots stay), H the short hash of
+    // APhotoID and E the extension with its dot. "2022_1.jpg" with id "12345" gives
+    // "2022_1_" + HashShort32("12345") + ".jpg".
+    static QString MakeImportFilename(const QString& AFolderImport, const QString& APhotoFilename,
+                                      const QString& APhotoID);
+};
+
+class nImportName : public TnImportName
+{
+};

@@ -1,0 +1,361 @@
+#include "Obj.MatJob.h"
+
+#include "Obj.DocItemSettings.h"
+#include "Obj.FilteredLists.h"
+#include "Sys.AtomicFile.h"
+#include "Sys.DocPairs.h"
+#include "Sys.Encoding.h"
+#include "Sys.Errors.h"
+#include "Sys.MessageBox.h"
+#include "Sys.NumberFormat.h"
+#include "ToolClass.nFile.h"
+#include "ToolClass.nImportName.h"
+#include "ToolClass.nStr.h"
+#include "ToolClass.nSysTools.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <algorithm>
+#include <string>
+
+namespace {
+
+const QString KeyIsChecked = QStringLiteral("IsChecked");
+const QString KeyFilename = QStringLiteral("Filename");
+const QString KeyOutputAlbumName = QStringLiteral("OutputAlbumName");
+const QString KeyOutputFormat = QStringLiteral("OutputFormat");
+const QString KeyOutputImageType = QStringLiteral("OutputImageType");
+const QString KeyOutputIsComposite = QStringLiteral("OutputIsComposite");
+const QString KeyLoopGroupPhoto = QStringLiteral("LoopGroupPhoto");
+const QString KeyLoopIndivPhoto = QStringLiteral("LoopIndivPhoto");
+
+const QString KeyTmpCount = QStringLiteral("TmpCount");
+const QString KeyTmp = QStringLiteral("Tmp");
+const QString KeyEditCount = QStringLiteral("EditCount");
+const QString KeyEdit = QStringLiteral("Edit");
+
+const QString SaveError = QStringLiteral("Error in TMatJob.SaveToStream");
+
+QString decimal(int AValue)
+{
+    return QString::fromStdString(std::to_string(AValue));
+}
+
+QString boolText(bool AValue)
+{
+    return TnStr::BoolToStr(AValue, true);
+}
+
+// The value of the first line named AName, and the line deleted; empty when there is none.
+QString takeValue(TStringList& AList, const QString& AName)
+{
+    const int index = AList.IndexOfName(AName);
+    if (index < 0) return QString();
+    const QString value = AList.ValueFromIndex(index);
+    AList.Delete(index);
+    return value;
+}
+
+// A count line of a job file. A damaged file may claim any number; more entries than the file
+// has lines cannot be meant, and allocating them could exhaust memory.
+int takeCount(TStringList& AList, const QString& AName, int ALineCount)
+{
+    qint32 count = 0;
+    if (!TryParseInt32(takeValue(AList, AName), count)) count = 0;
+    return std::clamp(count, 0, ALineCount);
+}
+
+} // namespace
+
+// --- TTmpItem ---
+
+QString TTmpItem::AsStr() const
+{
+    TnStringList list;
+    list.AddPair(KeyIsChecked, boolText(IsChecked));
+    list.AddPair(KeyFilename, FileName);
+    list.AddPair(KeyOutputAlbumName, OutputAlbumName);
+    list.AddPair(KeyOutputFormat, OutputFormat);
+    list.AddPair(KeyOutputImageType, OutputImageType);
+    list.AddPair(KeyOutputIsComposite, boolText(OutputIsComposite));
+    list.AddPair(KeyLoopGroupPhoto, boolText(LoopGroupPhoto));
+    list.AddPair(KeyLoopIndivPhoto, boolText(LoopIndivPhoto));
+    return list.CommaText();
+}
+
+void TTmpItem::SetAsStr(const QString& AValue)
+{
+    TnStringList list;
+    list.SetCommaText(AValue);
+    IsChecked = list.GetValueBoolDef(KeyIsChecked, true);
+    FileName = list.GetValue(KeyFilename);
+    OutputAlbumName = list.GetValue(KeyOutputAlbumName);
+    OutputFormat = list.GetValue(KeyOutputFormat);
+    OutputImageType = list.GetValue(KeyOutputImageType);
+    OutputIsComposite = list.GetValueBoolDef(KeyOutputIsComposite, true);
+    LoopGroupPhoto = list.GetValueBoolDef(KeyLoopGroupPhoto, true);
+    LoopIndivPhoto = list.GetValueBoolDef(KeyLoopIndivPhoto, true);
+}
+
+// --- TTmpList ---
+
+TTmpItem& TTmpList::Item(int AIndex) const
+{
+    if (AIndex < 0 || AIndex >= Count())
+        throw EArgumentError(QStringLiteral("Template index out of range (%1)").arg(AIndex));
+    return *Items(AIndex);
+}
+
+QString TTmpList::FolderJob() const
+{
+    return MatJob ? MatJob->FolderJob() : QString();
+}
+
+int TTmpList::AddTemplate(const QString& AFilenameWithRelPath, bool AIsChecked)
+{
+    auto item = std::make_unique<TTmpItem>();
+    item->FileName = AFilenameWithRelPath;
+    item->IsChecked = AIsChecked;
+    return Add(std::move(item));
+}
+
+QString TTmpList::GetAsStr(int AIndex) const
+{
+    return Item(AIndex).AsStr();
+}
+
+void TTmpList::SetAsStr(int AIndex, const QString& AValue)
+{
+    Item(AIndex).SetAsStr(AValue);
+}
+
+QString TTmpList::GetFilenameWithRelPath(int AIndex) const
+{
+    return Item(AIndex).FileName;
+}
+
+void TTmpList::SetFilenameWithRelPath(int AIndex, const QString& AValue)
+{
+    Item(AIndex).FileName = AValue;
+}
+
+QString TTmpList::GetFilenameWithAbsPath(int AIndex) const
+{
+    return TnPath::RelToAbsPathWithFilename(FolderJob(), Item(AIndex).FileName);
+}
+
+void TTmpList::SetFilenameWithAbsPath(int AIndex, const QString& AValue)
+{
+    Item(AIndex).FileName = TnPath::AbsToRelPathWithFilename(FolderJob(), AValue);
+}
+
+int TTmpList::ItemIndexOfFilenameNoPath(const QString& AFilename) const
+{
+    const QString name = TnPath::ExtractFileName(AFilename);
+    for (int i = 0; i < Count(); ++i) {
+        // Stored relative names may have been written on either platform.
+        QString stored = Items(i)->FileName;
+        stored.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (TnStr::IsSame(TnPath::ExtractFileName(stored), name, true)) return i;
+    }
+    return -1;
+}
+
+// --- TMatJob ---
+
+TMatJob::TMatJob() : FLists(std::make_unique<TFilteredLists>())
+{
+    FTmpList.MatJob = this;
+    FCsvList.SetDelimiter(QLatin1Char(','));
+    FLists->MatJob = this;
+    FLists->CsvList = &FCsvList;
+    FEdits.SetStrictDelimiter(true);
+}
+
+TMatJob::~TMatJob() = default;
+
+void TMatJob::Clear()
+{
+    FJobData.Clear();
+    FTmpList.Clear();
+    FCsvList.Clear();
+    FEdits.Clear();
+    FFileName.clear();
+}
+
+void TMatJob::LoadFromStringList(TStringList& AList, const QString& AFilename)
+{
+    const int lineCount = AList.Count();
+
+    FTmpList.Clear();
+    const int tmpCount = takeCount(AList, KeyTmpCount, lineCount);
+    for (int i = 0; i < tmpCount; ++i) {
+        const int index = FTmpList.AddTemplate(QString(), true);
+        FTmpList.SetAsStr(index, takeValue(AList, KeyTmp + decimal(i)));
+    }
+
+    FEdits.Clear();
+    const int editCount = takeCount(AList, KeyEditCount, lineCount);
+    for (int i = 0; i < editCount; ++i)
+        FEdits.Add(takeValue(AList, KeyEdit + decimal(i)));
+
+    FJobData.Clear();
+    for (int i = 0; i < AList.Count(); ++i)
+        FJobData.Add(AList[i]);
+
+    FFileName = AFilename;
+}
+
+void TMatJob::LoadFromString(const QString& AText, const QString& AFilename)
+{
+    TStringList list;
+    list.SetText(AText);
+    LoadFromStringList(list, AFilename);
+}
+
+void TMatJob::LoadFromStream(QIODevice& AStream, const QString& AFilename)
+{
+    TStringList list;
+    list.LoadFromStream(AStream);
+    LoadFromStringList(list, AFilename);
+}
+
+void TMatJob::LoadFromFile(const QString& AFilename)
+{
+    QFile file(AFilename);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(AFilename, file.errorString()));
+    LoadFromStream(file, AFilename);
+}
+
+void TMatJob::SaveToStringList(TnStringList& AList, const QString&) const
+{
+    for (int i = 0; i < FJobData.Count(); ++i)
+        AList.Add(FJobData[i]);
+    AList.SetValueInt(KeyTmpCount, FTmpList.Count());
+    for (int i = 0; i < FTmpList.Count(); ++i)
+        AList.AddPair(KeyTmp + decimal(i), FTmpList.GetAsStr(i));
+    AList.SetValueInt(KeyEditCount, FEdits.Count());
+    for (int i = 0; i < FEdits.Count(); ++i)
+        AList.AddPair(KeyEdit + decimal(i), FEdits[i]);
+}
+
+QString TMatJob::SaveToString(const QString& AFilename) const
+{
+    TnStringList list;
+    SaveToStringList(list, AFilename);
+    return list.Text();
+}
+
+bool TMatJob::SaveToStream(QIODevice* AStream, const QString& AFilename) const
+{
+    if (!AStream) return false;
+    try {
+        const QByteArray bytes = EncodeAnsiOrUtf8Bom(SaveToString(AFilename));
+        if (AStream->write(bytes) != bytes.size())
+            throw EWriteError(QStringLiteral("Stream write error: %1").arg(AStream->errorString()));
+        return true;
+    } catch (const std::exception&) {
+        ShowPlainMessage(SaveError);
+        return false;
+    }
+}
+
+bool TMatJob::SaveToFile(const QString& AFilename) const
+{
+    const QString target = AFilename.isEmpty() ? FFileName : AFilename;
+    if (target.isEmpty()) return false;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!SaveToStream(&buffer)) return false;
+    if (!WriteFileAtomic(target, buffer.data())) {
+        ShowPlainMessage(SaveError);
+        return false;
+    }
+    return true;
+}
+
+QString TMatJob::FolderJob() const
+{
+    return FFileName.isEmpty() ? QString() : TnPath::ExtractFilePath(FFileName, true);
+}
+
+QString TMatJob::FolderImport() const
+{
+    return FFileName.isEmpty() ? QString() : TnPath::Combine(FolderJob(), QStringLiteral("Import"));
+}
+
+QString TMatJob::FolderExport() const
+{
+    return FFileName.isEmpty() ? QString() : TnPath::Combine(FolderJob(), QStringLiteral("Export"));
+}
+
+QString TMatJob::FilenameCsv() const
+{
+    return FFileName.isEmpty() ? QString() : TnPath::Combine(FolderImport(), QStringLiteral("Metadata.csv"));
+}
+
+bool TMatJob::LoadCsvFromFile(const QString& AFilename)
+{
+    if (!TnFile::FileExists(AFilename)) {
+        FCsvList.Clear();
+        return false;
+    }
+    FCsvList.LoadFromFile(AFilename, true);
+    return true;
+}
+
+bool TMatJob::LoadCsvFile()
+{
+    const QString fileName = FilenameCsv();
+    if (!TnFile::FileExists(fileName)) return false;
+    FCsvList.LoadFromFile(fileName, true);
+    return true;
+}
+
+bool TMatJob::SaveCsvFile()
+{
+    return FCsvList.SaveToFile(FilenameCsv());
+}
+
+int TMatJob::ImageCountCsv() const
+{
+    return FCsvList.Count();
+}
+
+int TMatJob::ImageCountFiles() const
+{
+    const int photo = FCsvList.IndexOfField(QStringLiteral("photo"));
+    const int photoId = FCsvList.IndexOfField(QStringLiteral("photo_id"));
+    int count = 0;
+    for (int row = 0; row < FCsvList.Count(); ++row)
+        if (TnFile::FileExists(MakeImportFilename(FCsvList.GetValueStrByFieldIndex(row, photo),
+                                                  FCsvList.GetValueStrByFieldIndex(row, photoId))))
+            ++count;
+    return count;
+}
+
+QString TMatJob::MakeImportFilename(const QString& APhotoFilename, const QString& APhotoID) const
+{
+    return TnImportName::MakeImportFilename(FolderImport(), APhotoFilename, APhotoID);
+}
+
+TOutputAlbumType TMatJob::GetOutputAlbumType() const
+{
+    return TnRttiTools::EnumFromStr<TOutputAlbumType>(FJobData.GetValue(QStringLiteral("ExportAlbumNames")));
+}
+
+void TMatJob::ExtractPageInfo(const QString& ATemplateFilename, QString& AOutputFormat)
+{
+    AOutputFormat.clear();
+    TStringList lines;
+    lines.SetText(TnSysTools::ReadStringFromFileZeroTerminated(ATemplateFilename));
+    // Line 1 is the version, line 2 the placeholders, line 3 the page. A short file, or a third
+    // line without the pairs, names no format; the caller still needs one.
+    if (lines.Count() >= 3) {
+        TDocMiscSettings misc;
+        misc.SetAsStr(TDocPairReader(lines[2]).Str(QStringLiteral("MiscSettings")));
+        AOutputFormat = misc.GetValueStr(QStringLiteral("OutputFormat"));
+    }
+    if (AOutputFormat.isEmpty()) AOutputFormat = QStringLiteral(".jpg");
+}

@@ -1,0 +1,181 @@
+#pragma once
+// The job: one photo production in a folder of its own. The job file "Job.VemitraJob" holds the
+// job data (service login and chosen service job, export settings), the attached templates with
+// their output settings and the stored per-output corrections; the Import folder holds the
+// participant table "Metadata.csv" and the downloaded photos; the Export folder the outputs.
+//
+// Job folder layout:
+//   <working folder>/<job>/Job.VemitraJob
+//   <working folder>/<job>/Import/Metadata.csv and the imported photos (MakeImportFilename)
+//   <working folder>/<job>/Export/ the exported images
+//   <working folder>/<job>/*.Tessora, the job's copies of its templates
+
+#include "Obj.CsvList.h"
+#include "Sys.StringList.h"
+#include "ToolClass.nRttiTools.h"
+#include "ToolClass.nStringList.h"
+#include "ToolObj.nGenericObjectList.h"
+
+#include <QIODevice>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class TFilteredLists;
+class TMatJob;
+
+// How exported images are assigned to albums of the photo service.
+enum class TOutputAlbumType : uint8_t { Flat, Template, Team, Code };
+VEMITRA_ENUM_NAMES(TOutputAlbumType, "Flat", "Template", "Team", "Code");
+
+// One template of the job. A new item has empty texts and false flags.
+class TTmpItem
+{
+public:
+    // Shown and stored by the template screen; the merge takes every template regardless.
+    bool IsChecked = false;
+    // The layout file, relative to the job folder (normally the bare name of the job's copy).
+    QString FileName;
+    // Album name of the outputs when the export groups them by template.
+    QString OutputAlbumName;
+    // ".jpg" or ".png".
+    QString OutputFormat;
+    // "individual" or "group".
+    QString OutputImageType;
+    bool OutputIsComposite = false;
+    // One output per group photo of the album, instead of one for all.
+    bool LoopGroupPhoto = false;
+    // One output per photo of the participant, instead of one for all.
+    bool LoopIndivPhoto = false;
+
+    // Comma text of "IsChecked", "Filename", "OutputAlbumName", "OutputFormat", "OutputImageType",
+    // "OutputIsComposite", "LoopGroupPhoto", "LoopIndivPhoto" in this order, Booleans as
+    // "True"/"False".
+    QString AsStr() const;
+    // Reads such a text; what a damaged text lacks takes the defaults: true for a flag whose pair
+    // is missing or no Boolean, empty for a text.
+    void SetAsStr(const QString& AValue);
+};
+
+// The job's templates. Indexes outside 0..Count-1 raise EArgumentError.
+class TTmpList : public TnGenericObjectList<TTmpItem>
+{
+public:
+    // The job whose folder resolves the relative file names; set by TMatJob.
+    TMatJob* MatJob = nullptr;
+
+    // Appends a template; returns its index.
+    int AddTemplate(const QString& AFilenameWithRelPath, bool AIsChecked);
+    QString GetAsStr(int AIndex) const;
+    void SetAsStr(int AIndex, const QString& AValue);
+    QString GetFilenameWithRelPath(int AIndex) const;
+    void SetFilenameWithRelPath(int AIndex, const QString& AValue);
+    // The stored name made absolute against the job folder.
+    QString GetFilenameWithAbsPath(int AIndex) const;
+    // Stores AValue relative to the job folder.
+    void SetFilenameWithAbsPath(int AIndex, const QString& AValue);
+    // The first template whose file name (without folder) equals that of AFilename, letter case
+    // ignored; -1 when none.
+    int ItemIndexOfFilenameNoPath(const QString& AFilename) const;
+
+private:
+    TTmpItem& Item(int AIndex) const;
+    QString FolderJob() const;
+};
+
+class TMatJob
+{
+public:
+    TMatJob();
+    virtual ~TMatJob();
+    TMatJob(const TMatJob&) = delete;
+    TMatJob& operator=(const TMatJob&) = delete;
+
+    // name=value lines; names other than the job keys stay and are written back. Keys and their
+    // reading when missing: "GpJobID" (0), "GpJobName", "GpJobInternalName", "GpUserName",
+    // "GpPassword", "ImportSelectedAlbums", "ExportAlbumNames" (empty), "OverwriteExisting"
+    // (true), "SkipIfImageMissing" (false). A new job's stored values are the main window's
+    // business, so this object never adds any of them itself.
+    TnStringList& JobData() { return FJobData; }
+    const TnStringList& JobData() const { return FJobData; }
+    // The participant table, delimiter ",".
+    TCsvList& CsvList() { return FCsvList; }
+    const TCsvList& CsvList() const { return FCsvList; }
+    TTmpList& TmpList() { return FTmpList; }
+    const TTmpList& TmpList() const { return FTmpList; }
+    // Stored corrections: one line per corrected output, "<export base name>=<corrected items>".
+    // A plain list with strict delimiting (setting a value to the empty text deletes the line).
+    TStringList& Edits() { return FEdits; }
+    const TStringList& Edits() const { return FEdits; }
+    // The merge cursor over this job.
+    TFilteredLists& Lists() { return *FLists; }
+    // Full path of the job file; empty when no job is loaded.
+    const QString& FileName() const { return FFileName; }
+    void SetFileName(const QString& AValue) { FFileName = AValue; }
+
+    // Empties the job data, templates, participant table and corrections and the file name. The
+    // merge cursor keeps its state until a screen initialises it again.
+    void Clear();
+
+    // Reads a job from name=value lines and sets FileName. The lines read ("TmpCount", "Tmp<i>",
+    // "EditCount", "Edit<i>") are deleted from AList; the job data are the remaining lines.
+    void LoadFromStringList(TStringList& AList, const QString& AFilename);
+    void LoadFromString(const QString& AText, const QString& AFilename);
+    // A byte-order mark decides the encoding, else Windows-1252. Raises EReadError when the
+    // stream cannot be read.
+    void LoadFromStream(QIODevice& AStream, const QString& AFilename);
+    // Raises EFileError when the file is missing or cannot be opened.
+    void LoadFromFile(const QString& AFilename);
+
+    // The job file's lines: the job data, "TmpCount", "Tmp<i>", "EditCount", "Edit<i>"; a pair whose
+    // name AList already holds replaces that line in place. The file name arguments of the
+    // savers are not used; they mirror the loaders.
+    void SaveToStringList(TnStringList& AList, const QString& AFilename = QString()) const;
+    // The job file's text, every line ended by CR LF; also the main window's snapshot.
+    QString SaveToString(const QString& AFilename = QString()) const;
+    // Windows-1252 when every character fits, else UTF-8 with byte-order mark. A null stream
+    // writes nothing. A failure shows "Error in TMatJob.SaveToStream"; the result is whether
+    // everything was written.
+    bool SaveToStream(QIODevice* AStream, const QString& AFilename = QString()) const;
+    // Writes to AFilename, or to FileName when AFilename is empty (nothing when both are). The
+    // file is replaced atomically: after a failure, reported as by SaveToStream, the old file is
+    // whole. FileName does not change.
+    bool SaveToFile(const QString& AFilename = QString()) const;
+
+    // The folder of FileName with a trailing delimiter; the others are built on it, without a
+    // trailing delimiter. All empty when no job is loaded.
+    QString FolderJob() const;
+    QString FolderImport() const;
+    QString FolderExport() const;
+    // FolderImport/Metadata.csv.
+    QString FilenameCsv() const;
+
+    // Loads the table when the file exists (true); otherwise empties it (false).
+    bool LoadCsvFromFile(const QString& AFilename);
+    // Loads FilenameCsv when it exists (true); otherwise leaves the table alone.
+    bool LoadCsvFile();
+    // Writes the table to FilenameCsv; false (reported by the table) on failure.
+    bool SaveCsvFile();
+
+    int ImageCountCsv() const;
+    // Rows whose imported photo file exists.
+    int ImageCountFiles() const;
+    // The local file of an imported photo in FolderImport (TnImportName's rule).
+    QString MakeImportFilename(const QString& APhotoFilename, const QString& APhotoID) const;
+    // The value named by "ExportAlbumNames"; empty or unknown text gives the out-of-range 255.
+    TOutputAlbumType GetOutputAlbumType() const;
+
+    // The output format stored in a layout file: the "OutputFormat" of the page line's
+    // "MiscSettings" (the third line of the file's text block). ".jpg" when the file names none,
+    // has fewer than three lines or its page line cannot be read. Raises EFileError when the
+    // file cannot be opened.
+    static void ExtractPageInfo(const QString& ATemplateFilename, QString& AOutputFormat);
+
+private:
+    TnStringList FJobData;
+    TCsvList FCsvList;
+    TTmpList FTmpList;
+    TStringList FEdits;
+    std::unique_ptr<TFilteredLists> FLists;
+    QString FFileName;
+};

@@ -1,0 +1,413 @@
+// The job object: job file text and bytes, templates, folder getters, imported photo names,
+// participant table files and the page info of layout files.
+#include "Obj.DocItem.h"
+#include "Obj.MatJob.h"
+#include "PlainMessageRecorder.h"
+#include "Sys.Errors.h"
+#include "TestFiles.h"
+#include "ToolClass.nFile.h"
+#include "ToolClass.nStr.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QChar D = TnPath::PathDelim();
+
+QString native(const QString& APath)
+{
+    return QDir::toNativeSeparators(APath);
+}
+
+// A job whose file lies in a fresh temporary job folder (with Import and Export).
+struct TJobFolder
+{
+    QTemporaryDir Dir;
+    QString Folder = native(Dir.path() + QStringLiteral("/Job A"));
+    QString FileName = Folder + D + QStringLiteral("Job.VemitraJob");
+    TJobFolder() { QDir().mkpath(Folder + D + QStringLiteral("Import")); }
+};
+
+} // namespace
+
+TEST(MatJob, JobFileOfOneJobDataLineGetsTheCountLines)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath("source.VemitraJob");
+    const QString target = dir.filePath("target.VemitraJob");
+    writeAll(source, "GpJobID=7");
+
+    TMatJob job;
+    job.LoadFromFile(source);
+    EXPECT_EQ(job.TmpList().Count(), 0);
+    EXPECT_EQ(job.Edits().Count(), 0);
+    EXPECT_EQ(job.JobData().ToStringList(), QStringList{"GpJobID=7"});
+    EXPECT_EQ(job.FileName(), source);
+
+    ASSERT_TRUE(job.SaveToFile(target));
+    EXPECT_EQ(readAll(target), QByteArray("GpJobID=7\r\nTmpCount=0\r\nEditCount=0\r\n"));
+    EXPECT_EQ(job.FileName(), source); // saving elsewhere does not rename the job
+}
+
+TEST(MatJob, JobFileRoundTripKeepsTemplatesCorrectionsAndUnknownLines)
+{
+    TMatJob job;
+    job.JobData().SetValue("GpJobID", "12");
+    job.JobData().Add("SomethingElse=kept, as it is");
+    const int index = job.TmpList().AddTemplate("a.Tessora", true);
+    TTmpItem& tmp = *job.TmpList()[index];
+    tmp.OutputAlbumName = "Class 1, \"A\"";
+    tmp.OutputFormat = ".png";
+    tmp.OutputImageType = "individual";
+    tmp.LoopGroupPhoto = true;
+    job.TmpList().AddTemplate("b.Tessora", false);
+    job.Edits().Add("Anna_X1_MM=ID=3,Caption=Name");
+    job.Edits().Add("");
+
+    const QString text = job.SaveToString();
+    EXPECT_EQ(text, "GpJobID=12\r\n"
+                    "SomethingElse=kept, as it is\r\n"
+                    "TmpCount=2\r\n"
+                    "Tmp0=IsChecked=True,Filename=a.Tessora,\"OutputAlbumName=Class 1, \"\"A\"\"\","
+                    "OutputFormat=.png,OutputImageType=individual,OutputIsComposite=False,"
+                    "LoopGroupPhoto=True,LoopIndivPhoto=False\r\n"
+                    "Tmp1=IsChecked=False,Filename=b.Tessora,OutputAlbumName=,OutputFormat=,"
+                    "OutputImageType=,OutputIsComposite=False,LoopGroupPhoto=False,LoopIndivPhoto=False\r\n"
+                    "EditCount=2\r\n"
+                    "Edit0=Anna_X1_MM=ID=3,Caption=Name\r\n"
+                    "Edit1=\r\n");
+
+    TMatJob loaded;
+    loaded.LoadFromString(text, "J.VemitraJob");
+    ASSERT_EQ(loaded.TmpList().Count(), 2);
+    const TTmpItem& back = *loaded.TmpList()[0];
+    EXPECT_EQ(back.OutputAlbumName, "Class 1, \"A\"");
+    EXPECT_TRUE(back.IsChecked);
+    EXPECT_TRUE(back.LoopGroupPhoto);
+    EXPECT_FALSE(back.LoopIndivPhoto);
+    EXPECT_FALSE(loaded.TmpList()[1]->IsChecked);
+    EXPECT_EQ(loaded.Edits().ToStringList(), (QStringList{"Anna_X1_MM=ID=3,Caption=Name", ""}));
+    EXPECT_EQ(loaded.JobData().ToStringList(), (QStringList{"GpJobID=12", "SomethingElse=kept, as it is"}));
+    EXPECT_EQ(loaded.SaveToString(), text);
+}
+
+TEST(MatJob, LoadingConsumesTheLinesItReads)
+{
+    TStringList lines;
+    lines.AddStrings(
+        QStringList{"A=1", "Edit0=x=y", "TmpCount=1", "B=2", "Tmp0=Filename=t.Tessora", "EditCount=1"});
+    TMatJob job;
+    job.LoadFromStringList(lines, "J");
+    EXPECT_EQ(lines.ToStringList(), (QStringList{"A=1", "B=2"}));
+    EXPECT_EQ(job.JobData().ToStringList(), (QStringList{"A=1", "B=2"}));
+    EXPECT_EQ(job.Edits().ToStringList(), QStringList{"x=y"});
+    EXPECT_EQ(job.TmpList().GetFilenameWithRelPath(0), "t.Tessora");
+}
+
+TEST(MatJob, MissingTemplateLinesAndDamagedTemplatesGiveDefaults)
+{
+    TMatJob job;
+    job.LoadFromString("TmpCount=3\r\nTmp0=Filename=a.Tessora,LoopIndivPhoto=False\r\n"
+                       "Tmp2=IsChecked=maybe,\"Filename=b,OutputFormat=.png\r\n",
+                       "J");
+    ASSERT_EQ(job.TmpList().Count(), 3);
+    EXPECT_EQ(job.TmpList()[0]->FileName, "a.Tessora");
+    EXPECT_FALSE(job.TmpList()[0]->LoopIndivPhoto);
+    EXPECT_TRUE(job.TmpList()[0]->LoopGroupPhoto); // missing flags read true
+
+    const TTmpItem& missing = *job.TmpList()[1];
+    EXPECT_TRUE(missing.FileName.isEmpty());
+    EXPECT_TRUE(missing.OutputAlbumName.isEmpty() && missing.OutputFormat.isEmpty() &&
+                missing.OutputImageType.isEmpty());
+    EXPECT_TRUE(missing.IsChecked && missing.OutputIsComposite && missing.LoopGroupPhoto &&
+                missing.LoopIndivPhoto);
+
+    // An unclosed quote and a flag that is no Boolean still give an item.
+    EXPECT_TRUE(job.TmpList()[2]->IsChecked);
+    EXPECT_TRUE(job.JobData().ToStringList().isEmpty());
+}
+
+TEST(MatJob, DamagedCountsAllocateNoMoreThanTheFileHasLines)
+{
+    struct TCase
+    {
+        const char* Text;
+        int Templates;
+        int Edits;
+    };
+    const TCase cases[] = {
+        {"TmpCount=2000000000\r\nEditCount=2147483647\r\nTmp0=Filename=a\r\n", 3, 3},
+        {"TmpCount=-5\r\nEditCount=abc\r\n", 0, 0},
+        {"TmpCount=99999999999999\r\nEditCount=1.5\r\n", 0, 0}, // beyond an integer / no integer
+        {"TmpCount=2\r\nTmp0=Filename=a\r\n", 2, 0},
+    };
+    for (const TCase& c : cases) {
+        TMatJob job;
+        job.LoadFromString(QString::fromLatin1(c.Text), "J");
+        EXPECT_EQ(job.TmpList().Count(), c.Templates) << c.Text;
+        EXPECT_EQ(job.Edits().Count(), c.Edits) << c.Text;
+        EXPECT_TRUE(job.JobData().ToStringList().isEmpty()) << c.Text;
+    }
+}
+
+TEST(MatJob, SavingReplacesLinesOfTheSameNameInPlace)
+{
+    TMatJob job;
+    job.JobData().Add("EditCount=9");
+    job.JobData().Add("GpJobID=1");
+    job.Edits().Add("e=1");
+    EXPECT_EQ(job.SaveToString(), "EditCount=1\r\nGpJobID=1\r\nTmpCount=0\r\nEdit0=e=1\r\n");
+}
+
+TEST(MatJob, MissingKeysReadAsTheirDefaultsAndANewJobStoresNone)
+{
+    TMatJob job;
+    EXPECT_EQ(job.SaveToString(), "TmpCount=0\r\nEditCount=0\r\n");
+    job.LoadFromString("GpUserName=me\r\n", "J");
+    EXPECT_TRUE(job.JobData().GetValueBoolDef("OverwriteExisting", true));
+    EXPECT_FALSE(job.JobData().GetValueBoolDef("SkipIfImageMissing", false));
+    EXPECT_EQ(job.JobData().GetValueIntDef("GpJobID", 0), 0);
+    EXPECT_EQ(job.SaveToString(), "GpUserName=me\r\nTmpCount=0\r\nEditCount=0\r\n");
+}
+
+TEST(MatJob, JobFileIsAnsiWhenItFitsElseUtf8WithBom)
+{
+    TJobFolder folder;
+    TMatJob job;
+    job.JobData().SetValue("GpPassword", QString::fromUtf8("caf\u00e9"));
+    ASSERT_TRUE(job.SaveToFile(folder.FileName));
+    EXPECT_EQ(readAll(folder.FileName), QByteArray("GpPassword=caf\xE9\r\nTmpCount=0\r\nEditCount=0\r\n"));
+
+    const QString password = QString::fromUtf8("za\u017c\u00f3\u0142\u0107 \u20ac");
+    job.JobData().SetValue("GpPassword", password);
+    job.TmpList().AddTemplate("x.Tessora", true);
+    job.TmpList()[0]->OutputAlbumName = QString::fromUtf8("Klasa \u0142");
+    ASSERT_TRUE(job.SaveToFile(folder.FileName));
+    const QByteArray bytes = readAll(folder.FileName);
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBFGpPassword=")) << bytes.left(20).toHex().constData();
+
+    TMatJob loaded;
+    loaded.LoadFromFile(folder.FileName);
+    EXPECT_EQ(loaded.JobData().GetValue("GpPassword"), password);
+    EXPECT_EQ(loaded.TmpList()[0]->OutputAlbumName, QString::fromUtf8("Klasa \u0142"));
+}
+
+TEST(MatJob, FailedSavesKeepTheOldFileAndShowTheMessage)
+{
+    TJobFolder folder;
+    TMatJob job;
+    job.JobData().SetValue("GpJobID", "1");
+    ASSERT_TRUE(job.SaveToFile(folder.FileName));
+    const QByteArray old = readAll(folder.FileName);
+
+    PlainMessageRecorder recorder;
+    EXPECT_FALSE(job.SaveToFile(folder.Folder + D + "missing" + D + "Job.VemitraJob"));
+    EXPECT_EQ(recorder.Messages, QStringList{"Error in TMatJob.SaveToStream"});
+
+    QBuffer readOnly;
+    readOnly.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(job.SaveToStream(&readOnly));
+    EXPECT_EQ(recorder.Messages.size(), 2);
+    EXPECT_FALSE(job.SaveToStream(nullptr)); // nothing to write to: no message
+    EXPECT_EQ(recorder.Messages.size(), 2);
+
+#ifdef Q_OS_UNIX
+    job.JobData().SetValue("GpJobName", QString(5000, QLatin1Char('x')));
+    {
+        TFileSizeLimit limit(1000);
+        EXPECT_FALSE(job.SaveToFile(folder.FileName));
+    }
+    EXPECT_EQ(readAll(folder.FileName), old);
+    EXPECT_EQ(recorder.Messages.size(), 3);
+    EXPECT_EQ(recorder.Messages.last(), "Error in TMatJob.SaveToStream");
+#endif
+}
+
+TEST(MatJob, SaveToFileTarget)
+{
+    TJobFolder folder;
+    TMatJob job;
+    PlainMessageRecorder recorder;
+    EXPECT_FALSE(job.SaveToFile()); // no job, no target: nothing happens
+    EXPECT_TRUE(recorder.Messages.isEmpty());
+    job.SetFileName(folder.FileName);
+    ASSERT_TRUE(job.SaveToFile());
+    EXPECT_EQ(readAll(folder.FileName), QByteArray("TmpCount=0\r\nEditCount=0\r\n"));
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(job.SaveToStream(&buffer));
+    EXPECT_EQ(buffer.data(), QByteArray("TmpCount=0\r\nEditCount=0\r\n"));
+}
+
+TEST(MatJob, LoadErrorsReachTheCaller)
+{
+    TMatJob job;
+    EXPECT_THROW(job.LoadFromFile(QDir::temp().filePath("no such folder/Job.VemitraJob")), EFileError);
+    QBuffer writeOnly;
+    writeOnly.open(QIODevice::WriteOnly);
+    EXPECT_THROW(job.LoadFromStream(writeOnly, "J"), EReadError);
+}
+
+TEST(MatJob, ClearEmptiesTheJobSoANewJobHasNoCorrections)
+{
+    TMatJob job;
+    job.LoadFromString("GpJobID=3\r\nTmpCount=1\r\nTmp0=Filename=a\r\nEditCount=1\r\nEdit0=a=b\r\n",
+                       "W/J/Job.VemitraJob");
+    job.CsvList().LoadFromString("album,photo\r\nA,p.jpg\r\n");
+    job.Clear();
+    EXPECT_TRUE(job.FileName().isEmpty());
+    EXPECT_EQ(job.JobData().Count(), 0);
+    EXPECT_EQ(job.TmpList().Count(), 0);
+    EXPECT_EQ(job.Edits().Count(), 0);
+    EXPECT_EQ(job.ImageCountCsv(), 0);
+    EXPECT_EQ(job.SaveToString(), "TmpCount=0\r\nEditCount=0\r\n");
+}
+
+TEST(MatJob, FolderGettersAndImportNames)
+{
+    TMatJob job;
+    EXPECT_TRUE(job.FolderJob().isEmpty());
+    EXPECT_TRUE(job.FolderImport().isEmpty());
+    EXPECT_TRUE(job.FolderExport().isEmpty());
+    EXPECT_TRUE(job.FilenameCsv().isEmpty());
+
+    const QString w = native("/data/W");
+    job.SetFileName(w + D + "J" + D + "Job.VemitraJob");
+    EXPECT_EQ(job.FolderJob(), w + D + "J" + D);
+    EXPECT_EQ(job.FolderImport(), w + D + "J" + D + "Import");
+    EXPECT_EQ(job.FolderExport(), w + D + "J" + D + "Export");
+    EXPECT_EQ(job.FilenameCsv(), w + D + "J" + D + "Import" + D + "Metadata.csv");
+
+    const QString hash = TnStr::HashShort32("12345");
+    EXPECT_EQ(job.MakeImportFilename("2022_1.jpg", "12345"),
+              job.FolderImport() + D + "2022_1_" + hash + ".jpg");
+    const QString dotted = TnPath::ExtractFileName(job.MakeImportFilename("a.b.jpg", "12345"));
+    EXPECT_TRUE(dotted.startsWith("a.b_")) << dotted.toStdString();
+    EXPECT_TRUE(dotted.endsWith(".jpg")) << dotted.toStdString();
+}
+
+TEST(MatJob, ParticipantTableFilesAndPhotoCounts)
+{
+    TJobFolder folder;
+    TMatJob job;
+    job.SetFileName(folder.FileName);
+    EXPECT_FALSE(job.LoadCsvFile());
+
+    job.CsvList().LoadFromString("album,Photo,PHOTO_ID\r\nA,1.jpg,11\r\nA,2.jpg,22\r\nB,3.jpg,33\r\n");
+    ASSERT_TRUE(job.SaveCsvFile());
+    writeAll(job.MakeImportFilename("1.jpg", "11"), "x");
+    writeAll(job.MakeImportFilename("3.jpg", "33"), "x");
+    writeAll(job.FolderImport() + D + "2.jpg", "x"); // the service's name is not the local name
+    EXPECT_EQ(job.ImageCountCsv(), 3);
+    EXPECT_EQ(job.ImageCountFiles(), 2);
+
+    job.CsvList().Clear();
+    EXPECT_TRUE(job.LoadCsvFile());
+    EXPECT_EQ(job.ImageCountCsv(), 3);
+    EXPECT_FALSE(job.LoadCsvFromFile(job.FolderImport() + D + "none.csv")); // empties the table
+    EXPECT_EQ(job.ImageCountCsv(), 0);
+    EXPECT_TRUE(job.LoadCsvFromFile(job.FilenameCsv()));
+    EXPECT_EQ(job.CsvList().GetValueStr(2, "album"), "B");
+
+    QFile::remove(job.FilenameCsv());
+    EXPECT_FALSE(job.LoadCsvFile()); // the table stays as it was
+    EXPECT_EQ(job.ImageCountCsv(), 3);
+}
+
+TEST(MatJob, OutputAlbumTypeFromItsName)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"Flat", 0},    {"Template", 1},         {"team", 2}, {"CODE", 3}, {"", 255},
+        {"Teams", 255}, {"Template Album", 255},
+    };
+    TMatJob job;
+    for (const auto& [text, expected] : cases) {
+        job.JobData().SetValue("ExportAlbumNames", QString::fromLatin1(text));
+        EXPECT_EQ(int(job.GetOutputAlbumType()), expected) << text;
+    }
+    job.JobData().Clear();
+    EXPECT_EQ(int(job.GetOutputAlbumType()), 255);
+}
+
+TEST(MatJob, ExtractPageInfoReadsThePageLineOrFallsBackToJpg)
+{
+    QTemporaryDir dir;
+    TDocItem page;
+    page.Kind = TDocItemKind::Page;
+    page.MiscSettings.SetValueStr("OutputFormat", ".png");
+    page.MiscSettings.SetValueBool("ShadowEnabled", true);
+    TDocItem plainPage;
+    plainPage.Kind = TDocItemKind::Page;
+    const QByteArray head = "Version=Tessora_v2\r\nPlaceholder=\r\n";
+    // The text block ends at a zero byte; binary image data follows.
+    const QByteArray images = QByteArray("\0\x89PNG\r\n\x1a\n\0\0", 11);
+
+    struct TCase
+    {
+        QByteArray Bytes;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {head + page.AsStr().toUtf8() + "\r\nKind=Text\r\n" + images, ".png"},
+        {head + page.AsStr().toUtf8() + images, ".png"},
+        {head + plainPage.AsStr().toUtf8() + "\r\n" + images, ".jpg"}, // no format stored
+        {head + images + page.AsStr().toUtf8(), ".jpg"},               // page line behind the text block
+        {head, ".jpg"},                                                // two lines
+        {"", ".jpg"},
+        {head + "\"MiscSettings=\"\"unclosed\r\n", ".jpg"},
+        {head + "garbage without pairs\r\n", ".jpg"},
+    };
+    int n = 0;
+    for (const TCase& c : cases) {
+        const QString name = dir.filePath(QStringLiteral("t%1.Tessora").arg(n++));
+        writeAll(name, c.Bytes);
+        QString format = "unchanged";
+        TMatJob::ExtractPageInfo(name, format);
+        EXPECT_EQ(format, c.Expected) << n;
+    }
+    QString format;
+    EXPECT_THROW(TMatJob::ExtractPageInfo(dir.filePath("missing.Tessora"), format), EFileError);
+}
+
+TEST(TmpList, TemplatesAndTheirFileNames)
+{
+    TMatJob job;
+    job.SetFileName(native("/data/W/J/Job.VemitraJob"));
+    TTmpList& list = job.TmpList();
+    EXPECT_EQ(list.MatJob, &job);
+    EXPECT_EQ(list.AddTemplate("Card.Tessora", true), 0);
+    EXPECT_EQ(list.AddTemplate(native("sub/Other.Tessora"), false), 1);
+    EXPECT_TRUE(list[0]->IsChecked);
+    EXPECT_FALSE(list[1]->IsChecked);
+    EXPECT_FALSE(list[1]->LoopIndivPhoto); // a new item's flags are false
+
+    EXPECT_EQ(list.GetFilenameWithAbsPath(0), native("/data/W/J/Card.Tessora"));
+    EXPECT_EQ(list.GetFilenameWithAbsPath(1), native("/data/W/J/sub/Other.Tessora"));
+    list.SetFilenameWithAbsPath(0, native("/data/W/J/New.Tessora"));
+    EXPECT_EQ(list.GetFilenameWithRelPath(0), "New.Tessora");
+    list.SetFilenameWithAbsPath(0, native("/data/W/Shared/New.Tessora"));
+    EXPECT_EQ(list.GetFilenameWithRelPath(0), native("../Shared/New.Tessora"));
+    list.SetFilenameWithRelPath(0, "Card.Tessora");
+    EXPECT_EQ(list.GetFilenameWithRelPath(0), "Card.Tessora");
+
+    EXPECT_EQ(list.ItemIndexOfFilenameNoPath(native("/elsewhere/CARD.tessora")), 0);
+    EXPECT_EQ(list.ItemIndexOfFilenameNoPath("other.Tessora"), 1);
+    EXPECT_EQ(list.ItemIndexOfFilenameNoPath("Third.Tessora"), -1);
+    list.SetFilenameWithRelPath(1, "sub\\Win.Tessora"); // written on Windows
+    EXPECT_EQ(list.ItemIndexOfFilenameNoPath("win.tessora"), 1);
+
+    list.SetAsStr(1, "IsChecked=False,OutputFormat=.png");
+    EXPECT_EQ(list.GetAsStr(1),
+              "IsChecked=False,Filename=,OutputAlbumName=,OutputFormat=.png,OutputImageType=,"
+              "OutputIsComposite=True,LoopGroupPhoto=True,LoopIndivPhoto=True");
+
+    for (int bad : {-1, 2}) {
+        EXPECT_THROW(list.GetAsStr(bad), EArgumentError);
+        EXPECT_THROW(list.SetFilenameWithRelPath(bad, "x"), EArgumentError);
+        EXPECT_THROW(list.GetFilenameWithAbsPath(bad), EArgumentError);
+    }
+}
