@@ -1,16 +1,15 @@
 #include "Obj.CsvList.h"
 
 #include "Sys.AtomicFile.h"
-
 #include "Sys.Errors.h"
 #include "Sys.MessageBox.h"
 #include "Sys.NumberFormat.h"
 #include "ToolClass.nStr.h"
 #include "ToolObj.nClipboard.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QBuffer>
 #include <QVector>
 #include <string>
 
@@ -461,8 +460,7 @@ bool TCsvList::SaveToFile(const QString& AFileName) const
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    if (!SaveToStream(&buffer))
-        return false;
+    if (!SaveToStream(&buffer)) return false;
     if (!WriteFileAtomic(AFileName, buffer.data())) {
         ShowPlainMessage(QStringLiteral("Error in TCsvList.SaveToStream"));
         return false;

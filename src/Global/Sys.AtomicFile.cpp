@@ -10,8 +10,7 @@ bool WriteFileAtomic(const QString& AFileName, const QByteArray& ABytes, QString
     if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(ABytes) == ABytes.size() &&
         file.commit())
         return true;
-    if (AError)
-        *AError = file.errorString();
+    if (AError) *AError = file.errorString();
     file.cancelWriting();
     return false;
 }

@@ -12,7 +12,8 @@
 
 // The equivalent Qt pattern (for QDateTime::toString / QLocale). Separators and literal text
 // come out quoted, so the result never depends on Qt's interpretation of letters.
-QString StoredToQtDateTimePattern(const QString& APattern, const TFormatSettings& ASettings = GlobalFormatSettings());
+QString StoredToQtDateTimePattern(const QString& APattern,
+                                  const TFormatSettings& ASettings = GlobalFormatSettings());
 
 // The reverse, for the patterns that QLocale reports (used to fill TFormatSettings).
 QString QtToStoredDateTimePattern(const QString& AQtPattern);

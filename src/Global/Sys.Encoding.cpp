@@ -5,10 +5,10 @@
 
 namespace {
 // Windows-1252 characters of the bytes 0x80..0x9F; the others equal their byte value.
-constexpr std::array<char16_t, 32> kHigh = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<char16_t, 32> kHigh = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                            0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 } // namespace
 
 QString AnsiToString(const char* AData, qsizetype ALength)
@@ -25,19 +25,16 @@ QString AnsiToString(const char* AData, qsizetype ALength)
 int CharToAnsi(QChar AChar)
 {
     const char16_t u = AChar.unicode();
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
-        return u;
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return u;
     for (std::size_t i = 0; i < kHigh.size(); ++i)
-        if (kHigh[i] == u)
-            return static_cast<int>(0x80 + i);
+        if (kHigh[i] == u) return static_cast<int>(0x80 + i);
     return -1;
 }
 
 bool FitsAnsi(QStringView AText)
 {
     for (QChar c : AText)
-        if (CharToAnsi(c) < 0)
-            return false;
+        if (CharToAnsi(c) < 0) return false;
     return true;
 }
 
@@ -47,12 +44,10 @@ QByteArray StringToAnsi(QStringView AText, bool* AOk)
     bool ok = true;
     for (qsizetype i = 0; i < AText.size(); ++i) {
         const int b = CharToAnsi(AText[i]);
-        if (b < 0)
-            ok = false;
+        if (b < 0) ok = false;
         result[i] = static_cast<char>(b < 0 ? '?' : b);
     }
-    if (AOk)
-        *AOk = ok;
+    if (AOk) *AOk = ok;
     return result;
 }
 
@@ -60,8 +55,7 @@ QByteArray EncodeAnsiOrUtf8Bom(QStringView AText, TTextEncoding* AUsed)
 {
     bool ok = false;
     QByteArray ansi = StringToAnsi(AText, &ok);
-    if (AUsed)
-        *AUsed = ok ? TTextEncoding::Ansi : TTextEncoding::UTF8;
+    if (AUsed) *AUsed = ok ? TTextEncoding::Ansi : TTextEncoding::UTF8;
     return ok ? ansi : EncodeText(AText, TTextEncoding::UTF8, true);
 }
 
@@ -80,8 +74,7 @@ int DetectBom(const QByteArray& ABytes, TTextEncoding* AEncoding)
         enc = TTextEncoding::UTF16BE;
         len = 2;
     }
-    if (AEncoding && len > 0)
-        *AEncoding = enc;
+    if (AEncoding && len > 0) *AEncoding = enc;
     return len;
 }
 
@@ -89,8 +82,7 @@ QString DecodeText(const QByteArray& ABytes, TTextEncoding* ADetected, TTextEnco
 {
     TTextEncoding enc = ADefault;
     const int bom = DetectBom(ABytes, &enc);
-    if (ADetected)
-        *ADetected = enc;
+    if (ADetected) *ADetected = enc;
     const QByteArray body = ABytes.mid(bom);
     switch (enc) {
     case TTextEncoding::Ansi:
@@ -116,14 +108,12 @@ QByteArray EncodeText(QStringView AText, TTextEncoding AEncoding, bool AWithBom)
     case TTextEncoding::Ansi:
         return StringToAnsi(AText);
     case TTextEncoding::UTF8:
-        if (AWithBom)
-            out = QByteArray("\xEF\xBB\xBF", 3);
+        if (AWithBom) out = QByteArray("\xEF\xBB\xBF", 3);
         return out + AText.toUtf8();
     case TTextEncoding::UTF16LE:
     case TTextEncoding::UTF16BE: {
         const bool le = AEncoding == TTextEncoding::UTF16LE;
-        if (AWithBom)
-            out = le ? QByteArray("\xFF\xFE", 2) : QByteArray("\xFE\xFF", 2);
+        if (AWithBom) out = le ? QByteArray("\xFF\xFE", 2) : QByteArray("\xFE\xFF", 2);
         out.reserve(out.size() + AText.size() * 2);
         for (QChar c : AText) {
             const char lo = static_cast<char>(c.unicode() & 0xFF);

@@ -13,7 +13,10 @@ enum class TTextEncoding : uint8_t { Ansi, UTF8, UTF16LE, UTF16BE };
 // Windows-1252 bytes to text. The five unassigned bytes (81, 8D, 8F, 90, 9D) map to the
 // C1 control characters of the same value, as Windows does.
 QString AnsiToString(const char* AData, qsizetype ALength);
-inline QString AnsiToString(const QByteArray& ABytes) { return AnsiToString(ABytes.constData(), ABytes.size()); }
+inline QString AnsiToString(const QByteArray& ABytes)
+{
+    return AnsiToString(ABytes.constData(), ABytes.size());
+}
 
 // The Windows-1252 byte of a character, or -1 when the code page lacks it.
 int CharToAnsi(QChar AChar);

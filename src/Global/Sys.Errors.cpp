@@ -8,8 +8,7 @@ Exception::Exception(QString AMessage) : FMessage(std::move(AMessage)), FUtf8(FM
 
 void Assert(bool ACondition, const QString& AMessage)
 {
-    if (!ACondition)
-        throw EAssertionFailed(QStringLiteral("Assertion failed: %1").arg(AMessage));
+    if (!ACondition) throw EAssertionFailed(QStringLiteral("Assertion failed: %1").arg(AMessage));
 }
 
 void RaiseLastOSError(const QString& AContext)

@@ -19,11 +19,11 @@ private:
     QByteArray FUtf8;
 };
 
-#define VEMITRA_DECLARE_EXCEPTION(Name, Base)                                                            \
-    class Name : public Base                                                                             \
-    {                                                                                                    \
-    public:                                                                                              \
-        using Base::Base;                                                                                \
+#define VEMITRA_DECLARE_EXCEPTION(Name, Base)                                                                \
+    class Name : public Base                                                                                 \
+    {                                                                                                        \
+    public:                                                                                                  \
+        using Base::Base;                                                                                    \
     };
 
 // A text that does not denote a value of the requested type.

@@ -23,7 +23,8 @@ TFormatSettings TFormatSettings::FromLocale(const QLocale& ALocale)
 {
     TFormatSettings s;
     s.DecimalSeparator = ALocale.decimalPoint().isEmpty() ? QLatin1Char('.') : ALocale.decimalPoint().at(0);
-    s.ThousandSeparator = ALocale.groupSeparator().isEmpty() ? QLatin1Char(',') : ALocale.groupSeparator().at(0);
+    s.ThousandSeparator =
+        ALocale.groupSeparator().isEmpty() ? QLatin1Char(',') : ALocale.groupSeparator().at(0);
     s.ShortDateFormat = QtToStoredDateTimePattern(ALocale.dateFormat(QLocale::ShortFormat));
     s.LongDateFormat = QtToStoredDateTimePattern(ALocale.dateFormat(QLocale::LongFormat));
     s.ShortTimeFormat = QtToStoredDateTimePattern(ALocale.timeFormat(QLocale::ShortFormat));
@@ -48,10 +49,7 @@ TFormatSettings TFormatSettings::FromLocale(const QLocale& ALocale)
 
 TFormatSettings TFormatSettings::English()
 {
-    TFormatSettings s = FromLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-    s.DecimalSeparator = QLatin1Char('.');
-    s.ThousandSeparator = QLatin1Char(',');
-    return s;
+    return MakeProgramFormatSettings(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 TFormatSettings MakeProgramFormatSettings(const QLocale& ALocale)

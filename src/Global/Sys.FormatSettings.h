@@ -27,7 +27,7 @@ struct TFormatSettings
 
     // The settings of ALocale as they are, separators included.
     static TFormatSettings FromLocale(const QLocale& ALocale);
-    // The fixed English (United States) format: "." and no grouping, English names.
+    // The program's format under the English (United States) locale: English names and patterns.
     static TFormatSettings English();
 };
 

@@ -2,6 +2,8 @@
 
 #include "Sys.StringList.h"
 
+#include <QFileInfo>
+
 namespace {
 
 bool IsBlank(QChar AChar)
@@ -92,6 +94,21 @@ void TIniDocument::GetStrings(TStringList& ALines) const
 {
     ALines.Clear();
     ALines.AddStrings(GetStrings());
+}
+
+void TIniDocument::LoadFromFile(const QString& AFileName)
+{
+    if (!QFileInfo(AFileName).isFile()) return;
+    TStringList lines;
+    lines.LoadFromFile(AFileName);
+    SetStrings(lines);
+}
+
+void TIniDocument::SaveToFile(const QString& AFileName) const
+{
+    TStringList lines;
+    GetStrings(lines);
+    lines.SaveToFile(AFileName);
 }
 
 QString TIniDocument::ReadString(const QString& ASection, const QString& AName, const QString& ADefault) const

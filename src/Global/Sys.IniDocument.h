@@ -25,6 +25,12 @@ public:
     // The document as lines: per section "[name]", its lines, then one empty line.
     QStringList GetStrings() const;
     void GetStrings(TStringList& ALines) const;
+    // SetStrings with the lines of the file when it exists; a missing file leaves the document
+    // as it is. A file that exists but cannot be read raises EFileError.
+    void LoadFromFile(const QString& AFileName);
+    // GetStrings written to the file as TStringList::SaveToFile writes them (atomically; raises
+    // EFileError).
+    void SaveToFile(const QString& AFileName) const;
 
     // The value of the first key AName in ASection, ADefault when the section or key is missing.
     QString ReadString(const QString& ASection, const QString& AName, const QString& ADefault) const;

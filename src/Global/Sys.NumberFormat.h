@@ -10,6 +10,9 @@
 // "Round" of the stored formats: to the nearest integer, halves to the even neighbour.
 double RoundHalfEven(double AValue);
 qint64 RoundToInt64(double AValue);
+// The same as an int, clamped to the int range (NaN gives 0): casting a double outside the range
+// would be undefined.
+int RoundToInt(double AValue);
 
 // Fixed notation with exactly ADecimals digits after the separator, correctly rounded from the
 // exact binary value (as C's "%.*f"); no grouping, no exponent. NaN and infinities give

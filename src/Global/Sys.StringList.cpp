@@ -1,7 +1,6 @@
 #include "Sys.StringList.h"
 
 #include "Sys.AtomicFile.h"
-
 #include "Sys.Errors.h"
 
 #include <QCollator>

@@ -1,7 +1,6 @@
 #include "ToolClass.nFile.h"
 
 #include "Sys.AtomicFile.h"
-
 #include "Sys.DateTimeFormat.h"
 #include "Sys.Encoding.h"
 #include "Sys.Errors.h"

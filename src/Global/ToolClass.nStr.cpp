@@ -1,15 +1,14 @@
 #include "ToolClass.nStr.h"
 
 #include "Sys.AtomicFile.h"
-
 #include "Sys.DateTimeFormat.h"
 #include "Sys.Encoding.h"
 #include "Sys.Errors.h"
 #include "Sys.FormatSettings.h"
 #include "Sys.NumberFormat.h"
+#include "Sys.StringList.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
@@ -105,45 +104,6 @@ QStringList splitRectParts(const QString& AStr)
     }
     parts << AStr.mid(start);
     return parts;
-}
-
-// Strict comma text as the string lists read it: commas separate, blanks are ordinary, an item
-// that starts with a double quote runs to the closing quote (doubled quotes give one, without a
-// closing quote to the end), a comma as the last character adds a final empty item.
-QStringList splitStrictCommaText(const QString& AText)
-{
-    QStringList items;
-    const qsizetype n = AText.size();
-    qsizetype i = 0;
-    while (i < n) {
-        QString item;
-        if (AText[i] == QLatin1Char('"')) {
-            ++i;
-            while (i < n) {
-                if (AText[i] == QLatin1Char('"')) {
-                    if (i + 1 < n && AText[i + 1] == QLatin1Char('"')) {
-                        item += QLatin1Char('"');
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                item += AText[i++];
-            }
-        } else {
-            const qsizetype start = i;
-            while (i < n && AText[i] != QLatin1Char(','))
-                ++i;
-            item = AText.mid(start, i - start);
-        }
-        items << item;
-        if (i < n && AText[i] == QLatin1Char(',')) {
-            if (i + 1 == n) items << QString();
-            ++i;
-        }
-    }
-    return items;
 }
 
 int countOf(const QString& AStr, QChar AChar)
@@ -250,21 +210,10 @@ QString hex4(char16_t AUnit)
     throw EConvertError(QStringLiteral("Invalid code at position %1").arg(ABackslash + 1));
 }
 
-QByteArray utf16le(const QString& AText)
-{
-    QByteArray bytes;
-    bytes.reserve(AText.size() * 2);
-    for (QChar c : AText) {
-        bytes.append(static_cast<char>(c.unicode() & 0xFF));
-        bytes.append(static_cast<char>(c.unicode() >> 8));
-    }
-    return bytes;
-}
-
 // XOR with a key stream of SHA-256 blocks over the salt and a block counter; its own inverse.
 QByteArray applyKeyStream(QByteArray AData, const QString& ASalt)
 {
-    const QByteArray salt = utf16le(ASalt);
+    const QByteArray salt = EncodeText(ASalt, TTextEncoding::UTF16LE, false);
     QByteArray block;
     for (qsizetype i = 0; i < AData.size(); ++i) {
         const qsizetype pos = i % 32;
@@ -739,10 +688,10 @@ QString TnStr::StrAtIndex(const QString& AText, int AIndex, QChar ASeperator)
 
 QString TnStr::ItemOfCommaText(const QString& ACommaText, int AIndex)
 {
-    const QStringList items = splitStrictCommaText(ACommaText);
-    if (AIndex < 0 || AIndex >= items.size())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(AIndex));
-    return items[AIndex];
+    TStringList items;
+    items.SetStrictDelimiter(true);
+    items.SetCommaText(ACommaText);
+    return items.Strings(AIndex);
 }
 
 // --- Building and changing text ---
@@ -946,30 +895,15 @@ void TnStr::SaveToFile(const QString& AStr, const QString& AFileName)
 
 QString TnStr::LoadFromFile(const QString& AFileName, bool AOnlyFirstLine)
 {
-    QFile file(AFileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(AFileName, file.errorString()));
-    const QString text = DecodeText(file.readAll());
-    // Lines end at CR LF, LF or CR; a break at the very end opens no further line.
-    QString out;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const qsizetype start = i;
-        while (i < n && text[i] != QLatin1Char('\r') && text[i] != QLatin1Char('\n'))
-            ++i;
-        if (AOnlyFirstLine) return text.mid(start, i - start);
-        out += QStringView(text).mid(start, i - start);
-        out += QLatin1String("\r\n");
-        if (i < n && text[i] == QLatin1Char('\r')) ++i;
-        if (i < n && text[i] == QLatin1Char('\n')) ++i;
-    }
-    return out;
+    TStringList lines;
+    lines.LoadFromFile(AFileName);
+    if (AOnlyFirstLine) return lines.Count() > 0 ? lines[0] : QString();
+    return lines.Text();
 }
 
 QString TnStr::Encrypt(const QString& InString, const QString& Salt)
 {
-    return StrToHex(applyKeyStream(utf16le(InString), Salt));
+    return StrToHex(applyKeyStream(EncodeText(InString, TTextEncoding::UTF16LE, false), Salt));
 }
 
 QString TnStr::Decrypt(const QString& InString, const QString& Salt)

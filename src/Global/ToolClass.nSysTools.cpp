@@ -218,9 +218,8 @@ void TnSysTools::WriteUTF8StringToStreamZeroTerminated(QIODevice& AStream, const
 
 void TnSysTools::WriteUnicodeStringToStreamZeroTerminated(QIODevice& AStream, const QString& AString)
 {
-    QByteArray bytes((AString.size() + 1) * 2, '\0');
-    for (qsizetype i = 0; i < AString.size(); ++i)
-        qToLittleEndian<quint16>(AString.at(i).unicode(), bytes.data() + 2 * i);
+    QByteArray bytes = EncodeText(AString, TTextEncoding::UTF16LE, false);
+    bytes.append(2, '\0');
     WriteExactly(AStream, bytes.constData(), bytes.size());
 }
 

@@ -2,7 +2,6 @@
 
 #include "Sys.StringList.h"
 
-#include <QFileInfo>
 #include <QMetaProperty>
 #include <QObject>
 #include <array>
@@ -83,10 +82,7 @@ QString TnLang::GetTranslateDefaultSectionAndIdent(const QString& AIdent, const 
 void TnLang::LoadFromFile(const QString& AFilename)
 {
     if (!AFilename.isEmpty()) FFilename = AFilename;
-    if (!QFileInfo(FFilename).isFile()) return;
-    TStringList lines;
-    lines.LoadFromFile(FFilename);
-    FTable.SetStrings(lines);
+    FTable.LoadFromFile(FFilename);
 }
 
 void TnLang::LoadFromStrings(const TStringList& AStrings)
@@ -128,11 +124,7 @@ void TnLang::ReadProperties(QObject* AComp, bool AAllowOverwriteWithEmptyStrings
     if (!AFilename.isEmpty()) FFilename = AFilename;
 
     TIniDocument file;
-    if (QFileInfo(FFilename).isFile()) {
-        TStringList present;
-        present.LoadFromFile(FFilename);
-        file.SetStrings(present);
-    }
+    file.LoadFromFile(FFilename);
     lines.Sort();
     const QString section = QLatin1String(AComp->metaObject()->className());
     for (int i = 0; i < lines.Count(); ++i) {
@@ -142,7 +134,5 @@ void TnLang::ReadProperties(QObject* AComp, bool AAllowOverwriteWithEmptyStrings
             AAllowOverwriteWithEmptyStrings)
             file.WriteString(section, key, value);
     }
-    TStringList text;
-    file.GetStrings(text);
-    text.SaveToFile(FFilename);
+    file.SaveToFile(FFilename);
 }

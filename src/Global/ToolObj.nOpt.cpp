@@ -5,7 +5,6 @@
 #include "Sys.StringList.h"
 #include "ToolClass.nFile.h"
 
-#include <QFileInfo>
 #include <string>
 
 namespace {
@@ -34,10 +33,7 @@ private:
 void TnOpt::LoadFromFile(const QString& AFilename)
 {
     if (!AFilename.isEmpty()) FFilename = AFilename;
-    if (!QFileInfo(FFilename).isFile()) return;
-    TStringList lines;
-    lines.LoadFromFile(FFilename);
-    FIni.SetStrings(lines);
+    FIni.LoadFromFile(FFilename);
 }
 
 void TnOpt::LoadFromStrings(const TStringList& AStrings)
@@ -50,9 +46,7 @@ void TnOpt::SaveToFile(const QString& AFilename)
     if (!AFilename.isEmpty()) FFilename = AFilename;
     if (!TnFile::ForceDirectoriesOfFile(FFilename))
         throw EFileError(QStringLiteral("Cannot create the folder of file \"%1\"").arg(FFilename));
-    TStringList lines;
-    FIni.GetStrings(lines);
-    lines.SaveToFile(FFilename);
+    FIni.SaveToFile(FFilename);
 }
 
 void TnOpt::SaveToStrings(TStringList& AStrings) const

@@ -14,7 +14,8 @@ void TnUndoMemStream::AddSnapshot(QByteArray ASnapshot)
     // Editors add a snapshot after every change, also after one that changed nothing.
     if (!FUndoList.isEmpty() && FUndoList.constLast() == ASnapshot) return;
     FUndoList.append(std::move(ASnapshot));
-    while (FUndoList.size() > FUndoMax)
+    // A limit below 1 empties the history instead of removing from an empty list.
+    while (!FUndoList.isEmpty() && FUndoList.size() > FUndoMax)
         FUndoList.removeFirst();
     FIndex = int(FUndoList.size()) - 1;
 }

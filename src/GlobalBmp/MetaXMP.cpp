@@ -1,11 +1,11 @@
 #include "MetaXMP.h"
 
+#include "Sys.AtomicFile.h"
 #include "Sys.Errors.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <zlib.h>
 
 namespace {
@@ -248,14 +248,12 @@ void TMetaPic::SaveToFile(const QString& AFilename) const
     const QString ext = dot < 0 ? QString() : name.mid(dot);
     if (ext.trimmed().size() < 2) filename = AFilename.left(AFilename.size() - ext.size()) + fFileExt;
 
-    QSaveFile file(filename);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFileError(
-            QStringLiteral("Cannot create the file \"%1\": %2").arg(filename, file.errorString()));
-    SaveToStream(file);
-    if (!file.commit())
-        throw EFileError(
-            QStringLiteral("Cannot write the file \"%1\": %2").arg(filename, file.errorString()));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    SaveToStream(buffer);
+    QString error;
+    if (!WriteFileAtomic(filename, buffer.data(), &error))
+        throw EFileError(QStringLiteral("Cannot write the file \"%1\": %2").arg(filename, error));
 }
 
 void TMetaPic::AddUserComment(const QString& AUserComment)

@@ -1,18 +1,19 @@
 #include "ToolClass.nBmpFmx.h"
 
+#include "Sys.AtomicFile.h"
 #include "Sys.Errors.h"
 #include "Sys.NumberFormat.h"
 #include "Sys.RectFit.h"
 #include "ToolClass.nBmpExif.h"
 #include "ToolObj.ExifData.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QGlyphRun>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QRawFont>
-#include <QSaveFile>
 #include <QTextLayout>
 #include <QTransform>
 #include <limits>
@@ -39,8 +40,8 @@ QSize ReducedSize(const QSize& ASize, int AFitWidth, int AFitHeight)
     double ratio = 0;
     FitRect(QRectF(QPointF(0, 0), ASize), QRectF(0, 0, AFitWidth, AFitHeight), &ratio);
     if (ratio <= 1.0) return ASize;
-    return QSize(std::max(1, int(RoundHalfEven(ASize.width() / ratio))),
-                 std::max(1, int(RoundHalfEven(ASize.height() / ratio))));
+    return QSize(std::max(1, RoundToInt(ASize.width() / ratio)),
+                 std::max(1, RoundToInt(ASize.height() / ratio)));
 }
 
 QImage ReadPicture(const QString& AFilename, int AFitWidth, int AFitHeight)
@@ -142,17 +143,6 @@ void TnBmpFmx::DrawText(QPainter* ACanvasDst, const QRectF& ARectDst, const QStr
     if (!ACanvasDst) return;
     const double width = ARectDst.width();
     const double height = ARectDst.height();
-    const auto offset = [](TTextAlign AAlign, double AFree) {
-        switch (AAlign) {
-        case TTextAlign::Leading:
-            return 0.0;
-        case TTextAlign::Trailing:
-            return AFree;
-        default:
-            return AFree / 2;
-        }
-    };
-
     QString text = AText;
     text.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
@@ -165,11 +155,11 @@ void TnBmpFmx::DrawText(QPainter* ACanvasDst, const QRectF& ARectDst, const QStr
     double y = 0;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(AWordWrap && width > 0 ? width : std::numeric_limits<float>::max());
-        line.setPosition(QPointF(offset(AHTextAlign, width - line.naturalTextWidth()), y));
+        line.setPosition(QPointF(TextAlignOffset(AHTextAlign, width - line.naturalTextWidth()), y));
         y += line.height();
     }
     layout.endLayout();
-    const double top = offset(AVTextAlign, height - y);
+    const double top = TextAlignOffset(AVTextAlign, height - y);
 
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
@@ -210,8 +200,7 @@ void TnBmpFmx::BitmapCopy(QImage& ABmpDst, const QImage& ABmpSrc, int ADstWidth,
     QRectF box(0, 0, ADstWidth, ADstHeight);
     if (AMatchOriginalOrientation) box = MatchRectOrientation(box, whole);
     const QRectF fitted = FitAndAlignRect(whole, box, THorzRectAlign::Left, TVertRectAlign::Top);
-    const QSize size(std::max(1, int(RoundHalfEven(fitted.width()))),
-                     std::max(1, int(RoundHalfEven(fitted.height()))));
+    const QSize size(std::max(1, RoundToInt(fitted.width())), std::max(1, RoundToInt(fitted.height())));
     QImage target(size, QImage::Format_ARGB32_Premultiplied);
     target.fill(Qt::transparent);
     {
@@ -232,19 +221,18 @@ void TnBmpFmx::SaveToFile(const QImage& ABitmap, const QString& AFilename, int A
     if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
         throw EImageError(QStringLiteral("No picture format for the file \"%1\"").arg(AFilename));
 
-    QSaveFile file(AFilename);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFileError(
-            QStringLiteral("Cannot create the file \"%1\": %2").arg(AFilename, file.errorString()));
-    QImageWriter writer(&file, format);
+    // Encoded in memory first: an encoder failure then leaves no trace on disk.
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    QImageWriter writer(&encoded, format);
     // Qt reads "quality" as the compression level for PNG; the JPEG quality means only JPEG.
     if (format == "jpg" || format == "jpeg") writer.setQuality(AJpgQuality);
     if (!writer.write(ABitmap))
         throw EImageError(
             QStringLiteral("Cannot save the picture \"%1\": %2").arg(AFilename, writer.errorString()));
-    if (!file.commit())
-        throw EFileError(
-            QStringLiteral("Cannot write the file \"%1\": %2").arg(AFilename, file.errorString()));
+    QString error;
+    if (!WriteFileAtomic(AFilename, encoded.data(), &error))
+        throw EFileError(QStringLiteral("Cannot write the file \"%1\": %2").arg(AFilename, error));
 }
 
 void TnBmpFmx::LoadFromFile(QImage& ABitmap, const QString& AFilename)

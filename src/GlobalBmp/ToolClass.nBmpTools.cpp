@@ -54,7 +54,7 @@ float PixelsToUnits(int APixels, float ADpi, TnUnits AUnit)
 
 int UnitsToPixels(float AValue, float ADpi, TnUnits AUnit)
 {
-    return static_cast<int>(RoundHalfEven(ConvertUnits(AValue, ADpi, ADpi, AUnit, TnUnits::Pixel)));
+    return RoundToInt(ConvertUnits(AValue, ADpi, ADpi, AUnit, TnUnits::Pixel));
 }
 
 QString UnitsToStr(TnUnits AUnit)
@@ -155,6 +155,18 @@ TVertRectAlign TextAlignToVertRectAlign(TTextAlign AAlign)
     }
 }
 
+double TextAlignOffset(TTextAlign AAlign, double AFree)
+{
+    switch (AAlign) {
+    case TTextAlign::Leading:
+        return 0.0;
+    case TTextAlign::Trailing:
+        return AFree;
+    default:
+        return AFree / 2;
+    }
+}
+
 QRect GetOpaqueBounds(const QImage& ABitmap, const QRect& ARect, quint8 AThreshold, int AStep)
 {
     // Integer bounds with exclusive right and bottom, as the scan below is written.
@@ -223,19 +235,10 @@ float FitPathToRect(QPainterPath& APath, const QRectF& ARect, TTextAlign AHorzAl
     if (std::abs(ratio) < 0.0001) return static_cast<float>(ratio);
 
     const double scale = 1.0 / ratio;
-    const auto offset = [](TTextAlign AAlign, double AStart) {
-        switch (AAlign) {
-        case TTextAlign::Leading:
-            return 0.0;
-        case TTextAlign::Trailing:
-            return 2 * AStart;
-        default:
-            return AStart;
-        }
-    };
     const QTransform transform =
         QTransform::fromTranslate(-bounds.left(), -bounds.top()) * QTransform::fromScale(scale, scale) *
-        QTransform::fromTranslate(offset(AHorzAlign, fitted.left()), offset(AVertAlign, fitted.top()));
+        QTransform::fromTranslate(TextAlignOffset(AHorzAlign, ARect.width() - fitted.width()),
+                                  TextAlignOffset(AVertAlign, ARect.height() - fitted.height()));
     APath = transform.map(APath);
     return static_cast<float>(scale);
 }

@@ -64,6 +64,9 @@ bool IsRectLandscape(const QRectF& ARect);
 
 THorzRectAlign TextAlignToHorzRectAlign(TTextAlign AAlign);
 TVertRectAlign TextAlignToVertRectAlign(TTextAlign AAlign);
+// Where something AFree smaller than its space starts in it: 0 leading, AFree / 2 centred, AFree
+// trailing.
+double TextAlignOffset(TTextAlign AAlign, double AFree);
 
 // The part of ABitmap whose alpha exceeds AThreshold, found by testing every AStep-th row and
 // column from each side of ARect (the whole bitmap when ARect is empty). The scan follows the

@@ -25,11 +25,6 @@ int ClampToInt(double AValue)
         std::clamp(AValue, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
 }
 
-int Round(double AValue)
-{
-    return ClampToInt(RoundHalfEven(AValue));
-}
-
 int DigitValue(QChar AChar)
 {
     return AChar.unicode() - '0';
@@ -161,7 +156,7 @@ void TBarcode1D::computeLength()
         break;
     }
     FL = ClampToInt(l);
-    if (FBarHeightPixels == 0) FBarHeightPixels = Round(FL * FH);
+    if (FBarHeightPixels == 0) FBarHeightPixels = RoundToInt(FL * FH);
 }
 
 void TBarcode1D::fillBar(int ALeft, int AWidth, int ATop, int ABottom)
@@ -208,12 +203,12 @@ void TBarcode1D::paintPattern(QStringView AKinds, QStringView AWidths, bool AGua
 
 int TBarcode1D::textHeight() const
 {
-    return Round(QFontMetricsF(*FFont, FcurrentCanvas->device()).height());
+    return RoundToInt(QFontMetricsF(*FFont, FcurrentCanvas->device()).height());
 }
 
 int TBarcode1D::textWidth(const QString& AText) const
 {
-    return Round(QFontMetricsF(*FFont, FcurrentCanvas->device()).horizontalAdvance(AText));
+    return RoundToInt(QFontMetricsF(*FFont, FcurrentCanvas->device()).horizontalAdvance(AText));
 }
 
 void TBarcode1D::fillText(int ALeft, int ATop, const QString& AText)
@@ -235,7 +230,8 @@ void TBarcode1D::paintBarcode(QPainter& ACanvas)
     FcurrentCanvas = &ACanvas;
     ACanvas.save();
     ACanvas.setCompositionMode(QPainter::CompositionMode_Source);
-    ACanvas.fillRect(QRectF(FOffsetX, FOffsetY, Round(FWidth), Round(FHeight)), QColor::fromRgba(FBackColor));
+    ACanvas.fillRect(QRectF(FOffsetX, FOffsetY, RoundToInt(FWidth), RoundToInt(FHeight)),
+                     QColor::fromRgba(FBackColor));
     ACanvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
     FendOfCode = 0;
     FsupplementPainted = false;
@@ -324,8 +320,8 @@ void TBarcode1D::paintBarcodeAutoSize(QPainter& ACanvas)
         QPainter painter(&scratch);
         paintBarcode(painter);
     }
-    const int width = Round(double(FCurrentX) + FLeftMargin);
-    const int height = Round(double(FCurrentY) + 3 + FTopMargin);
+    const int width = RoundToInt(double(FCurrentX) + FLeftMargin);
+    const int height = RoundToInt(double(FCurrentY) + 3 + FTopMargin);
     QImage picture = NewPicture(width, height);
     if (picture.isNull()) return;
     {
@@ -349,7 +345,7 @@ void TBarcode1D::Paint(QPainter& ACanvas)
     if (FAutoFit) {
         paintBarcodeAutoSize(ACanvas);
     } else {
-        QImage picture = NewPicture(Round(FWidth), Round(FHeight));
+        QImage picture = NewPicture(RoundToInt(FWidth), RoundToInt(FHeight));
         if (!picture.isNull()) {
             {
                 QPainter painter(&picture);
@@ -656,7 +652,7 @@ void TBarcode1D::paintSupplement(const QString& AFromCode2, const QString& AFrom
     if (FcodeSup.isEmpty()) FcodeSup = data;
     if (data.size() != length) return;
     FCurrentX += FsupSeparation;
-    const int top = Round(FBarHeightPixels * (1 - FsupHeight));
+    const int top = RoundToInt(FBarHeightPixels * (1 - FsupHeight));
     FsuplementTopMargin = top;
     FstartSuplement = FCurrentX;
     const QString parity = Symbols::SupplementParity(data);

@@ -1,12 +1,13 @@
 #include "ToolObj.ExifData.h"
 
 #include "MetaXMP.h"
+#include "Sys.AtomicFile.h"
 #include "Sys.Encoding.h"
 #include "Sys.Errors.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
+#include <QtEndian>
 
 namespace {
 
@@ -44,6 +45,19 @@ int TypeSize(quint16 AType)
     }
 }
 
+// 16 and 32-bit values in the byte order of the TIFF structure; the caller has checked the bounds.
+quint32 ReadU16(const QByteArray& AData, qsizetype AOffset, bool ABigEndian)
+{
+    const char* p = AData.constData() + AOffset;
+    return ABigEndian ? qFromBigEndian<quint16>(p) : qFromLittleEndian<quint16>(p);
+}
+
+quint32 ReadU32(const QByteArray& AData, qsizetype AOffset, bool ABigEndian)
+{
+    const char* p = AData.constData() + AOffset;
+    return ABigEndian ? qFromBigEndian<quint32>(p) : qFromLittleEndian<quint32>(p);
+}
+
 // The largest TIFF structure an APP1 segment holds: a 16-bit length less itself and "Exif\0\0".
 constexpr qsizetype kMaxTiffSize = 0xFFFF - 2 - 6;
 
@@ -60,16 +74,12 @@ void TExifData::Clear()
 
 quint32 TExifData::Read16(qsizetype AOffset) const
 {
-    const auto b0 = static_cast<quint8>(FTiff[AOffset]);
-    const auto b1 = static_cast<quint8>(FTiff[AOffset + 1]);
-    return FBigEndian ? quint32(b0) << 8 | b1 : quint32(b1) << 8 | b0;
+    return ReadU16(FTiff, AOffset, FBigEndian);
 }
 
 quint32 TExifData::Read32(qsizetype AOffset) const
 {
-    const quint32 first = Read16(AOffset);
-    const quint32 second = Read16(AOffset + 2);
-    return FBigEndian ? first << 16 | second : second << 16 | first;
+    return ReadU32(FTiff, AOffset, FBigEndian);
 }
 
 bool TExifData::LoadFromJpeg(const QByteArray& AJpeg)
@@ -198,10 +208,9 @@ void TExifData::SaveToFile(const QString& AFilename) const
         throw EFileError(QStringLiteral("Cannot open the file \"%1\": %2").arg(AFilename, in.errorString()));
     const QByteArray jpeg = SaveToJpeg(in.readAll());
     in.close();
-    QSaveFile out(AFilename);
-    if (!out.open(QIODevice::WriteOnly) || out.write(jpeg) != jpeg.size() || !out.commit())
-        throw EFileError(
-            QStringLiteral("Cannot write the file \"%1\": %2").arg(AFilename, out.errorString()));
+    QString error;
+    if (!WriteFileAtomic(AFilename, jpeg, &error))
+        throw EFileError(QStringLiteral("Cannot write the file \"%1\": %2").arg(AFilename, error));
 }
 
 const TExifTag* TExifData::FindTag(TExifSection ASection, quint16 AID) const
@@ -216,30 +225,25 @@ bool TExifData::TagInteger(TExifSection ASection, quint16 AID, qint64& AValue) c
     const TExifTag* tag = FindTag(ASection, AID);
     if (!tag || tag->ElementCount == 0) return false;
     const QByteArray& d = tag->Data;
-    const auto u8 = [&d](int i) { return quint32(static_cast<quint8>(d[i])); };
-    const auto u16 = [&](int i) { return FBigEndian ? u8(i) << 8 | u8(i + 1) : u8(i + 1) << 8 | u8(i); };
-    const auto u32 = [&](int i) {
-        return FBigEndian ? u16(i) << 16 | u16(i + 2) : u16(i + 2) << 16 | u16(i);
-    };
     switch (tag->DataType) {
     case 1:
-        AValue = u8(0);
+        AValue = quint8(d[0]);
         return true;
     case 6:
-        AValue = qint8(u8(0));
+        AValue = qint8(d[0]);
         return true;
     case 3:
-        AValue = u16(0);
+        AValue = ReadU16(d, 0, FBigEndian);
         return true;
     case 8:
-        AValue = qint16(u16(0));
+        AValue = qint16(ReadU16(d, 0, FBigEndian));
         return true;
     case 4:
     case 13:
-        AValue = u32(0);
+        AValue = ReadU32(d, 0, FBigEndian);
         return true;
     case 9:
-        AValue = qint32(u32(0));
+        AValue = qint32(ReadU32(d, 0, FBigEndian));
         return true;
     default:
         return false;

@@ -1,6 +1,7 @@
 #include "ToolObj.HtmlBase.h"
 
 #include "Sys.NumberFormat.h"
+#include "ToolClass.nStr.h"
 #include "ToolObj.HtmlEntities.h"
 
 #include <QFileInfo>
@@ -21,19 +22,6 @@ constexpr quint32 HighlightText = 0xFFFFFFFF;
 constexpr quint32 ErrorMarkColor = 0xFFFF0000;
 constexpr double ShadowOffset = 1.0;
 constexpr double ListStep = 12.0;
-
-enum class TParaAlign : uint8_t { Left, Right, Center };
-
-QString TrimLow(const QString& AText)
-{
-    int first = 0;
-    int end = AText.size();
-    while (first < end && AText[first].unicode() <= 0x20)
-        ++first;
-    while (end > first && AText[end - 1].unicode() <= 0x20)
-        --end;
-    return (first == 0 && end == AText.size()) ? AText : AText.mid(first, end - first);
-}
 
 bool HasAttr(const QString& ATag, QLatin1String AName)
 {
@@ -109,7 +97,7 @@ struct TPassState
     bool Sub = false;
     bool Sup = false;
     int ListLevel = 0;
-    TParaAlign Align = TParaAlign::Left;
+    TTextAlign Align = TTextAlign::Leading;
     int Indent = 0;
     double OfOffset = 0;
 };
@@ -239,7 +227,7 @@ void THtmlBase::TRender::Run(QString AText)
     double top = FRect.top();
     while (!AText.isEmpty()) {
         const double minHeight = Metrics(measuring).height();
-        AText = TrimLow(AText);
+        AText = TnStr::Trim(AText);
         if (AText.isEmpty()) break;
 
         TLine measured;
@@ -254,9 +242,9 @@ void THtmlBase::TRender::Run(QString AText)
         measured.H += FLineGap;
 
         QRectF line(QPointF(posLeft, top), QPointF(posRight, top + measured.H + measured.D + measured.U));
-        if (measuring.Align == TParaAlign::Right) {
+        if (measuring.Align == TTextAlign::Trailing) {
             if (line.right() - measured.W > line.left()) line.setLeft(line.right() - measured.W);
-        } else if (measuring.Align == TParaAlign::Center) {
+        } else if (measuring.Align == TTextAlign::Center) {
             const double spare = line.width() - measured.W;
             if (spare > 0) line.setLeft(line.left() + spare / 2);
         }
@@ -543,10 +531,10 @@ void THtmlBase::TRender::FontTag(TPassState& S, const QString& ATag, const TLine
 void THtmlBase::TRender::ParagraphTag(TPassState& S, const QString& ATag, const TLine& L)
 {
     const QString align = AttrValue(ATag, QLatin1String("ALIGN")).value_or(QString()).toUpper();
-    S.Align = TParaAlign::Left;
-    if (align.contains(QLatin1String("RIGHT"))) S.Align = TParaAlign::Right;
-    if (align.contains(QLatin1String("LEFT"))) S.Align = TParaAlign::Left;
-    if (align.contains(QLatin1String("CENTER"))) S.Align = TParaAlign::Center;
+    S.Align = TTextAlign::Leading;
+    if (align.contains(QLatin1String("RIGHT"))) S.Align = TTextAlign::Trailing;
+    if (align.contains(QLatin1String("LEFT"))) S.Align = TTextAlign::Leading;
+    if (align.contains(QLatin1String("CENTER"))) S.Align = TTextAlign::Center;
     S.Indent = IntAttr(ATag, QLatin1String("INDENT")).value_or(0);
     if (!L.Draw) return;
     if (const std::optional<QString> background = AttrValue(ATag, QLatin1String("BGCOLOR"))) {
@@ -793,7 +781,7 @@ void THtmlBase::HtmlOutEx(QPainter& ACanvas, const QRectF& ARectF, const QString
     FDecorationBounds = QRectF();
     FDrewDecorations = false;
     if (!(ARectF.width() > 0 && ARectF.height() > 0) || !ACanvas.isActive()) return;
-    QString text = TrimLow(AText);
+    QString text = TnStr::Trim(AText);
     switch (AHorzRectAlign) {
     case TTextAlign::Center:
         text = QLatin1String("<P align=\"center\">") + text + QLatin1String("</P>");

@@ -47,7 +47,7 @@ double HueToChannel(double p, double q, double t)
 
 int ToByte(double AValue)
 {
-    return std::clamp(int(RoundHalfEven(AValue * 255)), 0, 255);
+    return std::clamp(RoundToInt(AValue * 255), 0, 255);
 }
 
 // An opaque colour of the hue, saturation and lightness.

@@ -3,11 +3,11 @@
 #include "Sys.Errors.h"
 #include "ToolClass.nBmpExif.h"
 #include "ToolClass.nBmpFmx.h"
+#include "ToolClass.nFile.h"
 
 #include <QCollator>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <algorithm>
@@ -167,8 +167,7 @@ void TBmpContainer::SaveToThumbnailFolder(TBmpItem* AItem)
     TnBmpFmx::SaveToFile(AItem->Bitmap(), thumbPath, -1);
     // Equal times are what marks the thumbnail as current; when the time cannot be set the
     // thumbnail is only rewritten next time.
-    QFile file(thumbPath);
-    if (file.open(QIODevice::ReadWrite)) file.setFileTime(pictureTime, QFileDevice::FileModificationTime);
+    TnFile::SetLastWriteTime(thumbPath, pictureTime);
 }
 
 void TBmpContainer::Clear()

@@ -21,18 +21,6 @@ auto SavedState(QPainter& APainter)
     return std::unique_ptr<QPainter, decltype(restore)>(&APainter, restore);
 }
 
-double AlignedStart(TTextAlign AAlign, double AStart, double AExtent, double ASize)
-{
-    switch (AAlign) {
-    case TTextAlign::Leading:
-        return AStart;
-    case TTextAlign::Trailing:
-        return AStart + AExtent - ASize;
-    default:
-        return AStart + (AExtent - ASize) / 2;
-    }
-}
-
 } // namespace
 
 void THtmlText::FillHtmlText(QPainter& ACanvas, const QRectF& ARectDst, const QString& AText, bool AWordWrap,
@@ -76,8 +64,8 @@ void THtmlText::FillHtmlText(QPainter& ACanvas, const QRectF& ARectDst, const QS
     }
     QTransform transform;
     transform.translate(
-        AlignedStart(ATextAlignH, ARectDst.left(), ARectDst.width(), bounds.width() * scale),
-        AlignedStart(ATextAlignV, ARectDst.top(), ARectDst.height(), bounds.height() * scale));
+        ARectDst.left() + TextAlignOffset(ATextAlignH, ARectDst.width() - bounds.width() * scale),
+        ARectDst.top() + TextAlignOffset(ATextAlignV, ARectDst.height() - bounds.height() * scale));
     transform.scale(scale, scale);
     transform.translate(-bounds.left(), -bounds.top());
 
@@ -115,11 +103,7 @@ void THtmlText::FillTextToPath(QPainter& ACanvas, const QRectF& ARect, const QSt
     const QFont font(ACanvas.font(), ACanvas.device());
     const QFontMetricsF metrics(font, ACanvas.device());
     const double textHeight = metrics.height();
-    double top = ARect.top() + (ARect.height() - textHeight) / 2;
-    if (AVTextAlign == TTextAlign::Leading)
-        top = ARect.top();
-    else if (AVTextAlign == TTextAlign::Trailing)
-        top = ARect.bottom() - textHeight;
+    const double top = ARect.top() + TextAlignOffset(AVTextAlign, ARect.height() - textHeight);
     // addText puts the baseline at the point; the run's box starts at its top-left corner.
     item.PathData.addText(ARect.left(), top + metrics.ascent(), font, AText);
     item.Stroke = ACanvas.pen();

@@ -1,9 +1,9 @@
 // The CSV table: dialect, lazy rows written back unchanged, fields by name, auto-added fields,
 // sorting, encodings, and the failure modes of loading and saving.
-#include "TestFiles.h"
 #include "Obj.CsvList.h"
 #include "PlainMessageRecorder.h"
 #include "Sys.Errors.h"
+#include "TestFiles.h"
 #include "ToolObj.nClipboard.h"
 
 #include <QBuffer>

@@ -1,18 +1,12 @@
 // The plain string list: delimited text, name=value quirks, sorting, objects, text files.
-#include "TestFiles.h"
 #include "Sys.Errors.h"
 #include "Sys.StringList.h"
+#include "TestFiles.h"
 
 #include <QBuffer>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#ifdef Q_OS_UNIX
-#include <csignal>
-#include <sys/resource.h>
-#endif
 
 namespace {
 
@@ -27,12 +21,6 @@ void SetLines(TStringList& AList, const QStringList& ALines)
     AList.AddStrings(ALines);
 }
 
-QByteArray ReadAll(const QString& AFileName)
-{
-    QFile f(AFileName);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 // Counts live instances, to show which list operations delete owned objects.
 class TCounted : public TObject
 {
@@ -43,7 +31,6 @@ public:
 private:
     int& FLive;
 };
-
 
 } // namespace
 
@@ -331,9 +318,7 @@ TEST(StringList, FileErrors)
     QTemporaryDir dir;
     TStringList list;
     EXPECT_THROW(list.LoadFromFile(dir.filePath("missing.txt")), EFileError);
-    QFile blocker(dir.filePath("blocker"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    writeAll(dir.filePath("blocker"), "");
     SetLines(list, {"a"});
     EXPECT_THROW(list.SaveToFile(dir.filePath("blocker/sub.txt")), EFileError);
     EXPECT_THROW(list.SaveToFile(dir.path()), EFileError);
@@ -356,7 +341,7 @@ TEST(StringList, FailedSaveLeavesTheOldFileWhole)
         TFileSizeLimit limit(1000);
         EXPECT_THROW(list.SaveToFile(name), EFileError);
     }
-    EXPECT_EQ(ReadAll(name), QByteArray("old\r\n"));
+    EXPECT_EQ(readAll(name), QByteArray("old\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"data.txt"})); // no leftovers
 }
 #endif

@@ -6,18 +6,31 @@
 #include "Sys.Errors.h"
 #include "Sys.NumberFormat.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <limits>
 
 TEST(NumberFormat, FixedIsTheExactBinaryValueRounded)
 {
-    struct Case { double Value; int Digits; const char* Text; };
+    struct Case
+    {
+        double Value;
+        int Digits;
+        const char* Text;
+    };
     const Case cases[] = {
-        {0.1f, 10, "0.1000000015"}, {12.7f, 10, "12.6999998093"}, {1.0f / 3.0f, 10, "0.3333333433"},
-        {0.5f, 10, "0.5000000000"}, {1.0f, 10, "1.0000000000"}, {-2.5f, 10, "-2.5000000000"},
-        {2.5, 0, "2"}, {3.5, 0, "4"}, {0.125, 2, "0.12"}, {-0.0001, 2, "-0.00"}, {1e20, 1, "100000000000000000000.0"},
+        {0.1f, 10, "0.1000000015"},
+        {12.7f, 10, "12.6999998093"},
+        {1.0f / 3.0f, 10, "0.3333333433"},
+        {0.5f, 10, "0.5000000000"},
+        {1.0f, 10, "1.0000000000"},
+        {-2.5f, 10, "-2.5000000000"},
+        {2.5, 0, "2"},
+        {3.5, 0, "4"},
+        {0.125, 2, "0.12"},
+        {-0.0001, 2, "-0.00"},
+        {1e20, 1, "100000000000000000000.0"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatFixed(c.Value, c.Digits), QString::fromLatin1(c.Text)) << c.Value;
@@ -26,11 +39,24 @@ TEST(NumberFormat, FixedIsTheExactBinaryValueRounded)
 
 TEST(NumberFormat, GeneralHasFifteenSignificantDigits)
 {
-    struct Case { double Value; const char* Text; };
+    struct Case
+    {
+        double Value;
+        const char* Text;
+    };
     const Case cases[] = {
-        {2, "2"}, {1.5, "1.5"}, {0.6f, "0.600000023841858"}, {-0.25, "-0.25"}, {0, "0"},
-        {0.00001, "0.00001"}, {0.000001, "1E-6"}, {1.5e20, "1.5E20"}, {123456789012345.0, "123456789012345"},
-        {1234567890123456.0, "1.23456789012346E15"}, {300.0f, "300"}, {0.1, "0.1"},
+        {2, "2"},
+        {1.5, "1.5"},
+        {0.6f, "0.600000023841858"},
+        {-0.25, "-0.25"},
+        {0, "0"},
+        {0.00001, "0.00001"},
+        {0.000001, "1E-6"},
+        {1.5e20, "1.5E20"},
+        {123456789012345.0, "123456789012345"},
+        {1234567890123456.0, "1.23456789012346E15"},
+        {300.0f, "300"},
+        {0.1, "0.1"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatGeneral(c.Value), QString::fromLatin1(c.Text)) << c.Value;
@@ -39,11 +65,17 @@ TEST(NumberFormat, GeneralHasFifteenSignificantDigits)
 
 TEST(NumberFormat, ParseFloatAcceptsOnlyTheStoredSyntax)
 {
-    struct Case { const char* Text; bool Ok; double Value; };
+    struct Case
+    {
+        const char* Text;
+        bool Ok;
+        double Value;
+    };
     const Case cases[] = {
-        {"0.5", true, 0.5}, {" -1.25e2 ", true, -125}, {"+3", true, 3}, {".5", true, 0.5}, {"5.", true, 5},
-        {"1E-3", true, 0.001}, {"1,5", false, 0}, {"", false, 0}, {"-", false, 0}, {"1e", false, 0},
-        {"inf", false, 0}, {"nan", false, 0}, {"1.2.3", false, 0}, {"0x10", false, 0}, {"1e999", false, 0},
+        {"0.5", true, 0.5},  {" -1.25e2 ", true, -125}, {"+3", true, 3},     {".5", true, 0.5},
+        {"5.", true, 5},     {"1E-3", true, 0.001},     {"1,5", false, 0},   {"", false, 0},
+        {"-", false, 0},     {"1e", false, 0},          {"inf", false, 0},   {"nan", false, 0},
+        {"1.2.3", false, 0}, {"0x10", false, 0},        {"1e999", false, 0},
     };
     for (const auto& c : cases) {
         double v = -42;
@@ -78,16 +110,39 @@ TEST(NumberFormat, RoundingIsHalfToEven)
     const double out[] = {84, 86, 0, -2, 0, 3};
     for (std::size_t i = 0; i < std::size(in); ++i)
         EXPECT_EQ(RoundHalfEven(in[i]), out[i]) << in[i];
+    EXPECT_EQ(RoundToInt(84.5), 84);
+    EXPECT_EQ(RoundToInt(-1.5), -2);
+    EXPECT_EQ(RoundToInt(1e12), std::numeric_limits<int>::max());
+    EXPECT_EQ(RoundToInt(-1e12), std::numeric_limits<int>::min());
+    EXPECT_EQ(RoundToInt(std::nan("")), 0);
 }
 
 TEST(NumberFormat, IntegerSyntax)
 {
-    struct Case { const char* Text; bool Ok; qint64 Value; };
+    struct Case
+    {
+        const char* Text;
+        bool Ok;
+        qint64 Value;
+    };
     const Case cases32[] = {
-        {"42", true, 42}, {"  -7", true, -7}, {"+8", true, 8}, {"$FF", true, 255}, {"x1f", true, 31},
-        {"0X10", true, 16}, {"$FFFFFFFF", true, -1}, {"2147483647", true, 2147483647},
-        {"-2147483648", true, -2147483648LL}, {"2147483648", false, 0}, {"$100000000", false, 0},
-        {"", false, 0}, {"12 ", false, 0}, {"1.0", false, 0}, {"$", false, 0}, {"0x", false, 0}, {"ab", false, 0},
+        {"42", true, 42},
+        {"  -7", true, -7},
+        {"+8", true, 8},
+        {"$FF", true, 255},
+        {"x1f", true, 31},
+        {"0X10", true, 16},
+        {"$FFFFFFFF", true, -1},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, -2147483648LL},
+        {"2147483648", false, 0},
+        {"$100000000", false, 0},
+        {"", false, 0},
+        {"12 ", false, 0},
+        {"1.0", false, 0},
+        {"$", false, 0},
+        {"0x", false, 0},
+        {"ab", false, 0},
     };
     for (const auto& c : cases32) {
         qint32 v = 0;
@@ -151,11 +206,20 @@ TEST(DateTimeFormat, StoredPatternsFormatAndTranslate)
     fs.DateSeparator = QLatin1Char('.');
     fs.TimeSeparator = QLatin1Char(':');
     const QDateTime dt(QDate(2024, 1, 31), QTime(15, 45, 2, 7));
-    struct Case { const char* Pattern; const char* Text; };
+    struct Case
+    {
+        const char* Pattern;
+        const char* Text;
+    };
     const Case cases[] = {
-        {"yyyymmdd@hhnnss", "20240131@154502"}, {"hh:nn:ss", "15:45:02"}, {"hh:mm", "15:45"},
-        {"d/m/yy", "31.1.24"}, {"mmm dddd", "Jan Wednesday"}, {"h:nn am/pm", "3:45 pm"},
-        {"'yyyy' \"mm\" zzz", "yyyy mm 007"}, {"hh:nn AMPM", "03:45 PM"},
+        {"yyyymmdd@hhnnss", "20240131@154502"},
+        {"hh:nn:ss", "15:45:02"},
+        {"hh:mm", "15:45"},
+        {"d/m/yy", "31.1.24"},
+        {"mmm dddd", "Jan Wednesday"},
+        {"h:nn am/pm", "3:45 pm"},
+        {"'yyyy' \"mm\" zzz", "yyyy mm 007"},
+        {"hh:nn AMPM", "03:45 PM"},
     };
     for (const auto& c : cases) {
         const QString pattern = QString::fromLatin1(c.Pattern);
@@ -168,7 +232,8 @@ TEST(DateTimeFormat, StoredPatternsFormatAndTranslate)
     }
     EXPECT_EQ(QStringLiteral("Metadata.csv_") + FormatDateTime(QStringLiteral("yyyymmdd@hhnnss"), dt, fs),
               QStringLiteral("Metadata.csv_20240131@154502"));
-    EXPECT_EQ(QtToStoredDateTimePattern(QStringLiteral("dd.MM.yyyy HH:mm")), QStringLiteral("dd.mm.yyyy hh:nn"));
+    EXPECT_EQ(QtToStoredDateTimePattern(QStringLiteral("dd.MM.yyyy HH:mm")),
+              QStringLiteral("dd.mm.yyyy hh:nn"));
 }
 
 TEST(Errors, MessagesAndPlainMessageHandler)

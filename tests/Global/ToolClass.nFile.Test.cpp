@@ -1,8 +1,8 @@
 // File names and file operations: the path forms that job folders, layout files and export names
 // are built from, and the file operations' error rules.
-#include "TestFiles.h"
 #include "Sys.Encoding.h"
 #include "Sys.Errors.h"
+#include "TestFiles.h"
 #include "ToolClass.nFile.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
 // The text helpers: stored forms of values, short hashes, base-N numbers and the string helpers.
 #include "LocaleGuard.h"
 #include "Sys.Errors.h"
+#include "TestFiles.h"
 #include "ToolClass.nStr.h"
 
 #include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <clocale>
@@ -29,18 +29,6 @@ template <typename TException, typename TAction> QString raisedMessage(TAction A
     return {};
 }
 
-QByteArray readAll(const QString& APath)
-{
-    QFile f(APath);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void writeAll(const QString& APath, const QByteArray& ABytes)
-{
-    QFile f(APath);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(ABytes);
-}
 } // namespace
 
 // --- Numbers and booleans ---

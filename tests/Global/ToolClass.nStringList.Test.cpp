@@ -1,10 +1,10 @@
 // The name=value list: pairs that replace in place, typed values, sub-lists, files.
 #include "LocaleGuard.h"
 #include "Sys.Errors.h"
+#include "TestFiles.h"
 #include "ToolClass.nStringList.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -15,12 +15,6 @@ void SetLines(TStringList& AList, const QStringList& ALines)
 {
     AList.Clear();
     AList.AddStrings(ALines);
-}
-
-QByteArray ReadAll(const QString& AFileName)
-{
-    QFile f(AFileName);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 } // namespace
@@ -267,7 +261,7 @@ TEST(nStringList, FilesRoundTripInTheirEncodings)
     for (const Case& c : cases) {
         SetLines(list, c.Lines);
         list.SaveToFile(name);
-        EXPECT_EQ(ReadAll(name), c.Bytes);
+        EXPECT_EQ(readAll(name), c.Bytes);
         TnStringList back;
         EXPECT_TRUE(back.LoadFromFile(name));
         EXPECT_EQ(back.ToStringList(), c.Lines);

@@ -1,10 +1,10 @@
 // Binary pieces of the layout stream, stream and file comparison, command-line switches.
 #include "Sys.Errors.h"
+#include "TestFiles.h"
 #include "ToolClass.nSysTools.h"
 
 #include <QBuffer>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <functional>
@@ -33,13 +33,6 @@ QByteArray Count(qint32 ACount)
 QByteArray Bytes(const char* AData, int ASize)
 {
     return QByteArray(AData, ASize);
-}
-
-void WriteFile(const QString& APath, const QByteArray& ABytes)
-{
-    QFile file(APath);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(ABytes), ABytes.size());
 }
 
 } // namespace
@@ -253,7 +246,7 @@ TEST(nSysTools, ZeroTerminatedStringAtAFileStart)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("layout.bin"));
-    WriteFile(path, Bytes("Version=1\r\nPlaceholder=Name,Caf\xe9\r\n\0\x89PNG", 39));
+    writeAll(path, Bytes("Version=1\r\nPlaceholder=Name,Caf\xe9\r\n\0\x89PNG", 39));
     EXPECT_EQ(nSysTools::ReadStringFromFileZeroTerminated(path),
               QStringLiteral("Version=1\r\nPlaceholder=Name,Café\r\n"));
     EXPECT_THROW(nSysTools::ReadStringFromFileZeroTerminated(dir.filePath(QStringLiteral("missing.bin"))),
@@ -308,9 +301,9 @@ TEST(nSysTools, FilesAreIdenticalAndItsErrorCodes)
     const QString a = dir.filePath(QStringLiteral("a")), b = dir.filePath(QStringLiteral("b")),
                   c = dir.filePath(QStringLiteral("c")), missing = dir.filePath(QStringLiteral("missing")),
                   folder = dir.filePath(QStringLiteral("folder"));
-    WriteFile(a, QByteArray(5000, 'x'));
-    WriteFile(b, QByteArray(5000, 'x'));
-    WriteFile(c, QByteArray(4999, 'x') + 'y');
+    writeAll(a, QByteArray(5000, 'x'));
+    writeAll(b, QByteArray(5000, 'x'));
+    writeAll(c, QByteArray(4999, 'x') + 'y');
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
 
     struct Case

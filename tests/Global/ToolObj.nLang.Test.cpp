@@ -1,8 +1,8 @@
 // The translation table: lookups with built-in defaults, applying and writing language files.
 #include "Sys.StringList.h"
+#include "TestFiles.h"
 #include "ToolObj.nLang.h"
 
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,12 +18,6 @@ void LoadLines(TnLang& ALang, const QStringList& ALines)
     TStringList lines;
     lines.AddStrings(ALines);
     ALang.LoadFromStrings(lines);
-}
-
-QByteArray ReadAll(const QString& AFileName)
-{
-    QFile f(AFileName);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 // A form with nested controls, as the screens build them.
@@ -83,11 +77,8 @@ TEST(nLang, LoadFromFile)
     EXPECT_EQ(lang.GetTranslateDefaultSectionAndIdent("A"), "kept");
 
     const QString name = dir.filePath("de.lng");
-    QFile f(name);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("\xEF\xBB\xBF[Default]\r\nA=Schlie\xC3\x9F"
-            "en\r\n");
-    f.close();
+    writeAll(name, "\xEF\xBB\xBF[Default]\r\nA=Schlie\xC3\x9F"
+                   "en\r\n");
     lang.LoadFromFile(name);
     EXPECT_EQ(lang.GetTranslateDefaultSectionAndIdent("A"), QStringLiteral("Schließen"));
 }
@@ -124,11 +115,9 @@ TEST(nLang, ReadPropertiesWritesTheFormTextsSorted)
 {
     QTemporaryDir dir;
     const QString name = dir.filePath("lang.ini");
-    QFile f(name);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(
+    writeAll(
+        name,
         "[Other]\r\nKeep=1\r\n\r\n[QWidget]\r\nButtonStart.Hint=Present hint\r\nLabelInfo.Text=Present\r\n");
-    f.close();
 
     TForm form;
     form.Button->setText("Two\r\nlines");
@@ -136,7 +125,7 @@ TEST(nLang, ReadPropertiesWritesTheFormTextsSorted)
     TnLang lang;
     lang.ReadProperties(&form.Form, false, name);
     EXPECT_EQ(lang.Filename(), name);
-    EXPECT_EQ(ReadAll(name), QByteArray("[Other]\r\nKeep=1\r\n\r\n"
+    EXPECT_EQ(readAll(name), QByteArray("[Other]\r\nKeep=1\r\n\r\n"
                                         "[QWidget]\r\n"
                                         "ButtonStart.Hint=Present hint\r\n"
                                         "LabelInfo.Text=Present\r\n"
@@ -148,7 +137,7 @@ TEST(nLang, ReadPropertiesWritesTheFormTextsSorted)
 
     // Allowed to overwrite with empty texts.
     lang.ReadProperties(&form.Form, true);
-    const QByteArray written = ReadAll(name);
+    const QByteArray written = readAll(name);
     EXPECT_TRUE(written.contains("ButtonStart.Hint=\r\n"));
     EXPECT_TRUE(written.contains("LabelInfo.Text=\r\n"));
 }

@@ -1,33 +1,14 @@
 // The options store: INI reading and writing rules, typed options, name lists, the options file.
-#include "TestFiles.h"
 #include "Sys.Errors.h"
 #include "Sys.StringList.h"
+#include "TestFiles.h"
 #include "ToolObj.nOpt.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#ifdef Q_OS_UNIX
-#include <csignal>
-#include <sys/resource.h>
-#endif
-
 namespace {
-
-QByteArray ReadAll(const QString& AFileName)
-{
-    QFile f(AFileName);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void WriteAll(const QString& AFileName, const QByteArray& ABytes)
-{
-    QFile f(AFileName);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(ABytes);
-}
 
 void LoadLines(TnOpt& AOpt, const QStringList& ALines)
 {
@@ -42,7 +23,6 @@ QStringList SavedLines(const TnOpt& AOpt)
     AOpt.SaveToStrings(lines);
     return lines.ToStringList();
 }
-
 
 } // namespace
 
@@ -147,12 +127,12 @@ TEST(nOpt, OptionsFileIsWrittenExactly)
     opt.SetAsIntDefSection("ExportJpgQuality", 80);
     opt.SaveToFile(name);
     EXPECT_EQ(opt.Filename(), name);
-    EXPECT_EQ(ReadAll(name), QByteArray("[Default]\r\nExportJpgQuality=80\r\n\r\n"));
+    EXPECT_EQ(readAll(name), QByteArray("[Default]\r\nExportJpgQuality=80\r\n\r\n"));
 
     // Without a name, Filename is used.
     opt.SetAsStrDefSection("FolderMain", "C:\\Jobs");
     opt.SaveToFile();
-    EXPECT_EQ(ReadAll(name), QByteArray("[Default]\r\nExportJpgQuality=80\r\nFolderMain=C:\\Jobs\r\n\r\n"));
+    EXPECT_EQ(readAll(name), QByteArray("[Default]\r\nExportJpgQuality=80\r\nFolderMain=C:\\Jobs\r\n\r\n"));
 }
 
 TEST(nOpt, NonAnsiValueSurvivesTheOptionsFile)
@@ -163,14 +143,14 @@ TEST(nOpt, NonAnsiValueSurvivesTheOptionsFile)
     opt.SetAsStrDefSection("FolderMain", QStringLiteral("/home/Győző/Jobs"));
     opt.SetAsStrDefSection("Plain", QStringLiteral("café"));
     opt.SaveToFile(name);
-    EXPECT_TRUE(ReadAll(name).startsWith("\xEF\xBB\xBF[Default]\r\n"));
+    EXPECT_TRUE(readAll(name).startsWith("\xEF\xBB\xBF[Default]\r\n"));
     TnOpt back;
     back.LoadFromFile(name);
     EXPECT_EQ(back.GetAsStrDefSection("FolderMain"), QStringLiteral("/home/Győző/Jobs"));
     EXPECT_EQ(back.GetAsStrDefSection("Plain"), QStringLiteral("café"));
 
     // An 8-bit file reads as Windows-1252.
-    WriteAll(name, QByteArray("[Default]\nPlain=caf\xE9\n"));
+    writeAll(name, QByteArray("[Default]\nPlain=caf\xE9\n"));
     back.LoadFromFile();
     EXPECT_EQ(back.GetAsStrDefSection("Plain"), QStringLiteral("café"));
 }
@@ -190,7 +170,7 @@ TEST(nOpt, MissingFileLeavesTheStoreUnchanged)
 TEST(nOpt, SaveErrorsReachTheCallerAndKeepTheOldFile)
 {
     QTemporaryDir dir;
-    WriteAll(dir.filePath("blocker"), "x");
+    writeAll(dir.filePath("blocker"), "x");
     TnOpt opt;
     opt.SetAsStrDefSection("a", "1");
     EXPECT_THROW(opt.SaveToFile(dir.filePath("blocker/sub/opt.ini")), EFileError);
@@ -199,12 +179,12 @@ TEST(nOpt, SaveErrorsReachTheCallerAndKeepTheOldFile)
 #ifdef Q_OS_UNIX
     const QString name = dir.filePath("opt.ini");
     opt.SaveToFile(name);
-    const QByteArray old = ReadAll(name);
+    const QByteArray old = readAll(name);
     opt.SetAsStrDefSection("Long", QString(5000, 'x'));
     {
         TFileSizeLimit limit(1000);
         EXPECT_THROW(opt.SaveToFile(name), EFileError);
     }
-    EXPECT_EQ(ReadAll(name), old);
+    EXPECT_EQ(readAll(name), old);
 #endif
 }

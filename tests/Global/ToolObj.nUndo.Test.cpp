@@ -124,3 +124,16 @@ TEST(nUndo, OnlyTheNewestUndoMaxSnapshotsAreKept)
     EXPECT_EQ(small.Undo(), Snap(2));
     EXPECT_EQ(small.Undo(), std::nullopt);
 }
+
+TEST(nUndo, ALimitBelowOneKeepsNothing)
+{
+    for (const int limit : {0, -1}) {
+        TnUndoMemStream history;
+        history.SetUndoMax(limit);
+        history.AddSnapshot(Snap(0));
+        history.AddSnapshot(Snap(1));
+        EXPECT_EQ(history.UndoCount(), -1) << limit;
+        EXPECT_FALSE(history.CanUndo()) << limit;
+        EXPECT_FALSE(history.CanRedo()) << limit;
+    }
+}

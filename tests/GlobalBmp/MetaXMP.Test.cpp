@@ -1,13 +1,14 @@
 #include "MetaXMP.h"
 
 #include "ExifTestFiles.h"
+#include "ExternalTools.h"
 #include "Sys.Errors.h"
+#include "TestFiles.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
@@ -117,7 +118,7 @@ QByteArray XmpPacketOf(const QByteArray& AChunk)
 
 } // namespace
 
-TEST(MetaXMP, ExifSegmentForAbcIsTheSpecifiedBytes)
+TEST(MetaXMP, ExifSegmentForAbcIsTheExpectedBytes)
 {
     // Assembled from the layout: APP1 marker and length, "Exif", TIFF header, IFD0 with its two
     // rationals, the Exif IFD, the character code and the padded text.
@@ -426,24 +427,16 @@ TEST(MetaXMP, OtherDataAndFiles)
     EXPECT_TRUE(Commented(bmp, QStringLiteral("A")).isEmpty());
 
     const QString bmpFile = dir.filePath(QStringLiteral("picture.bmp"));
-    QFile file(bmpFile);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bmp);
-    file.close();
+    writeAll(bmpFile, bmp);
     TMetaPic other;
     EXPECT_FALSE(other.AddCommentAndSave(bmpFile, QStringLiteral("A"), QString()));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), bmp);
-    file.close();
+    EXPECT_EQ(readAll(bmpFile), bmp);
     EXPECT_FALSE(
         other.AddCommentAndSave(dir.filePath(QStringLiteral("missing.jpg")), QStringLiteral("A"), QString()));
 
     // Saved names without an extension take the loaded format's.
     const QString jpgFile = dir.filePath(QStringLiteral("in.jpg"));
-    QFile jpg(jpgFile);
-    ASSERT_TRUE(jpg.open(QIODevice::WriteOnly));
-    jpg.write(QtJpeg());
-    jpg.close();
+    writeAll(jpgFile, QtJpeg());
     TMetaPic named;
     EXPECT_TRUE(
         named.AddCommentAndSave(jpgFile, QStringLiteral("B7"), dir.filePath(QStringLiteral("noext"))));
@@ -455,6 +448,28 @@ TEST(MetaXMP, OtherDataAndFiles)
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("keep.jpeg"))));
     EXPECT_THROW(named.SaveToFile(dir.filePath(QStringLiteral("no/such/folder/x.jpg"))), EFileError);
 }
+
+#ifdef Q_OS_UNIX
+TEST(MetaXMP, ASaveThatCannotBeCompletedLeavesTheOldFileWhole)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString name = dir.filePath(QStringLiteral("picture.jpg"));
+    writeAll(name, "old");
+    QBuffer in;
+    in.setData(QtJpeg());
+    in.open(QIODevice::ReadOnly);
+    TMetaPic pic;
+    ASSERT_TRUE(pic.LoadFromStream(in));
+    pic.AddUserComment(QStringLiteral("B7"));
+    {
+        TFileSizeLimit limit(100);
+        EXPECT_THROW(pic.SaveToFile(name), EFileError);
+    }
+    EXPECT_EQ(readAll(name), QByteArray("old"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("picture.jpg")});
+}
+#endif
 
 TEST(MetaXMP, SegmentListHelpers)
 {
@@ -476,22 +491,10 @@ TEST(MetaXMP, SegmentListHelpers)
 class MetaXMPReaders : public ::testing::TestWithParam<const char*>
 {
 protected:
-    static QString Run(const QString& ATool, const QStringList& AArgs)
-    {
-        QProcess process;
-        process.start(ATool, AArgs);
-        if (!process.waitForFinished(30000)) return QStringLiteral("<timeout>");
-        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-    }
-    static bool Have(const QString& ATool) { return !QStandardPaths::findExecutable(ATool).isEmpty(); }
-
     QString WriteCommented(const QByteArray& AInput, const char* AExt)
     {
         const QString path = FDir.filePath(QStringLiteral("out.") + QLatin1String(AExt));
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(Commented(AInput, QString::fromUtf8(GetParam())));
-        file.close();
+        writeAll(path, Commented(AInput, QString::fromUtf8(GetParam())));
         QImage decoded;
         EXPECT_TRUE(decoded.load(path));
         EXPECT_EQ(decoded.size(), QSize(64, 32));
@@ -505,16 +508,17 @@ TEST_P(MetaXMPReaders, JpegUserComment)
 {
     const QString comment = QString::fromUtf8(GetParam());
     const QString path = WriteCommented(QtJpeg(), "jpg");
-    if (!Have(QStringLiteral("exiftool")) && !Have(QStringLiteral("exiv2")))
+    if (!HaveTool(QStringLiteral("exiftool")) && !HaveTool(QStringLiteral("exiv2")))
         GTEST_SKIP() << "neither exiftool nor exiv2 is installed";
-    if (Have(QStringLiteral("exiftool"))) {
-        EXPECT_EQ(
-            Run(QStringLiteral("exiftool"), {QStringLiteral("-s3"), QStringLiteral("-UserComment"), path}),
-            comment);
+    if (HaveTool(QStringLiteral("exiftool"))) {
+        EXPECT_EQ(RunTool(QStringLiteral("exiftool"),
+                          {QStringLiteral("-s3"), QStringLiteral("-UserComment"), path}),
+                  comment);
     }
-    if (Have(QStringLiteral("exiv2"))) {
-        const QString out = Run(QStringLiteral("exiv2"), {QStringLiteral("-pa"), QStringLiteral("-K"),
-                                                          QStringLiteral("Exif.Photo.UserComment"), path});
+    if (HaveTool(QStringLiteral("exiv2"))) {
+        const QString out =
+            RunTool(QStringLiteral("exiv2"), {QStringLiteral("-pa"), QStringLiteral("-K"),
+                                              QStringLiteral("Exif.Photo.UserComment"), path});
         EXPECT_TRUE(out.startsWith(QLatin1String("Exif.Photo.UserComment"))) << out.toStdString();
         EXPECT_TRUE(out.endsWith(QLatin1Char(' ') + comment)) << out.toStdString();
     }
@@ -524,15 +528,15 @@ TEST_P(MetaXMPReaders, PngXmpUserComment)
 {
     const QString comment = QString::fromUtf8(GetParam());
     const QString path = WriteCommented(QtPng(), "png");
-    if (!Have(QStringLiteral("exiftool")) && !Have(QStringLiteral("exiv2")))
+    if (!HaveTool(QStringLiteral("exiftool")) && !HaveTool(QStringLiteral("exiv2")))
         GTEST_SKIP() << "neither exiftool nor exiv2 is installed";
-    if (Have(QStringLiteral("exiftool"))) {
-        EXPECT_EQ(Run(QStringLiteral("exiftool"),
-                      {QStringLiteral("-s3"), QStringLiteral("-XMP-exif:UserComment"), path}),
+    if (HaveTool(QStringLiteral("exiftool"))) {
+        EXPECT_EQ(RunTool(QStringLiteral("exiftool"),
+                          {QStringLiteral("-s3"), QStringLiteral("-XMP-exif:UserComment"), path}),
                   comment);
     }
-    if (Have(QStringLiteral("exiv2"))) {
-        const QString out = Run(QStringLiteral("exiv2"), {QStringLiteral("-px"), path});
+    if (HaveTool(QStringLiteral("exiv2"))) {
+        const QString out = RunTool(QStringLiteral("exiv2"), {QStringLiteral("-px"), path});
         EXPECT_TRUE(out.contains(QStringLiteral("Xmp.exif.UserComment"))) << out.toStdString();
         EXPECT_TRUE(out.endsWith(QLatin1Char(' ') + comment)) << out.toStdString();
     }

@@ -4,7 +4,11 @@
 
 TEST(RectFit, ScalesWithAspectKeptAndCentres)
 {
-    struct Case { QRectF R, Area, Want; double Ratio; };
+    struct Case
+    {
+        QRectF R, Area, Want;
+        double Ratio;
+    };
     const Case cases[] = {
         {{0, 0, 400, 100}, {0, 0, 200, 100}, {0, 25, 200, 50}, 2.0},
         {{0, 0, 50, 50}, {0, 0, 200, 100}, {50, 0, 100, 100}, 0.5},

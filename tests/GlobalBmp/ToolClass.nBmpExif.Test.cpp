@@ -1,13 +1,12 @@
 #include "ToolClass.nBmpExif.h"
 
 #include "ExifTestFiles.h"
+#include "ExternalTools.h"
 #include "Sys.Errors.h"
 #include "Sys.StringList.h"
+#include "TestFiles.h"
 
-#include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -18,24 +17,11 @@ class nBmpExifFiles : public ::testing::Test
 protected:
     QString Write(const QString& AName, const QByteArray& ABytes)
     {
-        QFile file(FDir.filePath(AName));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(ABytes);
-        return file.fileName();
+        const QString path = FDir.filePath(AName);
+        writeAll(path, ABytes);
+        return path;
     }
-    static QByteArray Read(const QString& APath)
-    {
-        QFile file(APath);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    static bool Have(const QString& ATool) { return !QStandardPaths::findExecutable(ATool).isEmpty(); }
-    static QString Exiftool(const QStringList& AArgs)
-    {
-        QProcess process;
-        process.start(QStringLiteral("exiftool"), AArgs);
-        process.waitForFinished(30000);
-        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-    }
+    static QString Exiftool(const QStringList& AArgs) { return RunTool(QStringLiteral("exiftool"), AArgs); }
 
     // A camera-like file: orientation, make, model, focal length and a thumbnail with its own
     // orientation.
@@ -208,7 +194,7 @@ TEST_F(nBmpExifFiles, SaveExifDataIntoAnotherFile)
     ASSERT_TRUE(check.LoadExifDataFromFile(target));
     EXPECT_EQ(check.Orientation(), 6);
     EXPECT_EQ(check.ExifData().TiffData(), exif.ExifData().TiffData());
-    const QByteArray saved = Read(target);
+    const QByteArray saved = readAll(target);
     EXPECT_EQ(saved.count("Exif\0\0"), 1);
     QImage decoded;
     ASSERT_TRUE(decoded.loadFromData(saved));
@@ -219,12 +205,21 @@ TEST_F(nBmpExifFiles, SaveExifDataIntoAnotherFile)
     EXPECT_FALSE(empty.LoadExifDataFromFile(
         Write(QStringLiteral("plain.jpg"), EncodeImage(TwoColourImage(4, 4), "JPG"))));
     empty.SaveExifDataToFile(target);
-    EXPECT_EQ(Read(target), EncodeImage(TwoColourImage(64, 32), "JPG"));
+    EXPECT_EQ(readAll(target), EncodeImage(TwoColourImage(64, 32), "JPG"));
 
     EXPECT_THROW(exif.SaveExifDataToFile(Write(QStringLiteral("text.jpg"), "no picture")), EReadError);
     EXPECT_THROW(exif.SaveExifDataToFile(FDir.filePath(QStringLiteral("missing.jpg"))), EFileError);
+#ifdef Q_OS_UNIX
+    {
+        // A write that cannot be completed leaves the file as it was.
+        const QByteArray before = readAll(target);
+        TFileSizeLimit limit(100);
+        EXPECT_THROW(exif.SaveExifDataToFile(target), EFileError);
+        EXPECT_EQ(readAll(target), before);
+    }
+#endif
 
-    if (!Have(QStringLiteral("exiftool"))) GTEST_SKIP() << "exiftool is not installed";
+    if (!HaveTool(QStringLiteral("exiftool"))) GTEST_SKIP() << "exiftool is not installed";
     exif.SaveExifDataToFile(target);
     EXPECT_EQ(Exiftool({QStringLiteral("-s3"), QStringLiteral("-n"), QStringLiteral("-Orientation"),
                         QStringLiteral("-Make"), QStringLiteral("-Model"),
@@ -234,7 +229,7 @@ TEST_F(nBmpExifFiles, SaveExifDataIntoAnotherFile)
 
 TEST_F(nBmpExifFiles, ReadsWhatExiftoolWrites)
 {
-    if (!Have(QStringLiteral("exiftool"))) GTEST_SKIP() << "exiftool is not installed";
+    if (!HaveTool(QStringLiteral("exiftool"))) GTEST_SKIP() << "exiftool is not installed";
     const QString path = Write(QStringLiteral("tool.jpg"), EncodeImage(TwoColourImage(40, 20), "JPG"));
     Exiftool({QStringLiteral("-overwrite_original"), QStringLiteral("-n"), QStringLiteral("-Orientation=8"),
               QString::fromUtf8("-Make=Zoë Camera"), QStringLiteral("-Model=M-1"),

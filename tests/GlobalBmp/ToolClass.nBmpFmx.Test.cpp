@@ -2,7 +2,9 @@
 
 #include "ExifTestFiles.h"
 #include "Sys.Errors.h"
+#include "TestFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -269,15 +271,34 @@ TEST(nBmpFmx, SaveToFileByExtension)
                  EDirectoryError);
 }
 
+#ifdef Q_OS_UNIX
+TEST(nBmpFmx, ASaveThatCannotBeCompletedLeavesTheOldFileWhole)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString png = dir.filePath(QStringLiteral("picture.png"));
+    writeAll(png, "old");
+    QImage noisy(64, 64, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            noisy.setPixel(x, y, qRgb((x * 37) ^ (y * 11), (x * 7) & 255, (y * 13) & 255));
+    {
+        TFileSizeLimit limit(1000);
+        EXPECT_THROW(TnBmpFmx::SaveToFile(noisy, png, 90), EFileError);
+    }
+    EXPECT_EQ(readAll(png), QByteArray("old"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("picture.png")});
+}
+#endif
+
 TEST(nBmpFmx, LoadTurnsByExifOrientation)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const auto write = [&](const QString& AName, const QByteArray& ABytes) {
-        QFile file(dir.filePath(AName));
-        file.open(QIODevice::WriteOnly);
-        file.write(ABytes);
-        return file.fileName();
+        const QString path = dir.filePath(AName);
+        writeAll(path, ABytes);
+        return path;
     };
     struct Case
     {

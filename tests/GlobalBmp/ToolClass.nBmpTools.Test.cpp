@@ -157,6 +157,9 @@ TEST(nBmpTools, TextAlignMapsToRectAlign)
     EXPECT_EQ(TextAlignToVertRectAlign(TTextAlign::Leading), TVertRectAlign::Top);
     EXPECT_EQ(TextAlignToVertRectAlign(TTextAlign::Trailing), TVertRectAlign::Bottom);
     EXPECT_EQ(TextAlignToVertRectAlign(TTextAlign::Center), TVertRectAlign::Center);
+    EXPECT_EQ(TextAlignOffset(TTextAlign::Leading, 30), 0.0);
+    EXPECT_EQ(TextAlignOffset(TTextAlign::Center, 30), 15.0);
+    EXPECT_EQ(TextAlignOffset(TTextAlign::Trailing, 30), 30.0);
 }
 
 TEST(nBmpTools, GetOpaqueBoundsKeepsTheImageControlsResult)

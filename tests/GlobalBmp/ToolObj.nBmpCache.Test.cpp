@@ -2,6 +2,7 @@
 
 #include "ExifTestFiles.h"
 #include "Sys.Errors.h"
+#include "TestFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -19,9 +20,7 @@ protected:
     {
         const QString path = FDir.filePath(ARelative);
         QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(ABytes);
+        writeAll(path, ABytes);
         return path;
     }
     QString Picture(const QString& ARelative, int AWidth = 400, int AHeight = 200)

@@ -8,10 +8,10 @@
 struct DecodedCode
 {
     bool Valid = false;
-    QString Text;      // the content as the reader reports it (UTF-8 / ECI decoded)
-    QByteArray Bytes;  // the raw payload bytes
-    QString Format;    // "QRCode", "Code128", "EAN13", ...
-    QString EcLevel;   // QR error-correction level ("L", "M", "Q", "H"), when known
+    QString Text;     // the content as the reader reports it (UTF-8 / ECI decoded)
+    QByteArray Bytes; // the raw payload bytes
+    QString Format;   // "QRCode", "Code128", "EAN13", ...
+    QString EcLevel;  // QR error-correction level ("L", "M", "Q", "H"), when known
 };
 
 // Reads the first code in AImage. AFormat restricts the search to one format by ZXing's name

@@ -10,8 +10,7 @@
 class LocaleGuard
 {
 public:
-    explicit LocaleGuard(const char* AName)
-        : FOldC(std::setlocale(LC_ALL, nullptr)), FOldQt(QLocale())
+    explicit LocaleGuard(const char* AName) : FOldC(std::setlocale(LC_ALL, nullptr)), FOldQt(QLocale())
     {
         FOk = std::setlocale(LC_ALL, AName) != nullptr;
         if (FOk) {

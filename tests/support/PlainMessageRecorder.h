@@ -10,8 +10,7 @@ class PlainMessageRecorder
 public:
     PlainMessageRecorder()
         : FPrevious(SetPlainMessageHandler([this](const QString& AText) { Messages << AText; }))
-    {
-    }
+    {}
     ~PlainMessageRecorder() { SetPlainMessageHandler(FPrevious); }
     PlainMessageRecorder(const PlainMessageRecorder&) = delete;
     PlainMessageRecorder& operator=(const PlainMessageRecorder&) = delete;

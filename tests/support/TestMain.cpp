@@ -6,8 +6,7 @@
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir documents;
     if (qEnvironmentVariableIsEmpty("VEMITRA_DOCUMENTS"))
         qputenv("VEMITRA_DOCUMENTS", documents.path().toUtf8());

@@ -112,7 +112,7 @@ void TnFMXTools::MakeScreenshot(QWidget* AControl, QImage& ABitmap)
     const int largest = std::max(size.width(), size.height());
     if (largest > MaxBitmapSide) {
         const double factor = double(MaxBitmapSide) / largest;
-        target = QSize(int(RoundHalfEven(size.width() * factor)), int(RoundHalfEven(size.height() * factor)));
+        target = QSize(RoundToInt(size.width() * factor), RoundToInt(size.height() * factor));
     }
     ABitmap = QImage(target, QImage::Format_ARGB32_Premultiplied);
     ABitmap.setDevicePixelRatio(1.0);
@@ -142,7 +142,7 @@ void TnFMXTools::ChangeHeight(QWidget* AControl, bool AVisible)
         AControl->setProperty(TagFloatProperty, float(height));
         AControl->setFixedHeight(0);
     } else if (AVisible && height == 0) {
-        AControl->setFixedHeight(int(RoundHalfEven(AControl->property(TagFloatProperty).toDouble())));
+        AControl->setFixedHeight(RoundToInt(AControl->property(TagFloatProperty).toDouble()));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Fmx.nColorPanel.h"
 #include "Sys.DockLayout.h"
 #include "ToolClass.nFile.h"
+#include "ToolClass.nStr.h"
 #include "ToolObj.nDlgPresenter.h"
 
 #include <QGridLayout>
@@ -116,7 +117,7 @@ quint32 TnDlgColor::HexTextToColor(const QString& AText)
 
 QString TnDlgColor::ColorToHexText(quint32 AColor)
 {
-    return QLatin1Char('#') + QStringLiteral("%1").arg(AColor, 8, 16, QLatin1Char('0')).toUpper();
+    return TnStr::AlphaColorToStr(AColor, 8, QStringLiteral("#"));
 }
 
 void TnDlgColor::ColorTextFinished()

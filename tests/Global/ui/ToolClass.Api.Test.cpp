@@ -3,6 +3,7 @@
 
 #include "ScriptedPresenter.h"
 #include "Sys.Errors.h"
+#include "TestFiles.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -13,20 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray ReadAll(const QString& AFileName)
-{
-    QFile f(AFileName);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& AFileName, const QByteArray& AData)
-{
-    QDir().mkpath(QFileInfo(AFileName).absolutePath());
-    QFile f(AFileName);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(AData);
-}
 
 // A job folder with blanks in its name, a photo in it, and a stand-in editor that appends each
 // argument it gets as one line, then "--end--", to a record file.
@@ -40,8 +27,9 @@ protected:
         Backup = FDir.filePath(QStringLiteral("Job 2024 Class 5b/Import/_autobackup/a_1X.jpg"));
         Record = FDir.filePath(QStringLiteral("record.txt"));
         Editor = FDir.filePath(QStringLiteral("photo editor.sh"));
-        WriteAll(Photo, "original");
-        WriteAll(Editor, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + Record.toUtf8() +
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(Photo).absolutePath()));
+        writeAll(Photo, "original");
+        writeAll(Editor, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + Record.toUtf8() +
                              "'; done\nprintf -- '--end--\\n' >> '" + Record.toUtf8() + "'\n");
         QFile::setPermissions(Editor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
@@ -54,7 +42,7 @@ protected:
         while (!deadline.hasExpired()) {
             runs.clear();
             QStringList current;
-            for (const QString& line : QString::fromUtf8(ReadAll(Record)).split(QLatin1Char('\n'))) {
+            for (const QString& line : QString::fromUtf8(readAll(Record)).split(QLatin1Char('\n'))) {
                 if (line == QLatin1String("--end--")) {
                     runs << current;
                     current.clear();
@@ -77,11 +65,11 @@ protected:
 TEST_F(ShellExecTest, FirstOpenKeepsOneBackupAndPassesThePathAsOneArgument)
 {
     ASSERT_TRUE(nApi::ShellExec(Editor, Photo, QStringLiteral("_autobackup")));
-    EXPECT_EQ(ReadAll(Backup), QByteArray("original"));
+    EXPECT_EQ(readAll(Backup), QByteArray("original"));
 
-    WriteAll(Photo, "edited");
+    writeAll(Photo, "edited");
     ASSERT_TRUE(nApi::ShellExec(Editor, Photo, QStringLiteral("_autobackup")));
-    EXPECT_EQ(ReadAll(Backup), QByteArray("original"));
+    EXPECT_EQ(readAll(Backup), QByteArray("original"));
 
     const QList<QStringList> runs = WaitForRuns(2);
     ASSERT_EQ(runs.size(), 2);
@@ -125,5 +113,5 @@ TEST_F(ShellExecTest, TheStartIsAskedOfTheDialogPresenter)
     EXPECT_FALSE(nApi::ShellExec(Editor, Photo, QStringLiteral("_autobackup")));
     ASSERT_EQ(script.ProgramArguments().size(), 1u);
     EXPECT_EQ(script.ProgramArguments()[0], QStringList{Photo});
-    EXPECT_EQ(ReadAll(Backup), QByteArray("original"));
+    EXPECT_EQ(readAll(Backup), QByteArray("original"));
 }

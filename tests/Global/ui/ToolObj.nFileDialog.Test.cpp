@@ -1,13 +1,12 @@
 // The document file commands.
 #include "ToolObj.nFileDialog.h"
 
+#include "EventLoop.h"
 #include "ScriptedPresenter.h"
 #include "ToolClass.nFile.h"
 #include "ToolObj.nDlg.h"
 #include "ToolObj.nMru.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
@@ -19,13 +18,6 @@ namespace {
 
 const QString kDiscard =
     QStringLiteral("Confirmation|Some changes are not saved. Do you really want to discard changes?");
-
-void Settle()
-{
-    QDeadlineTimer deadline(50);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 QStringList DataOf(TnMru& AMru)
 {

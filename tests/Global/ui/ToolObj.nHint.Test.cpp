@@ -1,26 +1,13 @@
 // The hint line.
 #include "ToolObj.nHint.h"
 
+#include "EventLoop.h"
+
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QWidget>
 #include <gtest/gtest.h>
-
-namespace {
-
-template <typename TPredicate> bool WaitUntil(TPredicate APredicate, int ATimeoutMs = 5000)
-{
-    QDeadlineTimer deadline(ATimeoutMs);
-    while (!APredicate()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-} // namespace
 
 TEST(nHint, AutoHideCollapsesTheLabelWhileTheTextIsEmpty)
 {
@@ -57,9 +44,7 @@ TEST(nHint, TimedTextIsClearedAfterTheInterval)
 
     // The timer stopped with the clearing: a plain text afterwards stays.
     hint.SetText(QStringLiteral("Stays"));
-    QDeadlineTimer wait(100);
-    while (!wait.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    Settle(100);
     EXPECT_EQ(hint.Text(), QStringLiteral("Stays"));
 }
 

@@ -1,10 +1,9 @@
 // The recent-files list.
 #include "ToolObj.nMru.h"
 
+#include "EventLoop.h"
 #include "ScriptedPresenter.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -13,23 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-template <typename TPredicate> bool WaitUntil(TPredicate APredicate, int ATimeoutMs = 5000)
-{
-    QDeadlineTimer deadline(ATimeoutMs);
-    while (!APredicate()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-void Settle()
-{
-    QDeadlineTimer deadline(50);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 QStringList Items(const QListWidget& AList)
 {
