@@ -395,29 +395,31 @@ void TCsvList::LoadFromString(const QString& AText)
     LoadFromStringList(lines);
 }
 
-void TCsvList::LoadFromStream(QIODevice* AStream)
+bool TCsvList::LoadFromStream(QIODevice* AStream)
 {
     try {
         if (!AStream || !AStream->isReadable()) throw EReadError(QStringLiteral("The stream cannot be read"));
         TStringList lines;
         lines.LoadFromStream(*AStream);
         LoadFromStringList(lines);
+        return true;
     } catch (const Exception&) {
         Clear();
         ShowPlainMessage(QStringLiteral("Error in TCsvList.LoadFromStream"));
+        return false;
     }
 }
 
-void TCsvList::LoadFromFile(const QString& AFileName, bool ASilent)
+bool TCsvList::LoadFromFile(const QString& AFileName, bool ASilent)
 {
     if (ASilent && !QFileInfo::exists(AFileName)) {
         Clear();
-        return;
+        return true;
     }
     QFile file(AFileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(AFileName, file.errorString()));
-    LoadFromStream(&file);
+    return LoadFromStream(&file);
 }
 
 void TCsvList::SaveToStringList(TStringList& AList) const

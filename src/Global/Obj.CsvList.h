@@ -129,11 +129,12 @@ public:
     // --- Loading. The first line is the header, every further line a row as it is.
     void LoadFromStringList(TStringList& AList);
     void LoadFromString(const QString& AText);
-    // Failures show "Error in TCsvList.LoadFromStream" and leave the table empty.
-    void LoadFromStream(QIODevice* AStream);
+    // Failures show "Error in TCsvList.LoadFromStream", leave the table empty and return false,
+    // so that a caller can tell a failed load from an empty file.
+    bool LoadFromStream(QIODevice* AStream);
     // Missing file: with ASilent an empty table, otherwise EFileError (as for a file that
     // cannot be opened).
-    void LoadFromFile(const QString& AFileName, bool ASilent);
+    bool LoadFromFile(const QString& AFileName, bool ASilent);
 
     // --- Saving: the header line and every row. An empty table gives nothing; a table with rows
     // but an empty header starts with an empty line, so that no row becomes the header.

@@ -272,15 +272,22 @@ TEST(CsvList, FailedLoadShowsTheMessageAndLeavesTheTableEmpty)
     TCsvList csv;
     csv.LoadFromString(QStringLiteral("A,B\r\n1,2\r\n"));
     QBuffer closed;
-    csv.LoadFromStream(&closed);
+    EXPECT_FALSE(csv.LoadFromStream(&closed));
     EXPECT_EQ(messages.Messages, QStringList{QStringLiteral("Error in TCsvList.LoadFromStream")});
     EXPECT_EQ(csv.Count(), 0);
     EXPECT_EQ(str(csv.GetHeader()), "");
 
     csv.LoadFromString(QStringLiteral("A,B\r\n1,2\r\n"));
-    csv.LoadFromStream(nullptr);
+    EXPECT_FALSE(csv.LoadFromStream(nullptr));
     EXPECT_EQ(messages.Messages.size(), 2);
     EXPECT_EQ(csv.Count(), 0);
+
+    QBuffer good;
+    good.setData("A,B\r\n1,2\r\n");
+    good.open(QIODevice::ReadOnly);
+    EXPECT_TRUE(csv.LoadFromStream(&good));
+    EXPECT_EQ(csv.Count(), 1);
+    EXPECT_EQ(messages.Messages.size(), 2);
 }
 
 TEST(CsvList, FailedSaveKeepsTheOldFile)
