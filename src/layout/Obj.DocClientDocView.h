@@ -1,0 +1,38 @@
+#pragma once
+// The observer that keeps a visual page (TDocView) in step with its document: it creates an item's
+// control when the item is inserted, copies the item's values and effects into it on every
+// update, applies the stacking order of the item operations and of a load, and frees the control
+// with its item. It is the only writer of the page's controls. The designer's observer
+// (TDocClientDocViewer) adds the zoom viewer, the selection frame and the grid.
+
+#include "Obj.DocClient.h"
+#include "Obj.DocControls.h"
+
+class TDocView;
+
+class TDocClientDocView : public TDocClient
+{
+public:
+    TDocView* DocView() const { return FDocView; }
+    void SetDocView(TDocView* AValue) { FDocView = AValue; }
+
+    void BeginUpdate() override {}
+    void EndUpdate() override {}
+    // Frees every control of the page; the page control itself stays shown.
+    void Clear() override;
+    void InsertItem(PItem APItem, int AClientIndex) override;
+    void DeleteItem(PItem APItem, int AClientIndex) override;
+    void UpdateItem(PItem APItem, int AClientIndex) override;
+    void ModifyItem(PItem APItem, int AClientIndex, TEnumOptions AEnumOptions,
+                    TModifyClientOperation AModifyClientOperation) override;
+    void ChangeFocusedItem(PItem, int) override {}
+    void UpdateSelection(const QRectF&, int) override {}
+
+    // The control kept in the item's slot for AClientIndex; null when there is none.
+    static TDocControl* ControlOf(const TDocItem* AItem, int AClientIndex);
+
+private:
+    static void SetControlOf(TDocItem& AItem, int AClientIndex, TDocControl* AControl);
+
+    TDocView* FDocView = nullptr;
+};

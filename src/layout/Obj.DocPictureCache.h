@@ -1,0 +1,62 @@
+#pragma once
+// Photos for image items, decoded at the size at which they are drawn and kept while their file is
+// unchanged. A job's export draws the same template once per participant: a 24-megapixel portrait
+// is decoded reduced (JPEG decoders reduce while they decode) and only once for all the outputs
+// that show it.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QImage>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+#include <list>
+
+// What an image item needs of a picture: enough pixels to cover its box, with the box's sides
+// exchanged when the picture will be turned, times the zoom of Scaled mode; the whole picture
+// when it is cropped to its opaque part (the crop is only known after decoding).
+struct TDocPictureRequest
+{
+    QSizeF Box;
+    float Scale = 1;
+    bool MayTurn = false;
+    bool FullSize = false;
+
+    // The decoded size for a picture of AFullSize (upright): aspect kept, never above AFullSize,
+    // at least 1 x 1.
+    QSize DecodeSize(const QSize& AFullSize) const;
+};
+
+class TDocPictureCache
+{
+public:
+    explicit TDocPictureCache(int AMaxCount = 8);
+
+    // The picture of AFileName for ARequest, turned upright by its EXIF orientation, as ARGB32
+    // premultiplied; a null image when the file cannot be read or is no picture. A kept picture is
+    // used while the file's size and last-write time are unchanged and it is large enough.
+    // AFullSize, when given, receives the picture's own (upright) size.
+    QImage Load(const QString& AFileName, const TDocPictureRequest& ARequest, QSize* AFullSize = nullptr);
+    // The same for picture bytes (a picture embedded in a layout); not kept.
+    static QImage Decode(const QByteArray& ABytes, const TDocPictureRequest& ARequest,
+                         QSize* AFullSize = nullptr);
+
+    int Count() const { return int(FEntries.size()); }
+    void Clear() { FEntries.clear(); }
+
+private:
+    struct TEntry
+    {
+        QString FileName;
+        qint64 FileSize = 0;
+        QDateTime LastModified;
+        QSize FullSize;
+        QImage Picture;
+    };
+    int FMaxCount;
+    // Most recently used first.
+    std::list<TEntry> FEntries;
+};
+
+// The program-wide cache of the page renderer (user-interface thread only).
+TDocPictureCache& DocPictureCache();

@@ -1,0 +1,124 @@
+#include "Obj.DocPictureCache.h"
+
+#include "TestFiles.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Jpeg(const QImage& AImage)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    AImage.save(&buffer, "JPG", 95);
+    return bytes;
+}
+
+QImage Halves(int AWidth, int AHeight, Qt::GlobalColor ALeft, Qt::GlobalColor ARight)
+{
+    QImage image(AWidth, AHeight, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.fillRect(0, 0, AWidth / 2, AHeight, ALeft);
+    p.fillRect(AWidth / 2, 0, AWidth - AWidth / 2, AHeight, ARight);
+    return image;
+}
+
+TEST(DocPictureCache, DecodeSizeCoversTheBox)
+{
+    struct Case
+    {
+        QSizeF Box;
+        float Scale;
+        bool MayTurn, FullSize;
+        QSize Full, Expected;
+    };
+    const Case cases[] = {
+        {{200, 150}, 1, false, false, {2000, 1500}, {200, 150}},
+        {{200, 100}, 1, false, false, {2000, 1500}, {200, 150}},     // covers the wider side
+        {{200, 150}, 1, false, false, {1500, 2000}, {200, 267}},     // portrait in a landscape box
+        {{200, 150}, 1, true, false, {1500, 2000}, {150, 200}},      // ... that turns it
+        {{200, 150}, 2, false, false, {2000, 1500}, {400, 300}},     // Scaled mode at 2
+        {{200, 150}, 0.5f, false, false, {2000, 1500}, {200, 150}},  // never below the box
+        {{200, 150}, 1, false, true, {2000, 1500}, {2000, 1500}},    // cropped: all of it
+        {{4000, 3000}, 1, false, false, {2000, 1500}, {2000, 1500}}, // never enlarged
+        {{0, 0}, 1, false, false, {2000, 1500}, {2000, 1500}},
+        {{1, 1}, 1, false, false, {6000, 4000}, {2, 1}},
+    };
+    for (const Case& c : cases) {
+        TDocPictureRequest request{c.Box, c.Scale, c.MayTurn, c.FullSize};
+        EXPECT_EQ(request.DecodeSize(c.Full), c.Expected) << c.Box.width() << "x" << c.Box.height();
+    }
+}
+
+TEST(DocPictureCache, KeepsAPictureWhileTheFileIsUnchanged)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("photo.jpg"));
+    writeAll(file, Jpeg(Halves(1200, 1600, Qt::red, Qt::blue)));
+    TDocPictureCache cache;
+    QSize full;
+    const QImage first = cache.Load(file, TDocPictureRequest{QSizeF(300, 400)}, &full);
+    EXPECT_EQ(first.size(), QSize(300, 400));
+    EXPECT_EQ(full, QSize(1200, 1600));
+    // The same or a smaller size: the kept picture, not a new decode.
+    EXPECT_EQ(cache.Load(file, TDocPictureRequest{QSizeF(300, 400)}).cacheKey(), first.cacheKey());
+    EXPECT_EQ(cache.Load(file, TDocPictureRequest{QSizeF(150, 200)}).cacheKey(), first.cacheKey());
+    // A larger one decodes again.
+    EXPECT_EQ(cache.Load(file, TDocPictureRequest{QSizeF(600, 800)}).size(), QSize(600, 800));
+    EXPECT_EQ(cache.Count(), 1);
+
+    // A changed file is read again.
+    writeAll(file, Jpeg(Halves(1200, 1000, Qt::green, Qt::green)));
+    const QImage changed = cache.Load(file, TDocPictureRequest{QSizeF(300, 250)});
+    EXPECT_EQ(changed.size(), QSize(300, 250));
+    EXPECT_GT(qGreen(changed.pixel(10, 10)), 200);
+
+    EXPECT_TRUE(cache.Load(dir.filePath(QStringLiteral("none.jpg")), TDocPictureRequest{}).isNull());
+    writeAll(dir.filePath(QStringLiteral("bad.jpg")), "no picture");
+    EXPECT_TRUE(cache.Load(dir.filePath(QStringLiteral("bad.jpg")), TDocPictureRequest{}).isNull());
+}
+
+TEST(DocPictureCache, KeepsOnlyTheMostRecentPictures)
+{
+    QTemporaryDir dir;
+    TDocPictureCache cache(2);
+    QStringList files;
+    for (int i = 0; i < 3; ++i) {
+        files << dir.filePath(QStringLiteral("p%1.jpg").arg(i));
+        writeAll(files.last(), Jpeg(Halves(40, 40, Qt::red, Qt::red)));
+    }
+    const QImage p0 = cache.Load(files[0], TDocPictureRequest{});
+    cache.Load(files[1], TDocPictureRequest{});
+    cache.Load(files[0], TDocPictureRequest{});
+    cache.Load(files[2], TDocPictureRequest{});
+    EXPECT_EQ(cache.Count(), 2);
+    // p0 was used last before p2 came, so it is still there.
+    EXPECT_EQ(cache.Load(files[0], TDocPictureRequest{}).cacheKey(), p0.cacheKey());
+}
+
+TEST(DocPictureCache, PicturesAreTurnedUprightByTheirExifOrientation)
+{
+    // Stored 400 x 300 with orientation 6 (turn clockwise to show): upright 300 x 400, the stored
+    // left half on top.
+    QByteArray jpeg = Jpeg(Halves(400, 300, Qt::red, Qt::blue));
+    const QByteArray tiff = QByteArray::fromHex("49492a0008000000" // little endian, IFD at 8
+                                                "0100"             // one entry
+                                                "120103000100000006000000"
+                                                "00000000");
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray app1 = QByteArray::fromHex("ffe1");
+    app1.append(char((payload.size() + 2) >> 8)).append(char((payload.size() + 2) & 0xFF)).append(payload);
+    jpeg.insert(2, app1);
+    QSize full;
+    const QImage picture = TDocPictureCache::Decode(jpeg, TDocPictureRequest{QSizeF(150, 200)}, &full);
+    EXPECT_EQ(full, QSize(300, 400));
+    ASSERT_EQ(picture.size(), QSize(150, 200));
+    EXPECT_GT(qRed(picture.pixel(75, 20)), 200);
+    EXPECT_GT(qBlue(picture.pixel(75, 180)), 200);
+}
+
+} // namespace
