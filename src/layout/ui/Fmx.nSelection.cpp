@@ -197,6 +197,7 @@ void TSelectionEx::MoveStep(const QPointF& APos)
     if (FParentBounds && ParentSize(parentSize))
         position = TSelectionGeometry::ClampMove(position, size(), parentSize);
     setPos(position);
+    RefreshSceneTransform();
 }
 
 void TSelectionEx::ResizeStep(const QPointF& APos)
@@ -207,6 +208,15 @@ void TSelectionEx::ResizeStep(const QPointF& APos)
     const bool bounded = FParentBounds && parentItem() && ParentSize(parentSize);
     setGeometry(TSelectionGeometry::PlaceResized(mapToParent(step.Pivot), step.Size, Center,
                                                  bounded ? &parentSize : nullptr));
+    RefreshSceneTransform();
+}
+
+void TSelectionEx::RefreshSceneTransform()
+{
+    // The scene maps the next mouse event into this item through a cached transform that is
+    // otherwise renewed only at the next repaint; several moves before a repaint would each be
+    // measured from the old position and the frame would run ahead of the mouse.
+    (void)sceneTransform();
 }
 
 void TSelectionEx::mousePressEvent(QGraphicsSceneMouseEvent* AEvent)

@@ -74,6 +74,7 @@ private:
     // The parent's size when the frame must stay inside it.
     bool ParentSize(QSizeF& ASize) const;
     void MoveStep(const QPointF& APos);
+    void RefreshSceneTransform();
     void ResizeStep(const QPointF& APos);
 
     bool FParentBounds = false;

@@ -120,6 +120,17 @@ TEST_F(SelectionTest, DraggingInsideMovesTheFrame)
     EXPECT_EQ(Changes, 1);
 }
 
+TEST_F(SelectionTest, MovesArrivingFasterThanRepaintsMoveTheFrameOnlyOnce)
+{
+    // A quick drag delivers several moves before the scene repaints; each must move the frame
+    // by its own distance only.
+    Press(Viewer, QPointF(120, 115));
+    for (int step = 1; step <= 5; ++step)
+        Move(Viewer, QPointF(120 + 10 * step, 115));
+    Release(Viewer, QPointF(170, 115));
+    EXPECT_EQ(Frame.geometry(), QRectF(150, 100, 40, 30));
+}
+
 TEST_F(SelectionTest, ParentBoundsKeepTheFrameOnThePage)
 {
     Frame.setGeometry(QRectF(700, 100, 40, 30));
