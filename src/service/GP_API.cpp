@@ -5,6 +5,7 @@
 #include "ToolClass.nStr.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -442,6 +443,114 @@ void TGPApi::Pause(int AMs)
     QEventLoop loop;
     QTimer::singleShot(qMax(0, AMs), &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+QString TGPApi::ExceptionLine(const std::exception_ptr& AError)
+{
+    try {
+        std::rethrow_exception(AError);
+    } catch (const std::exception& e) {
+        return ExceptionText(e);
+    } catch (...) {
+        return QStringLiteral("Unknown exception");
+    }
+}
+
+QString TGPApi::ElapsedText(qint64 AMs)
+{
+    return nStr::TimeToStr(double(AMs) / 86400000.0, QStringLiteral("hh:nn:ss"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Transfer tasks
+
+void TGPApi::TaskRun(const TGPTask* ATask, const std::function<void()>& AWork, int ACancelPoll)
+{
+    if (ATask)
+        HandOver(FContext.get(), *ATask, AWork, ACancelPoll);
+    else
+        AWork();
+}
+
+void TGPApi::TaskLog(const TGPTask* ATask, const QString& AMsg, bool ANotify, int ALevel, const QString& ATag,
+                     int ACancelPoll)
+{
+    TaskRun(
+        ATask, [this, AMsg, ANotify, ALevel, ATag] { AddLog(AMsg, ANotify, ALevel, ATag); }, ACancelPoll);
+}
+
+void TGPApi::TaskLogException(const TGPTask* ATask, const std::exception_ptr& AError, int ALevel,
+                              const QString& ATag, int ACancelPoll)
+{
+    TaskRun(
+        ATask,
+        [this, AError, ALevel, ATag] {
+            try {
+                std::rethrow_exception(AError);
+            } catch (...) {
+                AddLogCurrentException(ALevel, ATag);
+            }
+        },
+        ACancelPoll);
+}
+
+void TGPApi::StartTask(const std::shared_ptr<TGPTask>& ATask)
+{
+    ATask->Serial = ++FTaskSerial;
+    FTasks.push_back(ATask);
+    FThreadpool.start([ATask] {
+        int waiting = TGPTask::Waiting;
+        if (ATask->Cancelled) {
+            ATask->State.compare_exchange_strong(waiting, TGPTask::Withdrawn);
+        } else if (ATask->State.compare_exchange_strong(waiting, TGPTask::Running)) {
+            ATask->Work(*ATask);
+            ATask->State = TGPTask::Finished;
+        }
+        ATask->Work = nullptr;
+        ATask->Done.release();
+    });
+}
+
+void TGPApi::CancelTask(TGPTask& ATask)
+{
+    if (ATask.State == TGPTask::Finished) return;
+    ATask.CancelRequested = true;
+    int waiting = TGPTask::Waiting;
+    ATask.State.compare_exchange_strong(waiting, TGPTask::Withdrawn);
+}
+
+bool TGPApi::TaskEnded(const TGPTask* ATask)
+{
+    // A task that could not even be made has nothing left to wait for.
+    return !ATask || ATask->State == TGPTask::Finished || ATask->State == TGPTask::Withdrawn;
+}
+
+bool TGPApi::WaitForTasks(const std::vector<std::shared_ptr<TGPTask>>& ATasks, int AMs)
+{
+    const auto allEnded = [&ATasks] {
+        return std::all_of(ATasks.begin(), ATasks.end(),
+                           [](const std::shared_ptr<TGPTask>& ATask) { return TaskEnded(ATask.get()); });
+    };
+    QElapsedTimer watch;
+    watch.start();
+    // Short steps, so that the last task's end is seen at once.
+    while (!allEnded() && watch.elapsed() < AMs)
+        Pause(int(qBound(qint64(1), qint64(AMs) - watch.elapsed(), qint64(5))));
+    return allEnded();
+}
+
+bool TGPApi::AnyTaskCancelled(const std::vector<std::shared_ptr<TGPTask>>& ATasks)
+{
+    return std::any_of(ATasks.begin(), ATasks.end(),
+                       [](const std::shared_ptr<TGPTask>& ATask) { return ATask && ATask->CancelRequested; });
+}
+
+void TGPApi::ForgetEndedTasks()
+{
+    FTasks.erase(
+        std::remove_if(FTasks.begin(), FTasks.end(),
+                       [](const std::shared_ptr<TGPTask>& ATask) { return ATask->Done.available() > 0; }),
+        FTasks.end());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -30,6 +30,7 @@
 #include <optional>
 #include <vector>
 
+class QElapsedTimer;
 class QNetworkAccessManager;
 class QObject;
 
@@ -38,6 +39,9 @@ class QObject;
 VEMITRA_DECLARE_EXCEPTION(EGPStatusError, Exception)
 // A request that got no whole reply: connection refused or broken off, time-out, cancelled.
 VEMITRA_DECLARE_EXCEPTION(EGPNetworkError, Exception)
+// What the wait for a run's transfer tasks reports once they have all ended and a stop had
+// cancelled some of them.
+VEMITRA_DECLARE_EXCEPTION(EGPTaskCancelled, Exception)
 
 // Progress of the running operation in percent (0..100).
 using TProgressEvent = std::function<void(TObject* ASender, double AProgress)>;
@@ -56,6 +60,17 @@ struct TGPTiming
     int SimulateRandomMin = 250; // simulated CSV export: a random time in this range
     int SimulateRandomMax = 749;
     int CancelPoll = 20; // how often a worker task looks at its cancel flag while it waits
+    // Photo transfers.
+    int TaskPoll = 50;           // between two looks at the running transfer tasks
+    int TaskGraceTurn = 250;     // one turn of the wait after every task has ended
+    int DownloadGraceTurns = 90; // at most this many turns
+    int UploadGraceTurns = 120;
+    int DownloadPassPause = 100;  // between two download passes
+    int DownloadCancelPause = 25; // after the tasks of the previous pass were cancelled
+    int DownloadFilePause = 5;    // download task: after reading, writing or skipping a file, at its end
+    int DownloadFetchPause = 10;  // download task: after fetching a file
+    int UploadTaskPause = 50;     // upload task: at its end
+    int UploadStopPause = 250;    // after the wait reported the tasks that a stop cancelled
 };
 
 // One request as the client prepares it; plain data, so that a worker task can take a copy.
@@ -90,9 +105,31 @@ struct TGPResponse
 struct TGPTask
 {
     quint64 Serial = 0;
+    // The client is going away or no longer wants the result: requests end, hand-overs are dropped.
     std::atomic<bool> Cancelled{false};
     QSemaphore Done;
+
+    // Transfer tasks (one photo or file each). A stop cancels a task that has not started, which
+    // then ends without doing anything; one that runs goes on to its end.
+    enum : int { Waiting, Running, Finished, Withdrawn };
+    std::atomic<int> State{Waiting};
+    std::atomic<bool> CancelRequested{false};
+    // The task's body, run once on a worker thread; it catches everything itself.
+    std::function<void(TGPTask& ATask)> Work;
 };
+
+// One file of an upload, made by the caller and owned by UploadList.
+class TGPUploadListItem : public TObject
+{
+public:
+    QString GalleryName; // the album the file goes into
+    int GalleryID = -1;  // filled in by the upload; -1: the album was neither found nor created
+    QString FileName;    // full path of the file
+    QString phototype;   // blank: sent as "individual"
+};
+
+// What a download of one photo needs, copied on the user-interface thread.
+struct TGPDownloadParams;
 
 // The job list of the last GetJobs: a view on its reply.
 class TGPJobs : public TObject
@@ -225,6 +262,15 @@ public:
     int NumPhotosUpLoaded() const { return FNumPhotosUpLoaded; }
     int NumUpTaskErrors() const { return FNumUpTaskErrors; }
 
+    // --- Upload data.
+    // The files of the next TASK_UploadPhotos, in the order they are sent.
+    std::vector<std::unique_ptr<TGPUploadListItem>>& UploadList() { return FUploadList; }
+    const std::vector<std::unique_ptr<TGPUploadListItem>>& UploadList() const { return FUploadList; }
+    // "Filename, Timestamp, Result", then one line per file of the last upload.
+    const QStringList& UploadResults() const { return FUploadResults; }
+    // The JSON text of the identifier that the last single-file upload got.
+    QString UploadResponse() const { return FUploadResponse; }
+
     // --- Logs and events.
     // The full log and the user log (entries of level 9 and above).
     const QStringList& LogAll() const { return FLogAll; }
@@ -252,6 +298,30 @@ public:
     bool SecureGallery(const QString& AGalleryName, bool AForce);
     // Fetches the participant CSV of CurrentJobID into Csv.
     bool GetCsv(bool AForce);
+
+    // --- Photo download. Every row of Csv ("photo_id") into the folder APath, several at once,
+    // in at most ACompleteDownloadLoopTries passes; true when every photo is known to be right.
+    bool TASK_GetPhotos(const QString& APath, int ACompleteDownloadLoopTries);
+    // The same rows one after another, in one pass; true when every row was counted.
+    bool GetPhotos(const QString& APath);
+
+    // --- Photo upload. UploadList, several files at once, each into its album; true when every
+    // file that the service did not have already was uploaded.
+    bool TASK_UploadPhotos();
+    // The files into the album CurrentGalleryId, several at once.
+    bool TASK_UploadPhotos(const QStringList& AFilenames, const QString& APhototype);
+    // The files into the album CurrentGalleryId, one after another.
+    bool UploadPhotos(const QStringList& AFilenames, const QString& APhototype);
+    // One file into the album CurrentGalleryId unless the service has it there already.
+    bool UploadPhoto(const QString& AFileName, const QString& APhototype);
+    // Whether the service CSV lists the file (by its name without folder, letter case ignored) in
+    // the album AGalleryName; an empty album name matches every album.
+    bool CsvContainsFileName(const QString& AFileName, const QString& AGalleryName);
+    // The same against the album CurrentGalleryId.
+    bool CsvContainsFileName(const QString& AFileName);
+    // The part after the last "/" or "\", on every platform: names from the service and from
+    // other computers carry either.
+    static QString FileNameOnly(const QString& AFileName);
 
     // Sorts the array by the text of one member, descending, by character code; a missing
     // member reads as empty text.
@@ -295,6 +365,74 @@ private:
     static QString MaskSecret(const QString& ASecret);
     // Printable ASCII without blanks: a token that can go into a header line as it is.
     static bool IsHeaderToken(const QString& AText);
+    // "EClass: message" of an exception.
+    static QString ExceptionLine(const std::exception_ptr& AError);
+
+    // --- Transfer tasks. With a null task the work runs at once (on the user-interface thread);
+    // otherwise it is handed over and the task waits for it.
+    void TaskRun(const TGPTask* ATask, const std::function<void()>& AWork, int ACancelPoll);
+    void TaskLog(const TGPTask* ATask, const QString& AMsg, bool ANotify, int ALevel, const QString& ATag,
+                 int ACancelPoll);
+    void TaskLogException(const TGPTask* ATask, const std::exception_ptr& AError, int ALevel,
+                          const QString& ATag, int ACancelPoll);
+    // Queues the task on the worker pool; the client's destructor waits for it.
+    void StartTask(const std::shared_ptr<TGPTask>& ATask);
+    // A stop's cancel: a task that has not started will not; a running one goes on.
+    static void CancelTask(TGPTask& ATask);
+    static bool TaskEnded(const TGPTask* ATask);
+    // Waits up to AMs (running the event loop) for every task to end; true when they have.
+    bool WaitForTasks(const std::vector<std::shared_ptr<TGPTask>>& ATasks, int AMs);
+    static bool AnyTaskCancelled(const std::vector<std::shared_ptr<TGPTask>>& ATasks);
+    // Drops the tasks that have let go of the client.
+    void ForgetEndedTasks();
+    // "hh:nn:ss" of a span in milliseconds.
+    static QString ElapsedText(qint64 AMs);
+
+    // --- Photo download.
+    std::shared_ptr<TGPTask> DownTaskCreate(int ARow, const QString& APath, const QString& APhotoId,
+                                            const QString& AUrlApi, const QString& AToken,
+                                            const QString& AVersionPath, int ATimeOut, bool ASimulate,
+                                            bool APhotoCRCCheck);
+    TGPDownloadParams DownloadParams(int ARow, const QString& APath, const QString& APhotoId,
+                                     const QString& AUrlApi, const QString& AToken,
+                                     const QString& AVersionPath, int ATimeOut, bool ASimulate,
+                                     bool APhotoCRCCheck) const;
+    enum class TDownloadOutcome : uint8_t { Failed, Skipped, Downloaded };
+    // One photo: record, skip test, fetch, check, save. With a task (a worker thread) the log
+    // lines and the CRC result are handed over; without one it runs on the user-interface thread.
+    TDownloadOutcome DownloadPhoto(const TGPDownloadParams& AParams, QNetworkAccessManager& AManager,
+                                   const TGPTask* ATask);
+    // Prepares the folder; false (logged) when there is none to write into.
+    bool PrepareDownloadFolder(QString& APath);
+
+    // --- Photo upload.
+    std::shared_ptr<TGPTask> UpTaskCreate(const QString& AFileName, const QString& APhototype,
+                                          const QString& AUrlUpload, const QString& AToken, int AGalleryId,
+                                          int ATimeOut, bool ASimulate);
+    // The upload request without its body (made on the user-interface thread).
+    TGPRequest UploadRequest(const QString& AUrlUpload, const QString& AToken, int ATimeOut,
+                             bool ASimulate) const;
+    // The three form parts of one file; raises when the file cannot be read.
+    static void SetUploadBody(TGPRequest& ARequest, const QString& AFileName, const QString& APhototype,
+                              int AGalleryId);
+    // The identifier of an upload reply; raises on an error status or a reply without one.
+    static QJsonValue UploadResourceId(const TGPResponse& AResponse);
+    // The single request on the user-interface thread, into CurrentGalleryId.
+    bool UploadPhotoFile(const QString& AFileName, const QString& APhototype);
+    // Both forms of the parallel upload: AForm 1 sends UploadList into its albums, 2 the file list
+    // into CurrentGalleryId.
+    bool UploadWithTasks(int AForm, const QStringList& AFilenames, const QString& APhototype);
+    struct TUploadEntry
+    {
+        QString FileName; // as sent and as listed in the result lines
+        QString PhotoType;
+        int GalleryID = -1;
+        QString GalleryName; // form 1: the album of the skip test
+    };
+    // Starts the tasks of the files that the service lacks and waits for them.
+    bool RunUploadTasks(const std::vector<TUploadEntry>& AEntries, int AItemCount, int AForm,
+                        const QElapsedTimer& AWatch);
+    void AddUploadResult(const QString& AFileName, const QString& AResult);
 
     // --- Albums.
     bool CreateGallery(const QString& AGalleryName, bool AForce);
@@ -358,6 +496,15 @@ private:
     quint64 FTaskSerial = 0;
     bool frequestCompleted = false;
     bool frequestCompletedWithError = false;
+
+    // The CRC result of each CSV row in the last download; written on the user-interface thread.
+    std::vector<bool> FCrcs;
+    // Which download the handed-over CRC results belong to.
+    quint64 FDownloadSerial = 0;
+    std::vector<std::unique_ptr<TGPUploadListItem>> FUploadList;
+    QStringList FUploadResults;
+    QString FUploadResponse;
+    int FLastUploadStatus = 0;
 
     // Sample replies of the simulation mode.
     QByteArray XTESTJOBS, XGALLERIES, XCSV2;

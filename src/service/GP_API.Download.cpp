@@ -1,0 +1,542 @@
+// Photo download: the photos of the service CSV's rows into a job's Import folder, several at
+// once on the client's worker pool, every file checked against the CRC-32 the service gives.
+//
+// Nothing that failed counts and nothing that failed replaces a file: the bytes of a photo reach
+// the disk only after the whole file arrived (and, with the check on, matched its CRC-32), and
+// then through a temporary file that is renamed into place.
+#include "GP_API.h"
+
+#include "Sys.AtomicFile.h"
+#include "ToolClass.nFile.h"
+#include "ToolClass.nImportName.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QUrl>
+#include <zlib.h>
+
+struct TGPDownloadParams
+{
+    int Row = 0;
+    QString Path; // the target folder with a path delimiter at its end
+    QString PhotoId;
+    TGPRequest Record; // the photo record request
+    TGPRequest Fetch;  // the file request, without its address (that comes with the record)
+    bool PhotoCRCCheck = true;
+    bool SaveAsPhotoID = false;
+    bool DownloadOverwrite = true;
+    TGPTiming Timing;
+    quint64 DownloadSerial = 0;
+};
+
+namespace {
+
+// The CRC-32 of IEEE 802.3, as zlib computes it.
+quint32 Crc32(const QByteArray& AData)
+{
+    uLong crc = crc32(0L, Z_NULL, 0);
+    // zlib takes at most uInt bytes per call.
+    qsizetype done = 0;
+    while (done < AData.size()) {
+        const qsizetype chunk = qMin<qsizetype>(AData.size() - done, 1 << 30);
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(AData.constData() + done), uInt(chunk));
+        done += chunk;
+    }
+    return quint32(crc);
+}
+
+// "file_crc": hexadecimal text of one to eight digits.
+bool ReadCrc(const QJsonObject& ARecord, quint32* ACrc)
+{
+    const QJsonValue value = ARecord.value(QStringLiteral("file_crc"));
+    if (!value.isString()) return false;
+    const QString text = value.toString();
+    if (text.isEmpty() || text.size() > 8) return false;
+    for (const QChar c : text)
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+              (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
+              (c >= QLatin1Char('A') && c <= QLatin1Char('F'))))
+            return false;
+    bool ok = false;
+    *ACrc = text.toUInt(&ok, 16);
+    return ok;
+}
+
+// The simulation mode's photo: a small portrait JPEG.
+const char kSamplePhotoFile[] =
+    "\xff\xd8\xff\xe0\x00\x10\x4a\x46\x49\x46\x00\x01\x01\x01\x00\x60\x00\x60\x00\x00\xff\xdb\x00\x43"
+    "\x00\x0d\x09\x0a\x0b\x0a\x08\x0d\x0b\x0a\x0b\x0e\x0e\x0d\x0f\x13\x20\x15\x13\x12\x12\x13\x27\x1c"
+    "\x1e\x17\x20\x2e\x29\x31\x30\x2e\x29\x2d\x2c\x33\x3a\x4a\x3e\x33\x36\x46\x37\x2c\x2d\x40\x57\x41"
+    "\x46\x4c\x4e\x52\x53\x52\x32\x3e\x5a\x61\x5a\x50\x60\x4a\x51\x52\x4f\xff\xdb\x00\x43\x01\x0e\x0e"
+    "\x0e\x13\x11\x13\x26\x15\x15\x26\x4f\x35\x2d\x35\x4f\x4f\x4f\x4f\x4f\x4f\x4f\x4f\x4f\x4f\x4f\x4f"
+    "\x4f\x4f\x4f\x4f\x4f\x4f\x4f\x4f\x4f\x4f\x4f\x4f\x4f\x4f\x4f\x4f\x4f\x4f\x4f\x4f\x4f\x4f\x4f\x4f"
+    "\x4f\x4f\x4f\x4f\x4f\x4f\x4f\x4f\x4f\x4f\x4f\x4f\x4f\x4f\xff\xc0\x00\x11\x08\x00\x20\x00\x18\x03"
+    "\x01\x22\x00\x02\x11\x01\x03\x11\x01\xff\xc4\x00\x1f\x00\x00\x01\x05\x01\x01\x01\x01\x01\x01\x00"
+    "\x00\x00\x00\x00\x00\x00\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\xff\xc4\x00\xb5\x10\x00"
+    "\x02\x01\x03\x03\x02\x04\x03\x05\x05\x04\x04\x00\x00\x01\x7d\x01\x02\x03\x00\x04\x11\x05\x12\x21"
+    "\x31\x41\x06\x13\x51\x61\x07\x22\x71\x14\x32\x81\x91\xa1\x08\x23\x42\xb1\xc1\x15\x52\xd1\xf0\x24"
+    "\x33\x62\x72\x82\x09\x0a\x16\x17\x18\x19\x1a\x25\x26\x27\x28\x29\x2a\x34\x35\x36\x37\x38\x39\x3a"
+    "\x43\x44\x45\x46\x47\x48\x49\x4a\x53\x54\x55\x56\x57\x58\x59\x5a\x63\x64\x65\x66\x67\x68\x69\x6a"
+    "\x73\x74\x75\x76\x77\x78\x79\x7a\x83\x84\x85\x86\x87\x88\x89\x8a\x92\x93\x94\x95\x96\x97\x98\x99"
+    "\x9a\xa2\xa3\xa4\xa5\xa6\xa7\xa8\xa9\xaa\xb2\xb3\xb4\xb5\xb6\xb7\xb8\xb9\xba\xc2\xc3\xc4\xc5\xc6"
+    "\xc7\xc8\xc9\xca\xd2\xd3\xd4\xd5\xd6\xd7\xd8\xd9\xda\xe1\xe2\xe3\xe4\xe5\xe6\xe7\xe8\xe9\xea\xf1"
+    "\xf2\xf3\xf4\xf5\xf6\xf7\xf8\xf9\xfa\xff\xc4\x00\x1f\x01\x00\x03\x01\x01\x01\x01\x01\x01\x01\x01"
+    "\x01\x00\x00\x00\x00\x00\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\xff\xc4\x00\xb5\x11\x00"
+    "\x02\x01\x02\x04\x04\x03\x04\x07\x05\x04\x04\x00\x01\x02\x77\x00\x01\x02\x03\x11\x04\x05\x21\x31"
+    "\x06\x12\x41\x51\x07\x61\x71\x13\x22\x32\x81\x08\x14\x42\x91\xa1\xb1\xc1\x09\x23\x33\x52\xf0\x15"
+    "\x62\x72\xd1\x0a\x16\x24\x34\xe1\x25\xf1\x17\x18\x19\x1a\x26\x27\x28\x29\x2a\x35\x36\x37\x38\x39"
+    "\x3a\x43\x44\x45\x46\x47\x48\x49\x4a\x53\x54\x55\x56\x57\x58\x59\x5a\x63\x64\x65\x66\x67\x68\x69"
+    "\x6a\x73\x74\x75\x76\x77\x78\x79\x7a\x82\x83\x84\x85\x86\x87\x88\x89\x8a\x92\x93\x94\x95\x96\x97"
+    "\x98\x99\x9a\xa2\xa3\xa4\xa5\xa6\xa7\xa8\xa9\xaa\xb2\xb3\xb4\xb5\xb6\xb7\xb8\xb9\xba\xc2\xc3\xc4"
+    "\xc5\xc6\xc7\xc8\xc9\xca\xd2\xd3\xd4\xd5\xd6\xd7\xd8\xd9\xda\xe2\xe3\xe4\xe5\xe6\xe7\xe8\xe9\xea"
+    "\xf2\xf3\xf4\xf5\xf6\xf7\xf8\xf9\xfa\xff\xda\x00\x0c\x03\x01\x00\x02\x11\x03\x11\x00\x3f\x00\xec"
+    "\x6b\x23\xfe\x12\x3d\x37\xed\x7f\x67\xf3\x1f\xae\x3c\xcd\xbf\x26\x7e\xb5\xa5\x76\x8f\x25\x9c\xf1"
+    "\xc7\xc3\xbc\x6c\xab\xf5\x23\x8a\xf3\x5f\x2d\xfc\xdf\x2b\x63\x6f\xce\xdd\xb8\xe7\x3e\x94\xe5\x26"
+    "\x82\x11\x4f\x73\xd3\xe8\xa8\xad\x11\xe3\xb3\x82\x39\x0e\x5d\x63\x55\x6f\xa8\x1c\xd1\x56\x41\x9f"
+    "\xaf\x6b\x51\xe9\x30\x28\x0a\x24\x9e\x4f\xb8\x87\xa0\xf7\x3e\xd5\xc7\xff\x00\xc2\x43\x7f\xf6\xbf"
+    "\xb4\xff\x00\xa3\xf9\x9f\xf5\xc5\x7f\x9e\x33\xfa\xd4\xbe\x2e\x77\x6d\x7e\x60\xdd\x11\x54\x2f\xd3"
+    "\x00\xff\x00\x32\x6b\x16\xba\xa1\x4e\x3c\xba\x99\xb6\xee\x7a\x2e\x83\xad\x47\xab\x40\xc0\xa8\x8e"
+    "\x78\xfe\xfa\x0e\x87\xdc\x7b\x51\x5c\xa7\x84\x5d\x97\x5f\x84\x2f\x47\x56\x0d\xf4\xc1\x3f\xcc\x0a"
+    "\x2b\x1a\x91\x51\x96\x85\x27\x74\x7f\xff\xd9";
+
+QByteArray SamplePhotoBytes()
+{
+    return QByteArray(kSamplePhotoFile, qsizetype(sizeof kSamplePhotoFile) - 1);
+}
+
+// The record the simulation mode answers: the photos of the sample CSV under their names there,
+// any other photo under a name made from its identifier.
+QByteArray SamplePhotoRecord(const QString& APhotoId)
+{
+    const int sample = APhotoId.toInt() - 3000;
+    const QString name = sample >= 1 && sample <= 3
+                             ? QStringLiteral("IMG_%1.jpg").arg(sample, 4, 10, QLatin1Char('0'))
+                             : QStringLiteral("IMG_%1.jpg").arg(APhotoId);
+    return TGPJsonWriter()
+        .Add(QStringLiteral("id"), APhotoId)
+        .Add(QStringLiteral("file_name"), name)
+        .Add(QStringLiteral("file_crc"),
+             QStringLiteral("%1").arg(Crc32(SamplePhotoBytes()), 8, 16, QLatin1Char('0')))
+        .Add(QStringLiteral("url"),
+             QJsonValue(QJsonObject{{QStringLiteral("original"),
+                                     QString(QStringLiteral("https://files.gotphoto.invalid/") + APhotoId)}}))
+        .ToJson();
+}
+
+// The local file of a photo. The service's name loses any folder part; a name that is then no
+// file name at all fails the photo rather than naming the folder itself or its parent.
+QString LocalPhotoFileName(const TGPDownloadParams& AParams, const QString& AServiceName)
+{
+    const QString name = TGPApi::FileNameOnly(AServiceName);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        throw EGPJsonError(QStringLiteral("\"%1\" is no usable file name").arg(AServiceName));
+    if (!AParams.SaveAsPhotoID) return AParams.Path + name;
+    return nImportName::MakeImportFilename(nPath::ExcludeTrailingPathDelimiter(AParams.Path), name,
+                                           AParams.PhotoId);
+}
+
+QByteArray ReadWholeFile(const QString& AFileName)
+{
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("Cannot read \"%1\": %2").arg(AFileName, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EFileError(QStringLiteral("Cannot read \"%1\": %2").arg(AFileName, file.errorString()));
+    return bytes;
+}
+
+} // namespace
+
+QString TGPApi::FileNameOnly(const QString& AFileName)
+{
+    const qsizetype folderEnd =
+        qMax(AFileName.lastIndexOf(QLatin1Char('/')), AFileName.lastIndexOf(QLatin1Char('\\')));
+    return AFileName.mid(folderEnd + 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// One photo
+
+TGPDownloadParams TGPApi::DownloadParams(int ARow, const QString& APath, const QString& APhotoId,
+                                         const QString& AUrlApi, const QString& AToken,
+                                         const QString& AVersionPath, int ATimeOut, bool ASimulate,
+                                         bool APhotoCRCCheck) const
+{
+    TGPDownloadParams params;
+    params.Row = ARow;
+    params.Path = APath;
+    params.PhotoId = APhotoId;
+    // The identifier comes from the CSV: encoded, it cannot name another resource.
+    params.Record = NewRequest("GET", AUrlApi,
+                               AVersionPath + QStringLiteral("/photos/") +
+                                   QString::fromLatin1(QUrl::toPercentEncoding(APhotoId)),
+                               ATimeOut);
+    params.Record.Token = AToken;
+    params.Record.Simulate = ASimulate;
+    Simulated(params.Record, FTiming.SimulateShort, 200, SamplePhotoRecord(APhotoId));
+    // The file's address needs no authorisation.
+    params.Fetch = NewRequest("GET", QString(), QString(), ATimeOut);
+    params.Fetch.Token.clear();
+    params.Fetch.Simulate = ASimulate;
+    const int pauseMin = qMax(0, FTiming.SimulateRandomMin);
+    const int pauseMax = qMax(pauseMin, FTiming.SimulateRandomMax);
+    Simulated(params.Fetch, int(QRandomGenerator::global()->bounded(pauseMin, pauseMax + 1)), 200,
+              SamplePhotoBytes());
+    params.PhotoCRCCheck = APhotoCRCCheck;
+    params.SaveAsPhotoID = FSaveAsPhotoID;
+    params.DownloadOverwrite = FDownloadOverwrite;
+    params.Timing = FTiming;
+    params.DownloadSerial = FDownloadSerial;
+    return params;
+}
+
+std::shared_ptr<TGPTask> TGPApi::DownTaskCreate(int ARow, const QString& APath, const QString& APhotoId,
+                                                const QString& AUrlApi, const QString& AToken,
+                                                const QString& AVersionPath, int ATimeOut, bool ASimulate,
+                                                bool APhotoCRCCheck)
+{
+    auto task = std::make_shared<TGPTask>();
+    const TGPDownloadParams params = DownloadParams(ARow, APath, APhotoId, AUrlApi, AToken, AVersionPath,
+                                                    ATimeOut, ASimulate, APhotoCRCCheck);
+    task->Work = [this, params](TGPTask& ATask) {
+        {
+            // A manager of its own: Qt's opens at most six connections per host, and the pool
+            // runs up to eight tasks.
+            QNetworkAccessManager manager;
+            DownloadPhoto(params, manager, &ATask);
+        }
+        QThread::msleep(ulong(qMax(0, params.Timing.DownloadFilePause)));
+        QThread::msleep(ulong(qMax(0, params.Timing.DownloadFilePause)));
+    };
+    return task;
+}
+
+TGPApi::TDownloadOutcome TGPApi::DownloadPhoto(const TGPDownloadParams& AParams,
+                                               QNetworkAccessManager& AManager, const TGPTask* ATask)
+{
+    // Without a task this is the one-after-another download on the user-interface thread: its
+    // failures go to the caller's handler, its pauses are left out and its lines differ a little.
+    const bool sequential = ATask == nullptr;
+    const int poll = AParams.Timing.CancelPoll;
+    const std::atomic<bool>* cancel = sequential ? nullptr : &ATask->Cancelled;
+    const int k = AParams.Row;
+    const auto pause = [&](int AMs) {
+        if (!sequential && AMs > 0) QThread::msleep(ulong(AMs));
+    };
+    const auto log = [&](const QString& AMsg, const QString& ATag) {
+        TaskLog(ATask, AMsg, false, 1, ATag, poll);
+    };
+    const auto setCrc = [&](bool AConfirmed) {
+        if (sequential) return;
+        const quint64 serial = AParams.DownloadSerial;
+        TaskRun(
+            ATask,
+            [this, serial, k, AConfirmed] {
+                if (serial == FDownloadSerial && k >= 0 && size_t(k) < FCrcs.size())
+                    FCrcs[size_t(k)] = AConfirmed;
+            },
+            poll);
+    };
+
+    try {
+        TGPResponse record;
+        try {
+            record = Execute(AManager, AParams.Record, cancel, poll);
+        } catch (...) {
+            if (sequential) throw;
+            log(QStringLiteral("exec: %1 %2").arg(k).arg(ExceptionLine(std::current_exception())),
+                QStringLiteral("DTC"));
+            return TDownloadOutcome::Failed;
+        }
+        // An error reply is no photo record, whatever JSON it carries.
+        if (record.Status != 200) {
+            if (sequential) RaiseStatusError(record);
+            log(QStringLiteral("DTask Status: %1: %2").arg(k).arg(record.Status), QStringLiteral("DTC"));
+            return TDownloadOutcome::Failed;
+        }
+        if (!record.HasJson()) return TDownloadOutcome::Failed;
+        const QJsonObject json = record.Json.toObject();
+
+        const QString fileName =
+            LocalPhotoFileName(AParams, TGPJson::ToText(TGPJson::Member(json, QStringLiteral("file_name"))));
+        quint32 expected = 0;
+        if (!ReadCrc(json, &expected)) {
+            expected = 0;
+            log(QStringLiteral("CRC empty: %1 - %2 ").arg(k).arg(nPath::ExtractFileName(fileName)),
+                QString());
+        }
+        const QString address = TGPJson::ToText(TGPJson::Member(
+            TGPJson::Member(json, QStringLiteral("url")).toObject(), QStringLiteral("original")));
+
+        if (!AParams.DownloadOverwrite) {
+            bool matching = false;
+            quint32 actual = 0;
+            if (QFileInfo::exists(fileName)) {
+                const QByteArray bytes = ReadWholeFile(fileName);
+                pause(AParams.Timing.DownloadFilePause);
+                actual = Crc32(bytes);
+                matching = expected == actual || expected == 0;
+            }
+            if (sequential && matching)
+                log(QStringLiteral("skip %1").arg(fileName), QStringLiteral("GPH"));
+            else
+                log(QStringLiteral("%1 %2 %3 %4")
+                        .arg(matching ? QStringLiteral("skip") : QStringLiteral("overwrite"), fileName)
+                        .arg(qint32(expected))
+                        .arg(qint32(actual)),
+                    sequential ? QStringLiteral("GPH") : QString());
+            if (matching) {
+                ++FNumPhotosDownLoaded;
+                ++FNumPhotosSkipped;
+                setCrc(expected != 0);
+                pause(AParams.Timing.DownloadFilePause);
+                return TDownloadOutcome::Skipped;
+            }
+        }
+
+        QByteArray bytes;
+        try {
+            TGPRequest fetch = AParams.Fetch;
+            fetch.BaseUrl = address;
+            const TGPResponse file = Execute(AManager, fetch, cancel, poll);
+            if (file.Status != 200) RaiseStatusError(file);
+            if (file.Content.isEmpty())
+                throw EGPNetworkError(
+                    QStringLiteral("The file of photo %1 came without any bytes").arg(AParams.PhotoId));
+            bytes = file.Content;
+            pause(AParams.Timing.DownloadFetchPause);
+        } catch (...) {
+            pause(AParams.Timing.DownloadFetchPause);
+            TaskLogException(ATask, std::current_exception(), 1,
+                             sequential ? QStringLiteral("GPH1") : QStringLiteral("DTC2"), poll);
+            return TDownloadOutcome::Failed;
+        }
+        const bool matching = expected == Crc32(bytes);
+        // With the check on, a photo that does not match leaves any earlier file alone.
+        if (!matching && AParams.PhotoCRCCheck && !AParams.Fetch.Simulate) return TDownloadOutcome::Failed;
+        QString error;
+        if (!WriteFileAtomic(fileName, bytes, &error))
+            throw EFileError(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, error));
+        pause(AParams.Timing.DownloadFilePause);
+        ++FNumPhotosDownLoaded;
+        setCrc(matching);
+        return TDownloadOutcome::Downloaded;
+    } catch (...) {
+        if (sequential) throw;
+        log(QStringLiteral("DTask %1: %2").arg(k).arg(ExceptionLine(std::current_exception())), QString());
+        return TDownloadOutcome::Failed;
+    }
+}
+
+bool TGPApi::PrepareDownloadFolder(QString& APath)
+{
+    // An empty folder would become a lone delimiter, the root of the file system.
+    if (APath.trimmed().isEmpty()) {
+        AddLog(QStringLiteral("Error: No folder for the photos."), true, 9);
+        return false;
+    }
+    APath = nPath::IncludeTrailingPathDelimiter(APath);
+    if (!QDir().mkpath(APath)) {
+        AddLog(QStringLiteral("Error: Folder \"%1\" cannot be created.").arg(APath), true, 9);
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Every photo, several at once
+
+bool TGPApi::TASK_GetPhotos(const QString& APath, int ACompleteDownloadLoopTries)
+{
+    if (FOperationInProgress) return false;
+    FOperationInProgress = true;
+    bool result = false;
+    std::vector<std::shared_ptr<TGPTask>> tasks;
+    try {
+        QString path = APath;
+        if (FCurrentJobID <= 0) {
+            AddLog(QStringLiteral("Error: No Job selected."), true, 9);
+        } else if (FCsv.Count() == 0) {
+            AddLog(QStringLiteral("No Photo-IDs loaded, please load CSV first."), true, 9);
+        } else if (ACompleteDownloadLoopTries < 1) {
+            AddLog(QStringLiteral("Error: No download pass allowed (%1).").arg(ACompleteDownloadLoopTries),
+                   true, 9);
+        } else if (PrepareDownloadFolder(path)) {
+            AddLog(QStringLiteral("Downloading ..."), true, 9);
+            fStop = false;
+            const int n = FCsv.Count();
+            QElapsedTimer watch;
+            watch.start();
+            ++FDownloadSerial;
+            FCrcs.assign(size_t(n), false);
+            tasks.assign(size_t(n), nullptr);
+            bool stopped = false;
+
+            for (int pass = 1; pass <= ACompleteDownloadLoopTries; ++pass) {
+                AddLog(QStringLiteral("Download Loop %1 (%2).").arg(pass).arg(ACompleteDownloadLoopTries),
+                       false, 1);
+                FNumPhotosDownLoaded = 0;
+                FNumPhotosSkipped = 0;
+                const quint64 stops = FStopSignals;
+                try {
+                    if (pass > 1) {
+                        for (const auto& task : tasks)
+                            if (task) CancelTask(*task);
+                        Pause(FTiming.DownloadCancelPause);
+                    }
+                    ForgetEndedTasks();
+                    for (int k = 0; k < n; ++k) {
+                        tasks[size_t(k)] = DownTaskCreate(
+                            k, path, FCsv.GetValueStr(k, QStringLiteral("photo_id")), FUrlApi, FToken,
+                            QStringLiteral("/v4"), FTimeOut, FSimulate, FPhotoCRCCheck);
+                        StartTask(tasks[size_t(k)]);
+                        FCrcs[size_t(k)] = false;
+                    }
+                } catch (...) {
+                    AddLogCurrentException(1, QStringLiteral("TGP1"));
+                }
+
+                int reported = 0;
+                for (;;) {
+                    if (WaitForTasks(tasks, FTiming.TaskPoll)) {
+                        if (AnyTaskCancelled(tasks)) {
+                            AddLog(QStringLiteral("DTasksLoop: ") +
+                                       ExceptionLine(std::make_exception_ptr(
+                                           EGPTaskCancelled(QStringLiteral("Operation cancelled")))),
+                                   false, 1);
+                            fStop = false;
+                        } else {
+                            for (int turn = 1; turn <= FTiming.DownloadGraceTurns && FNumPhotosDownLoaded < n;
+                                 ++turn) {
+                                Pause(FTiming.TaskGraceTurn);
+                                if (turn % 8 == 0)
+                                    AddLog(QStringLiteral("NPD: ") + QString::number(FNumPhotosDownLoaded),
+                                           false, 1);
+                                Progress(100.0 * FNumPhotosDownLoaded / n);
+                            }
+                        }
+                        break;
+                    }
+                    if (fStop)
+                        for (int k = 0; k < n; ++k) {
+                            TGPTask* task = tasks[size_t(k)].get();
+                            if (!task || task->State == TGPTask::Finished) continue;
+                            CancelTask(*task);
+                            AddLog(QStringLiteral("CANCEL %1.").arg(k), false, 1);
+                        }
+                    const int done = FNumPhotosDownLoaded;
+                    if (done != reported) {
+                        const int skipped = FNumPhotosSkipped;
+                        AddLogProgress(done, n, done - skipped, n - skipped, watch.elapsed() - 20 * skipped,
+                                       QStringLiteral("Downloading"), true, 9);
+                        reported = done;
+                    }
+                    Progress(100.0 * done / n);
+                }
+
+                stopped = stopped || FStopSignals != stops;
+                if (FNumPhotosDownLoaded >= n || stopped) break;
+                if (pass < ACompleteDownloadLoopTries) {
+                    AddLog(QStringLiteral("%1 / %2 Photos (%3 skipped): Incomplete, retry # %4 ")
+                                   .arg(int(FNumPhotosDownLoaded))
+                                   .arg(n)
+                                   .arg(int(FNumPhotosSkipped))
+                                   .arg(pass) +
+                               QStringLiteral(" (") + ElapsedText(watch.elapsed()) + QStringLiteral(") "),
+                           true, 9);
+                    Pause(FTiming.DownloadPassPause);
+                }
+            }
+
+            fStop = false;
+            // A stopped download is incomplete even when every photo happened to be done.
+            result = !stopped;
+            int crcErrors = 0;
+            for (int k = 0; k < n; ++k) {
+                if (FCrcs[size_t(k)]) continue;
+                result = false;
+                ++crcErrors;
+                AddLog(QStringLiteral("CRC false: ") + QString::number(k), false, 1);
+            }
+            AddLog(QStringLiteral("%1 / %2 Photos (%3 skipped) (%4, CRC Errors: %5)")
+                       .arg(int(FNumPhotosDownLoaded))
+                       .arg(n)
+                       .arg(int(FNumPhotosSkipped))
+                       .arg(ElapsedText(watch.elapsed()))
+                       .arg(crcErrors),
+                   false, 1);
+            Progress(100.0 * FNumPhotosDownLoaded / n);
+        }
+    } catch (...) {
+        AddLogCurrentException(1, QStringLiteral("TGP2"));
+        fStop = false;
+        result = false;
+    }
+    // Only a progress handler that raises leaves tasks behind: none of them starts any more.
+    for (const auto& task : tasks)
+        if (task) CancelTask(*task);
+    FOperationInProgress = false;
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Every photo, one after another
+
+bool TGPApi::GetPhotos(const QString& APath)
+{
+    if (FOperationInProgress) return false;
+    FOperationInProgress = true;
+    fStop = false;
+    FNumPhotosDownLoaded = 0;
+    FNumPhotosSkipped = 0;
+    bool result = false;
+    try {
+        QString path = APath;
+        if (FCurrentJobID <= 0) {
+            AddLog(QStringLiteral("Error: No Job selected."), true, 9);
+        } else if (FCsv.Count() == 0) {
+            AddLog(QStringLiteral("No Photo-IDs loaded, please load CSV first."), true, 9);
+        } else if (PrepareDownloadFolder(path)) {
+            const int n = FCsv.Count();
+            QElapsedTimer watch;
+            watch.start();
+            for (int k = 0; k < n; ++k) {
+                if (fStop) {
+                    fStop = false;
+                    break;
+                }
+                try {
+                    const TDownloadOutcome outcome = DownloadPhoto(
+                        DownloadParams(k, path, FCsv.GetValueStr(k, QStringLiteral("photo_id")), FUrlApi,
+                                       FToken, QStringLiteral("/v4"), FTimeOut, FSimulate, FPhotoCRCCheck),
+                        *FRESTClient, nullptr);
+                    const int done = FNumPhotosDownLoaded;
+                    const int skipped = FNumPhotosSkipped;
+                    AddLogProgress(done, n, done - skipped, n - skipped, watch.elapsed(),
+                                   outcome == TDownloadOutcome::Skipped ? QStringLiteral("Skipping")
+                                                                        : QStringLiteral("Downloading"),
+                                   true, 9);
+                } catch (...) {
+                    AddLogCurrentException(1, QStringLiteral("GPH2"));
+                }
+                Progress((k * 100.0 + 100.0) / n);
+            }
+            AddLog(QStringLiteral("%1 / %2 Photos ").arg(int(FNumPhotosDownLoaded)).arg(n) +
+                       QStringLiteral(" (") + ElapsedText(watch.elapsed()) + QStringLiteral(")."),
+                   true, 9);
+            result = FNumPhotosDownLoaded == n;
+        }
+    } catch (...) {
+        AddLogCurrentException(1, QStringLiteral("GPH2"));
+        result = false;
+    }
+    FOperationInProgress = false;
+    return result;
+}

@@ -1,0 +1,444 @@
+// Photo upload: rendered pictures into the service's albums, several at once on the client's
+// worker pool, leaving out the files that the service already lists in their album.
+#include "GP_API.h"
+
+#include "Sys.DateTimeFormat.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QRandomGenerator>
+#include <QThread>
+#include <algorithm>
+
+namespace {
+
+// A header parameter's value between double quotes. A line break cannot go into a header line.
+QByteArray QuotedParameter(const QString& AText)
+{
+    QByteArray bytes = AText.toUtf8();
+    bytes.replace('\\', "\\\\").replace('"', "\\\"").replace('\r', ' ').replace('\n', ' ');
+    return '"' + bytes + '"';
+}
+
+QByteArray FormPart(const QByteArray& ABoundary, const QByteArray& ADisposition,
+                    const QByteArray& AContentType, const QByteArray& AData)
+{
+    QByteArray part = "--" + ABoundary + "\r\nContent-Disposition: form-data; " + ADisposition + "\r\n";
+    if (!AContentType.isEmpty()) part += "Content-Type: " + AContentType + "\r\n";
+    return part + "\r\n" + AData + "\r\n";
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The request
+
+TGPRequest TGPApi::UploadRequest(const QString& AUrlUpload, const QString& AToken, int ATimeOut,
+                                 bool ASimulate) const
+{
+    TGPRequest request = NewRequest("POST", AUrlUpload, QString(), ATimeOut);
+    request.Token = AToken;
+    request.Simulate = ASimulate;
+    Simulated(request, FTiming.SimulateShort, 201,
+              TGPJsonWriter()
+                  .Add(QStringLiteral("resource_id"),
+                       QString::number(QRandomGenerator::global()->bounded(900000, 1000000)))
+                  .ToJson());
+    return request;
+}
+
+void TGPApi::SetUploadBody(TGPRequest& ARequest, const QString& AFileName, const QString& APhototype,
+                           int AGalleryId)
+{
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("Cannot read \"%1\": %2").arg(AFileName, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EFileError(QStringLiteral("Cannot read \"%1\": %2").arg(AFileName, file.errorString()));
+
+    QByteArray boundary;
+    do
+        boundary = "VemitraFormBoundary" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+    while (bytes.contains(boundary));
+    ARequest.ContentType = "multipart/form-data; boundary=" + boundary;
+    ARequest.Body = FormPart(boundary, "name=\"type\"", QByteArray(), APhototype.toUtf8()) +
+                    FormPart(boundary, "name=\"gallery_id\"", QByteArray(), QByteArray::number(AGalleryId)) +
+                    FormPart(boundary, "name=\"file\"; filename=" + QuotedParameter(FileNameOnly(AFileName)),
+                             "application/octet-stream", bytes) +
+                    "--" + boundary + "--\r\n";
+}
+
+QJsonValue TGPApi::UploadResourceId(const TGPResponse& AResponse)
+{
+    if (AResponse.Status < 200 || AResponse.Status > 299) RaiseStatusError(AResponse);
+    return TGPJson::Member(AResponse.Json.toObject(), QStringLiteral("resource_id"));
+}
+
+std::shared_ptr<TGPTask> TGPApi::UpTaskCreate(const QString& AFileName, const QString& APhototype,
+                                              const QString& AUrlUpload, const QString& AToken,
+                                              int AGalleryId, int ATimeOut, bool ASimulate)
+{
+    auto task = std::make_shared<TGPTask>();
+    const TGPRequest prepared = UploadRequest(AUrlUpload, AToken, ATimeOut, ASimulate);
+    const TGPTiming timing = FTiming;
+    task->Work = [this, prepared, AFileName, APhototype, AGalleryId, timing](TGPTask& ATask) {
+        const int poll = timing.CancelPoll;
+        try {
+            TGPRequest request = prepared;
+            SetUploadBody(request, AFileName, APhototype, AGalleryId);
+            // A manager of its own: Qt's opens at most six connections per host.
+            QNetworkAccessManager manager;
+            UploadResourceId(Execute(manager, request, &ATask.Cancelled, poll));
+            ++FNumPhotosUpLoaded;
+            TaskRun(
+                &ATask, [this, AFileName] { AddUploadResult(AFileName, QStringLiteral("Uploaded")); }, poll);
+        } catch (...) {
+            // Also a reply without an identifier: the service did not take the file.
+            ++FNumUpTaskErrors;
+            const std::exception_ptr error = std::current_exception();
+            TaskRun(
+                &ATask,
+                [this, AFileName, error] {
+                    AddLog(QStringLiteral("Uploading: Error occured."), true, 9);
+                    try {
+                        std::rethrow_exception(error);
+                    } catch (...) {
+                        AddLogCurrentException(1, QStringLiteral("UTC"));
+                    }
+                    AddUploadResult(AFileName, QStringLiteral("Error"));
+                },
+                poll);
+        }
+        QThread::msleep(ulong(qMax(0, timing.UploadTaskPause)));
+    };
+    return task;
+}
+
+void TGPApi::AddUploadResult(const QString& AFileName, const QString& AResult)
+{
+    FUploadResults.append(
+        QStringLiteral("%1, %2, %3")
+            .arg(AFileName.trimmed(),
+                 FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), QDateTime::currentDateTime()),
+                 AResult));
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the service has already
+
+bool TGPApi::CsvContainsFileName(const QString& AFileName, const QString& AGalleryName)
+{
+    try {
+        if (FCsv.Count() == 0) return false;
+        const int photoField = FCsv.IndexOfField(QStringLiteral("photo"));
+        if (photoField < 0) return false;
+        const int albumField = FCsv.IndexOfField(QStringLiteral("album"));
+        const QString name = FileNameOnly(AFileName).toUpper();
+        // Albums are made under the trimmed name, so that is the name the service lists.
+        const QString album = AGalleryName.trimmed().toUpper();
+        for (int row = 0; row < FCsv.Count(); ++row) {
+            if (FCsv.GetValueStrByFieldIndex(row, photoField).toUpper() != name) continue;
+            if (album.isEmpty() || FCsv.GetValueStrByFieldIndex(row, albumField).toUpper() == album)
+                return true;
+        }
+    } catch (...) {
+        AddLogCurrentException(1, QStringLiteral("CCF2"));
+    }
+    return false;
+}
+
+bool TGPApi::CsvContainsFileName(const QString& AFileName)
+{
+    try {
+        if (FCsv.Count() == 0 || FCurrentGalleryId <= 0) return false;
+        return CsvContainsFileName(AFileName, FGalleries.GetNameById(FCurrentGalleryId));
+    } catch (...) {
+        AddLogCurrentException(1, QStringLiteral("CCF1"));
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Several files at once
+
+bool TGPApi::TASK_UploadPhotos()
+{
+    return UploadWithTasks(1, QStringList(), QString());
+}
+
+bool TGPApi::TASK_UploadPhotos(const QStringList& AFilenames, const QString& APhototype)
+{
+    return UploadWithTasks(2, AFilenames, APhototype);
+}
+
+bool TGPApi::UploadWithTasks(int AForm, const QStringList& AFilenames, const QString& APhototype)
+{
+    const QString tag = QStringLiteral("TUP%1A").arg(AForm);
+    bool result = false;
+    try {
+        if (FOperationInProgress) {
+            AddLog(QStringLiteral("Exit (In Progress)."), false, 1);
+            Progress(100);
+            return false;
+        }
+        // Only now: a refused call must leave the running upload's counts and lines alone.
+        FNumPhotosSkipped = 0;
+        FUploadResults.clear();
+        FOperationInProgress = true;
+        fStop = false;
+        const int count = AForm == 1 ? int(FUploadList.size()) : int(AFilenames.size());
+        if (AForm == 2 && FCurrentGalleryId <= 0) {
+            AddLog(QStringLiteral("Error: No Album for Upload selected."), true, 9);
+        } else if (count == 0) {
+            AddLog(QStringLiteral("Error: Photo-List empty."), true, 9);
+        } else {
+            AddLog(QStringLiteral("Upload start."), true, 9);
+            Progress(0);
+            QElapsedTimer watch;
+            std::vector<TUploadEntry> entries;
+            try {
+                if (!FUploadOverwrite) GetCsv(true);
+                watch.start();
+                FNumPhotosUpLoaded = 0;
+                FNumUpTaskErrors = 0;
+                if (AForm == 1) {
+                    // Without the job's albums at hand, every album would be made anew, also those
+                    // that the service has.
+                    if (FGalleries.Count() < 1 || FGalleries.JobId() != FCurrentJobID) GetGalleries(true);
+                    for (const auto& item : FUploadList) {
+                        SecureGallery(item->GalleryName, true);
+                        item->GalleryID = FCurrentGalleryId;
+                        if (item->phototype.trimmed().isEmpty())
+                            item->phototype = QStringLiteral("individual");
+                        entries.push_back(
+                            {item->FileName, item->phototype, item->GalleryID, item->GalleryName});
+                    }
+                    GetGalleries(true);
+                } else {
+                    for (const QString& fileName : AFilenames)
+                        entries.push_back({fileName.trimmed(), APhototype, FCurrentGalleryId, QString()});
+                }
+            } catch (...) {
+                AddLogCurrentException(1, tag);
+            }
+            result = RunUploadTasks(entries, count, AForm, watch);
+            // Sorted before the header goes in, so that it stays the first line.
+            std::stable_sort(
+                FUploadResults.begin(), FUploadResults.end(),
+                [](const QString& A, const QString& B) { return A.compare(B, Qt::CaseInsensitive) < 0; });
+            FUploadResults.prepend(QStringLiteral("Filename, Timestamp, Result"));
+        }
+        FOperationInProgress = false;
+        Progress(100);
+    } catch (...) {
+        // Only a progress handler that raises gets here.
+        AddLogCurrentException(1, tag);
+        FOperationInProgress = false;
+        result = false;
+    }
+    return result;
+}
+
+bool TGPApi::RunUploadTasks(const std::vector<TUploadEntry>& AEntries, int AItemCount, int AForm,
+                            const QElapsedTimer& AWatch)
+{
+    int remaining = AItemCount;
+    std::vector<std::shared_ptr<TGPTask>> tasks;
+    const auto percent = [&] { return 100.0 * (FNumPhotosUpLoaded + FNumPhotosSkipped) / AItemCount; };
+    const auto counts = [&]() -> QString {
+        return QStringLiteral("%1 / %2 Photos uploaded (%3 skipped, %4 errors)")
+                   .arg(FNumPhotosUpLoaded + FNumPhotosSkipped)
+                   .arg(AItemCount)
+                   .arg(int(FNumPhotosSkipped))
+                   .arg(int(FNumUpTaskErrors)) +
+               QStringLiteral(" (") + ElapsedText(AWatch.elapsed()) + QStringLiteral(").");
+    };
+
+    try {
+        ForgetEndedTasks();
+        for (const TUploadEntry& entry : AEntries) {
+            const bool listed =
+                !FUploadOverwrite && (AForm == 1 ? CsvContainsFileName(entry.FileName, entry.GalleryName)
+                                                 : CsvContainsFileName(entry.FileName));
+            if (listed) {
+                ++FNumPhotosSkipped;
+                --remaining;
+                AddLogProgress(FNumPhotosSkipped, AItemCount, FNumPhotosUpLoaded, remaining, AWatch.elapsed(),
+                               QStringLiteral("Skipping"), true, 9, QStringLiteral("UP0%1").arg(AForm));
+                Progress(percent());
+                AddUploadResult(entry.FileName, QStringLiteral("Skipped"));
+            } else {
+                tasks.push_back(UpTaskCreate(entry.FileName, entry.PhotoType, FUrlUpload, FToken,
+                                             entry.GalleryID, FTimeOut, FSimulate));
+                StartTask(tasks.back());
+            }
+        }
+    } catch (...) {
+        AddLogCurrentException(1, QStringLiteral("TUP%1A").arg(AForm));
+    }
+    AddLog(QStringLiteral("%1 upload-tasks started (%2).").arg(tasks.size()).arg(AForm), false, 1);
+
+    bool result = false;
+    int reported = 0;
+    try {
+        for (;;) {
+            if (WaitForTasks(tasks, FTiming.TaskPoll)) {
+                if (AnyTaskCancelled(tasks)) {
+                    AddLogException(EGPTaskCancelled(QStringLiteral("Operation cancelled")), 1,
+                                    QStringLiteral("TUP%1B").arg(AForm));
+                    if (fStop) Pause(FTiming.UploadStopPause);
+                    AddLog(QStringLiteral("Stopped, ") + counts(), true, 9);
+                    fStop = false;
+                    break;
+                }
+                // Every task counts its file as uploaded or failed before it ends; the grace
+                // wait only covers a count that has not arrived yet.
+                for (int turn = 1; turn <= FTiming.UploadGraceTurns &&
+                                   FNumPhotosUpLoaded + FNumUpTaskErrors < int(tasks.size());
+                     ++turn) {
+                    Pause(FTiming.TaskGraceTurn);
+                    Progress(percent());
+                }
+                fStop = false;
+                result = FNumPhotosUpLoaded == remaining;
+                AddLog(counts(), true, 9);
+                Progress(percent());
+                break;
+            }
+            if (fStop)
+                for (size_t i = 0; i < tasks.size(); ++i) {
+                    if (tasks[i]->State == TGPTask::Finished) continue;
+                    CancelTask(*tasks[i]);
+                    AddLog(QStringLiteral("CANCEL %1.").arg(i), false, 1);
+                }
+            const int uploaded = FNumPhotosUpLoaded;
+            if (uploaded != reported) {
+                AddLogProgress(uploaded + FNumPhotosSkipped, AItemCount, uploaded, remaining,
+                               AWatch.elapsed(), QStringLiteral("Uploaded"), true, 9);
+                reported = uploaded;
+            }
+            Progress(percent());
+        }
+    } catch (...) {
+        // Only a progress handler that raises gets here: no further task starts.
+        for (const auto& task : tasks)
+            CancelTask(*task);
+        throw;
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// One file, and several one after another
+
+bool TGPApi::UploadPhotoFile(const QString& AFileName, const QString& APhototype)
+{
+    FLastUploadStatus = 0;
+    if (FCurrentGalleryId <= 0) {
+        AddLog(QStringLiteral("Error: No Album for Upload selected."), true, 9);
+        return false;
+    }
+    try {
+        const QString fileName = AFileName.trimmed();
+        TGPRequest request = UploadRequest(FUrlUpload, FToken, FTimeOut, FSimulate);
+        SetUploadBody(request, fileName, APhototype, FCurrentGalleryId);
+        const TGPResponse response = Execute(request);
+        FLastUploadStatus = response.Status;
+        if (response.Status != 201)
+            AddLog(QStringLiteral("Upload Error: Photo: %1 (Status: %2).").arg(fileName).arg(response.Status),
+                   true, 9);
+        const QJsonValue id = response.Json.toObject().value(QStringLiteral("resource_id"));
+        // An identifier in an error reply is no upload.
+        if (id.isUndefined() || response.Status < 200 || response.Status > 299) return false;
+        FUploadResponse = QString::fromUtf8(TGPJsonWriter::ValueToJson(id));
+        return true;
+    } catch (...) {
+        AddLogCurrentException(1, QStringLiteral("IUP"));
+        return false;
+    }
+}
+
+bool TGPApi::UploadPhoto(const QString& AFileName, const QString& APhototype)
+{
+    if (!FUploadOverwrite && CsvContainsFileName(AFileName)) {
+        AddLog(QStringLiteral("Skipped %1.").arg(AFileName), true, 9);
+        return true;
+    }
+    if (UploadPhotoFile(AFileName, APhototype)) {
+        AddLog(QStringLiteral("Photo upload: %1.").arg(AFileName), true, 9);
+        return true;
+    }
+    AddLog(QStringLiteral("Upload error: %1.").arg(AFileName), true, 9);
+    return false;
+}
+
+bool TGPApi::UploadPhotos(const QStringList& AFilenames, const QString& APhototype)
+{
+    if (FOperationInProgress) {
+        AddLog(QStringLiteral("Exit (In Progress)."), true, 1);
+        return false;
+    }
+    FOperationInProgress = true;
+    // A stop left over from an earlier operation must not end this one before it starts.
+    fStop = false;
+    bool result = false;
+    try {
+        if (FCurrentGalleryId <= 0) {
+            AddLog(QStringLiteral("Error: No Album selected."), true, 9);
+        } else if (AFilenames.isEmpty()) {
+            AddLog(QStringLiteral("Error: Photo-List empty."), true, 9);
+        } else {
+            AddLog(QStringLiteral("Upload start."), true, 9);
+            Progress(0);
+            if (!FUploadOverwrite) GetCsv(true);
+            FNumPhotosUpLoaded = 0;
+            FNumPhotosSkipped = 0;
+            const int count = int(AFilenames.size());
+            QElapsedTimer watch;
+            watch.start();
+            bool stopped = false;
+            for (int k = 0; k < count && !stopped; ++k) {
+                const QString& fileName = AFilenames[k];
+                if (!FUploadOverwrite && CsvContainsFileName(fileName)) {
+                    ++FNumPhotosSkipped;
+                    AddLogProgress(FNumPhotosUpLoaded + FNumPhotosSkipped, count, FNumPhotosUpLoaded,
+                                   count - FNumPhotosSkipped, watch.elapsed(), QStringLiteral("Skipping"),
+                                   true, 9);
+                } else if (UploadPhotoFile(fileName, APhototype)) {
+                    ++FNumPhotosUpLoaded;
+                    AddLogProgress(FNumPhotosUpLoaded + FNumPhotosSkipped, count, FNumPhotosUpLoaded,
+                                   count - FNumPhotosSkipped, watch.elapsed(), QStringLiteral("Uploading"),
+                                   true, 9);
+                } else {
+                    AddLog(
+                        QStringLiteral("Upload Error: %1 (Status: %2).").arg(fileName).arg(FLastUploadStatus),
+                        true, 9);
+                }
+                Progress((k * 100.0 + 100.0) / count);
+                stopped = fStop;
+            }
+            const QString counts = QStringLiteral("%1 / %2 Photos uploaded (%3 skipped)")
+                                       .arg(FNumPhotosUpLoaded + FNumPhotosSkipped)
+                                       .arg(count)
+                                       .arg(int(FNumPhotosSkipped)) +
+                                   QStringLiteral(" (") + ElapsedText(watch.elapsed()) + QStringLiteral(").");
+            if (stopped) {
+                fStop = false;
+                AddLog(QStringLiteral("Stopped, ") + counts, true, 9);
+            } else {
+                AddLog(QStringLiteral("Finished, ") + counts, true, 9);
+            }
+            result = !stopped && FNumPhotosUpLoaded + FNumPhotosSkipped == count;
+        }
+        Progress(100);
+    } catch (...) {
+        AddLogCurrentException(1, QStringLiteral("UPH"));
+        result = false;
+    }
+    FOperationInProgress = false;
+    return result;
+}

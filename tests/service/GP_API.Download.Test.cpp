@@ -1,0 +1,548 @@
+#include "GP_API.h"
+
+#include "GpStandIn.h"
+#include "TestFiles.h"
+#include "ToolClass.nFile.h"
+#include "ToolClass.nStr.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <memory>
+#include <zlib.h>
+
+namespace {
+
+const QRegularExpression kStamp(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}: "));
+
+QStringList Bodies(const QStringList& ALog)
+{
+    QStringList bodies;
+    for (const QString& line : ALog)
+        bodies << QString(line).remove(kStamp);
+    return bodies;
+}
+
+int CountContaining(const QStringList& ALines, const QString& APart)
+{
+    return int(std::count_if(ALines.begin(), ALines.end(),
+                             [&](const QString& ALine) { return ALine.contains(APart); }));
+}
+
+TGPTiming FastTiming()
+{
+    TGPTiming timing;
+    timing.CsvAttemptPause = 1;
+    timing.CsvPoll = 5;
+    timing.CsvErrorPause = 2;
+    timing.SimulateShort = 1;
+    timing.SimulateLong = 1;
+    timing.SimulateRandomMin = 1;
+    timing.SimulateRandomMax = 3;
+    timing.CancelPoll = 5;
+    timing.TaskPoll = 5;
+    timing.TaskGraceTurn = 2;
+    timing.DownloadPassPause = 2;
+    timing.DownloadCancelPause = 2;
+    timing.DownloadFilePause = 1;
+    timing.DownloadFetchPause = 1;
+    return timing;
+}
+
+QByteArray PhotoBytes(int ASeed)
+{
+    return QByteArray("\xff\xd8 photo ") + QByteArray::number(ASeed).repeated(2000) + "\xff\xd9";
+}
+
+quint32 Crc(const QByteArray& ABytes)
+{
+    return quint32(crc32(0L, reinterpret_cast<const Bytef*>(ABytes.constData()), uInt(ABytes.size())));
+}
+
+} // namespace
+
+class GP_APIDownload : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Folder.isValid());
+        ASSERT_TRUE(Server.Start());
+        Api = std::make_unique<TGPApi>();
+        Api->SetUrlAuth(Server.UrlAuth());
+        Api->SetUrlApi(Server.UrlApi());
+        Api->SetUrlUpload(Server.UrlUpload());
+        Api->SetTiming(FastTiming());
+        Api->SetTimeOut(10000);
+        Api->SetToken(Server.IssueToken());
+        GpStandInJob job;
+        job.Name = QStringLiteral("School");
+        Job = Server.AddJob(job);
+        Gallery = Server.AddGallery(Job, QStringLiteral("Class 1a"));
+        Api->SetCurrentJobID(int(Job));
+        Import = QDir(Folder.path()).filePath(QStringLiteral("Job/Import"));
+    }
+
+    QString AddPhoto(const QString& AFileName, const QByteArray& ABytes)
+    {
+        GpStandInPhoto photo;
+        photo.JobId = Job;
+        photo.GalleryId = Gallery;
+        photo.FileName = AFileName;
+        photo.Bytes = ABytes;
+        const QString id = Server.AddPhoto(photo);
+        Bytes[AFileName] = ABytes;
+        return id;
+    }
+
+    // Photos IMG_0001.jpg ... with distinct bytes, and the CSV that lists them.
+    QStringList AddPhotos(int ACount)
+    {
+        QStringList ids;
+        for (int i = 1; i <= ACount; ++i)
+            ids << AddPhoto(QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')), PhotoBytes(i));
+        LoadCsv();
+        return ids;
+    }
+
+    void LoadCsv() { ASSERT_TRUE(Api->GetCsv(false)); }
+
+    QString ImportFile(const QString& AName) const { return QDir(Import).filePath(AName); }
+    QStringList ImportFiles() const { return QDir(Import).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+    QStringList LogAll() const { return Bodies(Api->LogAll()); }
+    QStringList LogFrom(int AFrom) const { return Bodies(Api->LogAll().mid(AFrom)); }
+
+    QTemporaryDir Folder;
+    GpStandIn Server;
+    std::unique_ptr<TGPApi> Api;
+    qint64 Job = 0;
+    qint64 Gallery = 0;
+    QString Import;
+    QHash<QString, QByteArray> Bytes;
+};
+
+TEST(GP_APIDownloadDefaults, TimingOfTheTransfers)
+{
+    const TGPTiming timing;
+    EXPECT_EQ(timing.TaskPoll, 50);
+    EXPECT_EQ(timing.TaskGraceTurn, 250);
+    EXPECT_EQ(timing.DownloadGraceTurns, 90);
+    EXPECT_EQ(timing.UploadGraceTurns, 120);
+    EXPECT_EQ(timing.DownloadPassPause, 100);
+    EXPECT_EQ(timing.DownloadCancelPause, 25);
+    EXPECT_EQ(timing.DownloadFilePause, 5);
+    EXPECT_EQ(timing.DownloadFetchPause, 10);
+    EXPECT_EQ(timing.UploadTaskPause, 50);
+    EXPECT_EQ(timing.UploadStopPause, 250);
+}
+
+TEST(GP_APIDownloadDefaults, FileNameOnlyTakesEitherSeparator)
+{
+    const struct
+    {
+        const char* Name;
+        const char* Expected;
+    } cases[] = {
+        {"D:\\Export\\ABC_1.JPG", "ABC_1.JPG"},
+        {"/home/a/abc_1.jpg", "abc_1.jpg"},
+        {"../../x.jpg", "x.jpg"},
+        {"..\\..\\x.jpg", "x.jpg"},
+        {"a/b\\c.jpg", "c.jpg"},
+        {"plain.jpg", "plain.jpg"},
+        {"folder/", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TGPApi::FileNameOnly(QString::fromUtf8(c.Name)), QString::fromUtf8(c.Expected)) << c.Name;
+}
+
+TEST_F(GP_APIDownload, ThreeMatchingPhotosInOnePass)
+{
+    const QStringList ids = AddPhotos(3);
+    QStringList notified;
+    Api->OnMessage = [&](TObject*, const QString& AMsg) { notified << AMsg; };
+    std::vector<double> progress;
+    Api->OnProgress = [&](TObject*, double AValue) { progress.push_back(AValue); };
+    const int from = Api->LogAll().size();
+
+    ASSERT_TRUE(Api->TASK_GetPhotos(Import, 3)) << LogAll().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Api->NumPhotosDownLoaded(), 3);
+    EXPECT_EQ(Api->NumPhotosSkipped(), 0);
+    EXPECT_EQ(ImportFiles(), (QStringList{QStringLiteral("IMG_0001.jpg"), QStringLiteral("IMG_0002.jpg"),
+                                          QStringLiteral("IMG_0003.jpg")}));
+    for (const QString& name : ImportFiles())
+        EXPECT_EQ(readAll(ImportFile(name)), Bytes[name]) << name.toStdString();
+
+    const QStringList lines = LogFrom(from);
+    EXPECT_EQ(lines.first(), QStringLiteral("Downloading ..."));
+    EXPECT_EQ(CountContaining(lines, QStringLiteral("Download Loop 1 (3).")), 1);
+    EXPECT_EQ(CountContaining(lines, QStringLiteral("Download Loop 2")), 0);
+    EXPECT_EQ(CountContaining(lines, QStringLiteral("CRC false")), 0);
+    EXPECT_TRUE(
+        QRegularExpression(
+            QStringLiteral("^3 / 3 Photos \\(0 skipped\\) \\(\\d\\d:\\d\\d:\\d\\d, CRC Errors: 0\\)$"))
+            .match(lines.last())
+            .hasMatch())
+        << lines.last().toStdString();
+    // The start reaches the handler; the summary is a full-log line only.
+    EXPECT_EQ(notified.first(), QStringLiteral("Downloading ..."));
+    EXPECT_FALSE(notified.contains(lines.last()));
+    EXPECT_EQ(CountContaining(Bodies(Api->Log()), lines.last()), 0);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), 100);
+
+    // The record asks with the token, the file address without.
+    const QList<GpStandInRequest> records = Server.Requests(GpEndpoint::PhotoRecord);
+    ASSERT_EQ(records.size(), 3);
+    QStringList paths;
+    for (const GpStandInRequest& request : records) {
+        paths << request.Path;
+        EXPECT_EQ(request.Authorization, "Bearer " + Api->Token().toLatin1());
+    }
+    std::sort(paths.begin(), paths.end());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(paths[i], QStringLiteral("/api/v4/photos/") + ids[i]);
+    const QList<GpStandInRequest> files = Server.Requests(GpEndpoint::PhotoFile);
+    ASSERT_EQ(files.size(), 3);
+    for (const GpStandInRequest& request : files)
+        EXPECT_TRUE(request.Authorization.isEmpty());
+}
+
+TEST_F(GP_APIDownload, CountsAreReportedWhileTasksRun)
+{
+    // More photos than workers, so that some are done while others still run.
+    AddPhotos(12);
+    Server.SetDelay(GpEndpoint::PhotoRecord, 100);
+    QStringList notified;
+    Api->OnMessage = [&](TObject*, const QString& AMsg) { notified << AMsg; };
+    std::vector<double> progress;
+    Api->OnProgress = [&](TObject*, double AValue) { progress.push_back(AValue); };
+
+    ASSERT_TRUE(Api->TASK_GetPhotos(Import, 1));
+    const QStringList counts =
+        notified.filter(QRegularExpression(QStringLiteral("^Downloading \\d+ of 12(\\.|, Time left: .*)$")));
+    ASSERT_FALSE(counts.isEmpty()) << notified.join(QLatin1Char('\n')).toStdString();
+    int last = 0;
+    for (const QString& line : counts) {
+        const int done = line.section(QLatin1Char(' '), 1, 1).toInt();
+        EXPECT_GT(done, last);
+        last = done;
+    }
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_EQ(progress.back(), 100);
+}
+
+TEST_F(GP_APIDownload, PresentFilesAreCheckedAndSkipped)
+{
+    AddPhotos(3);
+    ASSERT_TRUE(Api->TASK_GetPhotos(Import, 3));
+    Api->SetDownloadOverwrite(false);
+    Server.ClearRequests();
+    const int from = Api->LogAll().size();
+
+    ASSERT_TRUE(Api->TASK_GetPhotos(Import, 3));
+    EXPECT_EQ(Api->NumPhotosSkipped(), 3);
+    EXPECT_EQ(Api->NumPhotosDownLoaded(), 3);
+    EXPECT_EQ(Server.RequestCount(GpEndpoint::PhotoFile), 0);
+    const QString name = QStringLiteral("IMG_0002.jpg");
+    const qint32 crc = qint32(Crc(Bytes[name]));
+    EXPECT_EQ(CountContaining(LogFrom(from), QStringLiteral("skip %1 %2 %2").arg(ImportFile(name)).arg(crc)),
+              1);
+    EXPECT_EQ(CountContaining(LogFrom(from), QStringLiteral("skip ")), 3);
+    EXPECT_TRUE(LogFrom(from).last().startsWith(QStringLiteral("3 / 3 Photos (3 skipped) (")));
+
+    // A file that differs from the service's is fetched again and replaced.
+    writeAll(ImportFile(name), "damaged");
+    const int again = Api->LogAll().size();
+    ASSERT_TRUE(Api->TASK_GetPhotos(Import, 3));
+    EXPECT_EQ(Api->NumPhotosSkipped(), 2);
+    EXPECT_EQ(Server.RequestCount(GpEndpoint::PhotoFile), 1);
+    EXPECT_EQ(readAll(ImportFile(name)), Bytes[name]);
+    EXPECT_EQ(
+        CountContaining(
+            LogFrom(again),
+            QStringLiteral("overwrite %1 %2 %3").arg(ImportFile(name)).arg(crc).arg(qint32(Crc("damaged")))),
+        1);
+}
+
+TEST_F(GP_APIDownload, MissingCrcIsLoggedAndNeverConfirmed)
+{
+    const QStringList ids = AddPhotos(3);
+    Server.SetPhotoFault(ids[1], GpPhotoFault::MissingCrc);
+    Api->SetPhotoCRCCheck(false);
+    const int from = Api->LogAll().size();
+
+    EXPECT_FALSE(Api->TASK_GetPhotos(Import, 3));
+    // Fetched and counted, but its correctness is unknown.
+    EXPECT_EQ(Api->NumPhotosDownLoaded(), 3);
+    EXPECT_EQ(readAll(ImportFile(QStringLiteral("IMG_0002.jpg"))), Bytes[QStringLiteral("IMG_0002.jpg")]);
+    const QStringList lines = LogFrom(from);
+    EXPECT_EQ(CountContaining(lines, QStringLiteral("CRC empty: 1 - IMG_0002.jpg ")), 1);
+    EXPECT_EQ(CountContaining(lines, QStringLiteral("Download Loop 2")), 0);
+    EXPECT_EQ(lines.filter(QStringLiteral("CRC false: ")), QStringList{QStringLiteral("CRC false: 1")});
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral(", CRC Errors: 1)"))) << lines.last().toStdString();
+}
+
+TEST_F(GP_APIDownload, CrcMismatchIsFetchedInEveryPassAndNeverWritten)
+{
+    const QStringList ids = AddPhotos(3);
+    Server.SetPhotoFault(ids[2], GpPhotoFault::WrongCrc);
+    // An earlier, good copy of the photo must survive the bad fetches.
+    ASSERT_TRUE(QDir().mkpath(Import));
+    writeAll(ImportFile(QStringLiteral("IMG_0003.jpg")), "earlier good copy");
+    QStringList notified;
+    Api->OnMessage = [&](TObject*, const QString& AMsg) { notified << AMsg; };
+    const int from = Api->LogAll().size();
+
+    EXPECT_FALSE(Api->TASK_GetPhotos(Import, 3));
+    EXPECT_EQ(Api->NumPhotosDownLoaded(), 2);
+    int fetches = 0;
+    for (const GpStandInRequest& request : Server.Requests(GpEndpoint::PhotoFile))
+        if (request.Path.endsWith(QLatin1Char('/') + ids[2])) ++fetches;
+    EXPECT_EQ(fetches, 3);
+    EXPECT_EQ(readAll(ImportFile(QStringLiteral("IMG_0003.jpg"))), QByteArray("earlier good copy"));
+
+    const QStringList lines = LogFrom(from);
+    EXPECT_EQ(CountContaining(lines, QStringLiteral("Download Loop 3 (3).")), 1);
+    const QStringList retries = notified.filter(QStringLiteral("Incomplete"));
+    ASSERT_EQ(retries.size(), 2);
+    const QRegularExpression retry(QStringLiteral(
+        "^2 / 3 Photos \\(0 skipped\\): Incomplete, retry # (\\d)  \\(\\d\\d:\\d\\d:\\d\\d\\) $"));
+    for (int pass = 1; pass <= 2; ++pass) {
+        const QRegularExpressionMatch match = retry.match(retries[pass - 1]);
+        ASSERT_TRUE(match.hasMatch()) << retries[pass - 1].toStdString();
+        EXPECT_EQ(match.captured(1).toInt(), pass);
+    }
+    EXPECT_EQ(lines.filter(QStringLiteral("CRC false: ")), QStringList{QStringLiteral("CRC false: 2")});
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral(", CRC Errors: 1)")));
+    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("2 / 3 Photos (0 skipped) (")));
+}
+
+TEST_F(GP_APIDownload, FailedFetchesNeverReplaceAFileNorCount)
+{
+    const struct
+    {
+        GpPhotoFault Fault;
+        bool CrcCheck;
+        const char* Logged;
+    } cases[] = {
+        {GpPhotoFault::NotFound, true, "[DTC2]: EGPStatusError: 404 Not Found"},
+        {GpPhotoFault::NotFound, false, "[DTC2]: EGPStatusError: 404 Not Found"},
+        {GpPhotoFault::Truncated, true, "[DTC2]: EGPNetworkError: "},
+        {GpPhotoFault::Truncated, false, "[DTC2]: EGPNetworkError: "},
+        {GpPhotoFault::EmptyBody, true, "[DTC2]: EGPNetworkError: The file of photo "},
+        {GpPhotoFault::EmptyBody, false, "[DTC2]: EGPNetworkError: The file of photo "},
+        {GpPhotoFault::WrongCrc, true, nullptr},
+    };
+    const QStringList ids = AddPhotos(3);
+    ASSERT_TRUE(QDir().mkpath(Import));
+    const QString name = QStringLiteral("IMG_0002.jpg");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.Fault));
+        SCOPED_TRACE(c.CrcCheck);
+        Server.ClearFaults();
+        Server.SetPhotoFault(ids[1], c.Fault);
+        Api->SetPhotoCRCCheck(c.CrcCheck);
+        writeAll(ImportFile(name), "earlier file");
+        const int from = Api->LogAll().size();
+
+        EXPECT_FALSE(Api->TASK_GetPhotos(Import, 1));
+        EXPECT_EQ(Api->NumPhotosDownLoaded(), 2);
+        EXPECT_EQ(readAll(ImportFile(name)), QByteArray("earlier file"));
+        // No temporary file stays behind.
+        EXPECT_EQ(ImportFiles().size(), 3) << ImportFiles().join(QLatin1Char(' ')).toStdString();
+        const QStringList lines = LogFrom(from);
+        if (c.Logged) {
+            EXPECT_EQ(CountContaining(lines, QString::fromUtf8(c.Logged)), 1);
+        }
+        EXPECT_EQ(lines.filter(QStringLiteral("CRC false: ")), QStringList{QStringLiteral("CRC false: 1")});
+    }
+}
+
+TEST_F(GP_APIDownload, ServiceNamesStayInsideTheImportFolder)
+{
+    const QStringList names{QStringLiteral("../../x.jpg"),
+                            QStringLiteral("..\\..\\y.jpg"),
+                            QStringLiteral("sub/dir/z.jpg"),
+                            QStringLiteral(".."),
+                            QStringLiteral("."),
+                            QStringLiteral("a/"),
+                            QString()};
+    for (int i = 0; i < names.size(); ++i)
+        AddPhoto(names[i], PhotoBytes(i));
+    LoadCsv();
+    const int from = Api->LogAll().size();
+
+    for (const bool photoId : {false, true}) {
+        Api->SetSaveAsPhotoID(photoId);
+        EXPECT_FALSE(Api->TASK_GetPhotos(Import, 1));
+        EXPECT_EQ(Api->NumPhotosDownLoaded(), 3);
+    }
+    // Everything landed in Import, under the name without its folder part.
+    EXPECT_EQ(
+        QDir(Folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+        QStringList{QStringLiteral("Job")});
+    EXPECT_EQ(QDir(QDir(Folder.path()).filePath(QStringLiteral("Job")))
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Import")});
+    EXPECT_EQ(ImportFiles().size(), 6);
+    EXPECT_EQ(readAll(ImportFile(QStringLiteral("x.jpg"))), PhotoBytes(0));
+    EXPECT_EQ(readAll(ImportFile(QStringLiteral("y.jpg"))), PhotoBytes(1));
+    EXPECT_EQ(readAll(ImportFile(QStringLiteral("z.jpg"))), PhotoBytes(2));
+    // The unusable names fail their photo, with the row in the line.
+    const QStringList lines = LogFrom(from);
+    for (int row = 3; row < 7; ++row)
+        EXPECT_EQ(CountContaining(lines, QStringLiteral("DTask %1: EGPJsonError: ").arg(row)), 2) << row;
+}
+
+TEST_F(GP_APIDownload, SaveAsPhotoIdAddsTheShortHash)
+{
+    const QString id = AddPhoto(QStringLiteral("IMG_0001.JPG"), PhotoBytes(1));
+    LoadCsv();
+    Api->SetSaveAsPhotoID(true);
+    ASSERT_TRUE(Api->TASK_GetPhotos(Import, 1));
+    const QString expected = QStringLiteral("IMG_0001_") + nStr::HashShort32(id) + QStringLiteral(".JPG");
+    EXPECT_EQ(ImportFiles(), QStringList{expected});
+    EXPECT_EQ(readAll(ImportFile(expected)), PhotoBytes(1));
+
+    // The skip test looks under the same name.
+    Api->SetDownloadOverwrite(false);
+    Server.ClearRequests();
+    ASSERT_TRUE(Api->TASK_GetPhotos(Import, 1));
+    EXPECT_EQ(Api->NumPhotosSkipped(), 1);
+    EXPECT_EQ(Server.RequestCount(GpEndpoint::PhotoFile), 0);
+}
+
+TEST_F(GP_APIDownload, StopDuringThePassEndsTheDownload)
+{
+    AddPhotos(20);
+    Server.SetDelay(GpEndpoint::PhotoRecord, 300);
+    QStringList notified;
+    Api->OnMessage = [&](TObject*, const QString& AMsg) { notified << AMsg; };
+    // Once the first photos are on their way.
+    Api->OnProgress = [&](TObject*, double) {
+        if (Server.RequestCount(GpEndpoint::PhotoRecord) > 0 &&
+            !LogAll().contains(QStringLiteral("Stop signalled.")))
+            Api->Stop();
+    };
+    const int from = Api->LogAll().size();
+
+    EXPECT_FALSE(Api->TASK_GetPhotos(Import, 3));
+    const QStringList lines = LogFrom(from);
+    EXPECT_GT(CountContaining(lines, QStringLiteral("CANCEL ")), 0);
+    EXPECT_EQ(CountContaining(lines, QStringLiteral("DTasksLoop: EGPTaskCancelled: ")), 1);
+    EXPECT_EQ(CountContaining(lines, QStringLiteral("Download Loop 2")), 0);
+    EXPECT_EQ(CountContaining(lines, QStringLiteral("Incomplete")), 0);
+    // The running ones went to their end; the others never asked the service.
+    const int asked = Server.RequestCount(GpEndpoint::PhotoRecord);
+    EXPECT_LT(asked, 20);
+    EXPECT_EQ(Api->NumPhotosDownLoaded(), asked);
+    EXPECT_EQ(ImportFiles().size(), asked);
+    EXPECT_EQ(lines.filter(QStringLiteral("CRC false: ")).size(), 20 - asked);
+
+    // Neither the stop flag nor the busy flag is left set: a CSV fetch with one failed attempt
+    // makes its second attempt.
+    Server.FailRequests(GpEndpoint::ExportCsv, 500, 1);
+    EXPECT_TRUE(Api->GetCsv(false));
+    EXPECT_EQ(LogAll().last(), QStringLiteral("GetCSV finished (2) (+)."));
+}
+
+TEST_F(GP_APIDownload, RefusedBeforeAnyRequest)
+{
+    AddPhotos(2);
+    QTemporaryDir other;
+    writeAll(QDir(other.path()).filePath(QStringLiteral("file")), "x");
+    const QString belowAFile = QDir(other.path()).filePath(QStringLiteral("file/Import"));
+    const struct
+    {
+        int JobId;
+        bool ClearCsv;
+        QString Path;
+        int Passes;
+        const char* Line;
+    } cases[] = {
+        {0, false, Import, 3, "Error: No Job selected."},
+        {int(Job), true, Import, 3, "No Photo-IDs loaded, please load CSV first."},
+        {int(Job), false, Import, 0, "Error: No download pass allowed (0)."},
+        {int(Job), false, belowAFile, 3, nullptr},
+        {int(Job), false, QStringLiteral("  "), 3, "Error: No folder for the photos."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Line ? c.Line : "folder");
+        Api->SetCurrentJobID(c.JobId);
+        if (c.JobId > 0 && !c.ClearCsv) LoadCsv();
+        if (c.ClearCsv) Api->Csv().Clear();
+        Server.ClearRequests();
+        EXPECT_FALSE(Api->TASK_GetPhotos(c.Path, c.Passes));
+        const QString line = c.Line ? QString::fromUtf8(c.Line)
+                                    : QStringLiteral("Error: Folder \"%1\" cannot be created.")
+                                          .arg(nPath::IncludeTrailingPathDelimiter(belowAFile));
+        EXPECT_EQ(LogAll().last(), line);
+        EXPECT_TRUE(Server.Requests().isEmpty());
+    }
+    EXPECT_FALSE(QFileInfo::exists(Import));
+    // Nothing was left busy.
+    Api->SetCurrentJobID(int(Job));
+    LoadCsv();
+    EXPECT_TRUE(Api->TASK_GetPhotos(Import, 1));
+}
+
+TEST_F(GP_APIDownload, OneAfterAnother)
+{
+    const QStringList ids = AddPhotos(3);
+    Server.SetPhotoFault(ids[0], GpPhotoFault::NotFound);
+    QStringList notified;
+    Api->OnMessage = [&](TObject*, const QString& AMsg) { notified << AMsg; };
+    std::vector<double> progress;
+    Api->OnProgress = [&](TObject*, double AValue) { progress.push_back(AValue); };
+
+    EXPECT_FALSE(Api->GetPhotos(Import));
+    EXPECT_EQ(Api->NumPhotosDownLoaded(), 2);
+    EXPECT_EQ(ImportFiles(), (QStringList{QStringLiteral("IMG_0002.jpg"), QStringLiteral("IMG_0003.jpg")}));
+    EXPECT_EQ(CountContaining(LogAll(), QStringLiteral("[GPH1]: EGPStatusError: 404 Not Found")), 1);
+    EXPECT_EQ(notified.filter(QStringLiteral("Downloading ")),
+              (QStringList{QStringLiteral("Downloading 0 of 3."), QStringLiteral("Downloading 1 of 3."),
+                           QStringLiteral("Downloading 2 of 3.")}));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^2 / 3 Photos  \\(\\d\\d:\\d\\d:\\d\\d\\)\\.$"))
+                    .match(notified.last())
+                    .hasMatch())
+        << notified.last().toStdString();
+    EXPECT_EQ(progress, (std::vector<double>{100.0 / 3, 200.0 / 3, 100}));
+
+    // Present files are skipped; a record the service refuses is a failed row.
+    Server.ClearFaults();
+    Server.FailRequests(GpEndpoint::PhotoRecord, 500, 1);
+    Api->SetDownloadOverwrite(false);
+    notified.clear();
+    EXPECT_FALSE(Api->GetPhotos(Import));
+    EXPECT_EQ(Api->NumPhotosSkipped(), 2);
+    EXPECT_EQ(CountContaining(LogAll(), QStringLiteral("[GPH2]: EGPStatusError: 500 ")), 1);
+    EXPECT_EQ(CountContaining(LogAll(),
+                              QStringLiteral("[GPH]: skip ") + ImportFile(QStringLiteral("IMG_0003.jpg"))),
+              1);
+    EXPECT_EQ(notified.filter(QStringLiteral("Skipping ")).size(), 2);
+    EXPECT_TRUE(Api->GetPhotos(Import));
+    EXPECT_EQ(ImportFiles().size(), 3);
+}
+
+TEST_F(GP_APIDownload, SimulationWritesSamplePhotos)
+{
+    Api->SetSimulate(true);
+    Api->SetCurrentJobID(1001);
+    ASSERT_TRUE(Api->GetCsv(false));
+    ASSERT_EQ(Api->Csv().Count(), 3);
+    Api->SetSaveAsPhotoID(true);
+    ASSERT_TRUE(Api->TASK_GetPhotos(Import, 1));
+    EXPECT_EQ(Api->NumPhotosDownLoaded(), 3);
+    const QStringList files = ImportFiles();
+    ASSERT_EQ(files.size(), 3);
+    EXPECT_EQ(files[0], QStringLiteral("IMG_0001_") + nStr::HashShort32(QStringLiteral("3001")) +
+                            QStringLiteral(".jpg"));
+    for (const QString& name : files)
+        EXPECT_TRUE(readAll(ImportFile(name)).startsWith("\xff\xd8\xff")) << name.toStdString();
+    EXPECT_TRUE(Server.Requests().isEmpty());
+}

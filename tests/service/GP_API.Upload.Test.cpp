@@ -1,0 +1,495 @@
+#include "GP_API.h"
+
+#include "GpStandIn.h"
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+const QRegularExpression kStamp(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}: "));
+const QString kTime = QStringLiteral("\\(\\d\\d:\\d\\d:\\d\\d\\)\\.");
+
+QStringList Bodies(const QStringList& ALog)
+{
+    QStringList bodies;
+    for (const QString& line : ALog)
+        bodies << QString(line).remove(kStamp);
+    return bodies;
+}
+
+int CountContaining(const QStringList& ALines, const QString& APart)
+{
+    return int(std::count_if(ALines.begin(), ALines.end(),
+                             [&](const QString& ALine) { return ALine.contains(APart); }));
+}
+
+bool Matches(const QString& APattern, const QString& AText)
+{
+    return QRegularExpression(QStringLiteral("^") + APattern + QStringLiteral("$")).match(AText).hasMatch();
+}
+
+TGPTiming FastTiming()
+{
+    TGPTiming timing;
+    timing.CsvAttemptPause = 1;
+    timing.CsvPoll = 5;
+    timing.CsvErrorPause = 2;
+    timing.SimulateShort = 1;
+    timing.SimulateLong = 1;
+    timing.SimulateRandomMin = 1;
+    timing.SimulateRandomMax = 3;
+    timing.CancelPoll = 5;
+    timing.TaskPoll = 5;
+    timing.TaskGraceTurn = 2;
+    timing.UploadTaskPause = 1;
+    timing.UploadStopPause = 2;
+    return timing;
+}
+
+// The file name, the time stamp and the result of a result line.
+const QString kResultLine =
+    QStringLiteral("^(.*), \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d, (Uploaded|Skipped|Error)$");
+
+} // namespace
+
+class GP_APIUpload : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Folder.isValid());
+        ASSERT_TRUE(Server.Start());
+        Api = std::make_unique<TGPApi>();
+        Api->SetUrlAuth(Server.UrlAuth());
+        Api->SetUrlApi(Server.UrlApi());
+        Api->SetUrlUpload(Server.UrlUpload());
+        Api->SetTiming(FastTiming());
+        Api->SetTimeOut(10000);
+        Api->SetToken(Server.IssueToken());
+        GpStandInJob job;
+        job.Name = QStringLiteral("School");
+        Job = Server.AddJob(job);
+        ClassA = Server.AddGallery(Job, QStringLiteral("Class A"));
+        // The service already has abc_1.jpg in Class A.
+        GpStandInPhoto photo;
+        photo.JobId = Job;
+        photo.GalleryId = ClassA;
+        photo.FileName = QStringLiteral("abc_1.jpg");
+        photo.Bytes = "earlier upload";
+        Server.AddPhoto(photo);
+        Api->SetCurrentJobID(int(Job));
+    }
+
+    // A local file with bytes of its own.
+    QString MakeFile(const QString& AName)
+    {
+        const QString fileName = QDir(Folder.path()).filePath(AName);
+        writeAll(fileName, "bytes of " + AName.toUtf8());
+        return fileName;
+    }
+
+    void AddItem(const QString& AFileName, const QString& AGallery, const QString& AType = QString())
+    {
+        auto item = std::make_unique<TGPUploadListItem>();
+        item->FileName = AFileName;
+        item->GalleryName = AGallery;
+        item->phototype = AType;
+        Api->UploadList().push_back(std::move(item));
+    }
+
+    QStringList LogAll() const { return Bodies(Api->LogAll()); }
+    QStringList LogFrom(int AFrom) const { return Bodies(Api->LogAll().mid(AFrom)); }
+
+    // Result lines without the header: file name -> result.
+    QMap<QString, QString> Results() const
+    {
+        QMap<QString, QString> results;
+        const QRegularExpression line(kResultLine);
+        for (const QString& text : Api->UploadResults().mid(1)) {
+            const QRegularExpressionMatch match = line.match(text);
+            EXPECT_TRUE(match.hasMatch()) << text.toStdString();
+            results.insert(match.captured(1), match.captured(2));
+        }
+        return results;
+    }
+
+    QTemporaryDir Folder;
+    GpStandIn Server;
+    std::unique_ptr<TGPApi> Api;
+    qint64 Job = 0;
+    qint64 ClassA = 0;
+};
+
+TEST_F(GP_APIUpload, ListIntoAlbumsSkipsWhatTheServiceHas)
+{
+    const QString windowsPath = QStringLiteral("D:\\Export\\ABC_1.JPG"); // never read: it is skipped
+    const QString sameNameOtherAlbum = MakeFile(QStringLiteral("abc_1.jpg"));
+    const QString blankType = MakeFile(QStringLiteral("p2.jpg"));
+    const QString group = MakeFile(QStringLiteral("p3.jpg"));
+    AddItem(windowsPath, QStringLiteral("Class A"));
+    AddItem(sameNameOtherAlbum, QStringLiteral("Class B"));
+    AddItem(blankType, QStringLiteral("Class A"), QStringLiteral("  "));
+    AddItem(group, QStringLiteral("Class B"), QStringLiteral("group"));
+    QStringList notified;
+    Api->OnMessage = [&](TObject*, const QString& AMsg) { notified << AMsg; };
+    std::vector<double> progress;
+    Api->OnProgress = [&](TObject*, double AValue) { progress.push_back(AValue); };
+    const int from = Api->LogAll().size();
+
+    ASSERT_TRUE(Api->TASK_UploadPhotos()) << LogAll().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Api->NumPhotosSkipped(), 1);
+    EXPECT_EQ(Api->NumPhotosUpLoaded(), 3);
+    EXPECT_EQ(Api->NumUpTaskErrors(), 0);
+    ASSERT_FALSE(notified.isEmpty());
+    EXPECT_EQ(notified.first(), QStringLiteral("Upload start."));
+    EXPECT_TRUE(
+        Matches(QStringLiteral("4 / 4 Photos uploaded \\(1 skipped, 0 errors\\) ") + kTime, notified.last()))
+        << notified.last().toStdString();
+    EXPECT_EQ(CountContaining(LogFrom(from), QStringLiteral("[UP01]: Skipping 1 of 4.")), 1);
+    EXPECT_EQ(CountContaining(LogFrom(from), QStringLiteral("3 upload-tasks started (1).")), 1);
+    EXPECT_EQ(progress.front(), 0);
+    EXPECT_EQ(progress.back(), 100);
+
+    // One line per file, sorted without regard to case, under the header.
+    ASSERT_EQ(Api->UploadResults().size(), 5);
+    EXPECT_EQ(Api->UploadResults().first(), QStringLiteral("Filename, Timestamp, Result"));
+    QStringList sorted = Api->UploadResults().mid(1);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const QString& A, const QString& B) {
+        return A.compare(B, Qt::CaseInsensitive) < 0;
+    });
+    EXPECT_EQ(sorted, Api->UploadResults().mid(1));
+    const QMap<QString, QString> results = Results();
+    EXPECT_EQ(results.value(windowsPath), QStringLiteral("Skipped"));
+    EXPECT_EQ(results.value(sameNameOtherAlbum), QStringLiteral("Uploaded"));
+    EXPECT_EQ(results.value(blankType), QStringLiteral("Uploaded"));
+    EXPECT_EQ(results.value(group), QStringLiteral("Uploaded"));
+
+    // Class A existed, Class B was made once for both of its files.
+    const QList<GpStandInGallery> albums = Server.Galleries(Job);
+    ASSERT_EQ(albums.size(), 2);
+    const qint64 classB = albums[1].Id;
+    EXPECT_EQ(albums[1].Name, QStringLiteral("Class B"));
+    EXPECT_EQ(Server.RequestCount(GpEndpoint::CreateGallery), 1);
+    const auto& items = Api->UploadList();
+    EXPECT_EQ(items[0]->GalleryID, ClassA);
+    EXPECT_EQ(items[1]->GalleryID, classB);
+    EXPECT_EQ(items[2]->phototype, QStringLiteral("individual"));
+
+    // The requests: three parts in order, the file under its name without folder.
+    const struct
+    {
+        QString FileName;
+        const char* Type;
+        qint64 Gallery;
+    } sent[] = {
+        {sameNameOtherAlbum, "individual", classB},
+        {blankType, "individual", ClassA},
+        {group, "group", classB},
+    };
+    const QList<GpStandInRequest> uploads = Server.Requests(GpEndpoint::Upload);
+    ASSERT_EQ(uploads.size(), 3);
+    for (const auto& s : sent) {
+        const QString name = QFileInfo(s.FileName).fileName();
+        const auto request = std::find_if(uploads.begin(), uploads.end(), [&](const GpStandInRequest& R) {
+            return R.Part(QStringLiteral("file")) && R.Part(QStringLiteral("file"))->FileName == name;
+        });
+        ASSERT_NE(request, uploads.end()) << name.toStdString();
+        EXPECT_EQ(request->Status, 201);
+        EXPECT_EQ(request->Authorization, "Bearer " + Api->Token().toLatin1());
+        ASSERT_EQ(request->Parts.size(), 3);
+        EXPECT_EQ(request->Parts[0].Name, QStringLiteral("type"));
+        EXPECT_EQ(request->Parts[0].Data, QByteArray(s.Type));
+        EXPECT_EQ(request->Parts[1].Name, QStringLiteral("gallery_id"));
+        EXPECT_EQ(request->Parts[1].Data, QByteArray::number(s.Gallery));
+        EXPECT_EQ(request->Parts[2].Name, QStringLiteral("file"));
+        EXPECT_EQ(request->Parts[2].ContentType, QByteArray("application/octet-stream"));
+        EXPECT_EQ(request->Parts[2].Data, readAll(s.FileName));
+    }
+
+    // The service's CSV now lists every file in its album: a second run sends nothing.
+    Server.ClearRequests();
+    ASSERT_TRUE(Api->TASK_UploadPhotos());
+    EXPECT_EQ(Api->NumPhotosSkipped(), 4);
+    EXPECT_EQ(Server.RequestCount(GpEndpoint::Upload), 0);
+    EXPECT_EQ(Server.RequestCount(GpEndpoint::CreateGallery), 0);
+    EXPECT_TRUE(
+        Matches(QStringLiteral("4 / 4 Photos uploaded \\(4 skipped, 0 errors\\) ") + kTime, LogAll().last()));
+
+    // Overwriting sends them all again, without fetching the CSV.
+    Server.ClearRequests();
+    Api->SetUploadOverwrite(true);
+    Api->UploadList().erase(Api->UploadList().begin());
+    ASSERT_TRUE(Api->TASK_UploadPhotos());
+    EXPECT_EQ(Server.RequestCount(GpEndpoint::Upload), 3);
+    EXPECT_EQ(Server.RequestCount(GpEndpoint::ExportCsv), 0);
+}
+
+TEST_F(GP_APIUpload, FileInTheCsv)
+{
+    Server.SetCsvText(Job,
+                      "\"Photo\",\"Album\",\r\n\"abc_1.jpg\",\"Class A\",\r\n\"Def.PNG\",\"Class B\",\r\n");
+    ASSERT_TRUE(Api->GetCsv(false));
+    const struct
+    {
+        const char* FileName;
+        const char* Gallery;
+        bool Listed;
+    } cases[] = {
+        {"D:\\Export\\ABC_1.JPG", "Class A", true},
+        {"/home/me/abc_1.jpg", "class a", true},
+        {"abc_1.jpg", " Class A ", true},
+        {"abc_1.jpg", "Class B", false},
+        {"abc_1.jpg", "", true},
+        {"C:\\x\\def.png", "", true},
+        {"abc_2.jpg", "", false},
+        {"abc_1", "Class A", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Api->CsvContainsFileName(QString::fromUtf8(c.FileName), QString::fromUtf8(c.Gallery)),
+                  c.Listed)
+            << c.FileName << " / " << c.Gallery;
+
+    // Against the current album; none chosen: false.
+    EXPECT_FALSE(Api->CsvContainsFileName(QStringLiteral("abc_1.jpg")));
+    ASSERT_TRUE(Api->SecureGallery(QStringLiteral("Class B"), false));
+    EXPECT_FALSE(Api->CsvContainsFileName(QStringLiteral("abc_1.jpg")));
+    EXPECT_TRUE(Api->CsvContainsFileName(QStringLiteral("x/def.png")));
+
+    // An empty album name in the list skips by name alone.
+    AddItem(QStringLiteral("/nowhere/ABC_1.jpg"), QString());
+    const int from = Api->LogAll().size();
+    ASSERT_TRUE(Api->TASK_UploadPhotos());
+    EXPECT_EQ(Api->NumPhotosSkipped(), 1);
+    EXPECT_EQ(Server.RequestCount(GpEndpoint::Upload), 0);
+    EXPECT_EQ(CountContaining(LogFrom(from), QStringLiteral("0 upload-tasks started (1).")), 1);
+}
+
+TEST_F(GP_APIUpload, FailedUploadsAreErrors)
+{
+    const struct
+    {
+        int Status;      // 0: a fault of the stand-in's own making
+        QByteArray Body; // a raw reply when set
+        const char* Logged;
+    } cases[] = {
+        {200, "{}", "[UTC]: EGPJsonError: The member \"resource_id\" is missing"},
+        {200, "not json", "[UTC]: EGPJsonError: The member \"resource_id\" is missing"},
+        {500, "{\"resource_id\": \"77\"}", "[UTC]: EGPStatusError: 500 Internal Server Error"},
+        {0, QByteArray(), "[UTC]: EGPStatusError: 404 Not Found"},
+    };
+    const QString first = MakeFile(QStringLiteral("first.jpg"));
+    const QString second = MakeFile(QStringLiteral("second.jpg"));
+    // A grace wait of a minute: the run must not sit it out.
+    TGPTiming timing = FastTiming();
+    timing.TaskGraceTurn = 500;
+    Api->SetTiming(timing);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Logged);
+        Server.ClearFaults();
+        // Status 0: the album cannot be made, so the file goes with album -1, which the service
+        // does not know.
+        if (c.Status > 0)
+            Server.SetRawReply(GpEndpoint::Upload, c.Status, c.Body);
+        else
+            Server.FailRequests(GpEndpoint::CreateGallery, 500);
+        Api->UploadList().clear();
+        AddItem(first, QStringLiteral("Class A"));
+        AddItem(second, c.Status > 0 ? QStringLiteral("Class A") : QStringLiteral("Gone"));
+        QStringList notified;
+        Api->OnMessage = [&](TObject*, const QString& AMsg) { notified << AMsg; };
+        const int from = Api->LogAll().size();
+        QElapsedTimer watch;
+        watch.start();
+
+        EXPECT_FALSE(Api->TASK_UploadPhotos());
+        EXPECT_LT(watch.elapsed(), 10000);
+        const int errors = c.Status > 0 ? 2 : 1;
+        EXPECT_EQ(Api->NumUpTaskErrors(), errors);
+        EXPECT_EQ(Api->NumPhotosUpLoaded(), 2 - errors);
+        EXPECT_EQ(notified.filter(QStringLiteral("Uploading: Error occured.")).size(), errors);
+        EXPECT_EQ(CountContaining(LogFrom(from), QString::fromUtf8(c.Logged)), errors);
+        EXPECT_EQ(Results().value(second), QStringLiteral("Error"));
+        EXPECT_EQ(Results().size(), 2);
+        EXPECT_TRUE(Matches(
+            QStringLiteral("%1 / 2 Photos uploaded \\(0 skipped, %2 errors\\) ").arg(2 - errors).arg(errors) +
+                kTime,
+            notified.last()))
+            << notified.last().toStdString();
+    }
+
+    // A file that cannot be read is an error of its own.
+    Server.ClearFaults();
+    Server.ClearRequests();
+    Api->UploadList().clear();
+    AddItem(QDir(Folder.path()).filePath(QStringLiteral("missing.jpg")), QStringLiteral("Class A"));
+    EXPECT_FALSE(Api->TASK_UploadPhotos());
+    EXPECT_EQ(Api->NumUpTaskErrors(), 1);
+    EXPECT_EQ(CountContaining(LogAll(), QStringLiteral("[UTC]: EFileError: Cannot read ")), 1);
+    EXPECT_EQ(Server.RequestCount(GpEndpoint::Upload), 0);
+}
+
+TEST_F(GP_APIUpload, StopDuringTheWait)
+{
+    for (int i = 0; i < 20; ++i)
+        AddItem(MakeFile(QStringLiteral("p%1.jpg").arg(i)), QStringLiteral("Class A"));
+    Server.SetDelay(GpEndpoint::Upload, 300);
+    QStringList notified;
+    Api->OnMessage = [&](TObject*, const QString& AMsg) { notified << AMsg; };
+    // Once the first files are on their way.
+    Api->OnProgress = [&](TObject*, double) {
+        if (Server.RequestCount(GpEndpoint::Upload) > 0 &&
+            !LogAll().contains(QStringLiteral("Stop signalled.")))
+            Api->Stop();
+    };
+    const int from = Api->LogAll().size();
+
+    EXPECT_FALSE(Api->TASK_UploadPhotos());
+    const QStringList lines = LogFrom(from);
+    EXPECT_GT(CountContaining(lines, QStringLiteral("CANCEL ")), 0);
+    EXPECT_EQ(CountContaining(lines, QStringLiteral("[TUP1B]: EGPTaskCancelled: ")), 1);
+    // The running uploads went to their end; the others were never sent.
+    const int sent = Server.RequestCount(GpEndpoint::Upload);
+    EXPECT_LT(sent, 20);
+    EXPECT_EQ(Api->NumPhotosUpLoaded(), sent);
+    EXPECT_TRUE(Matches(
+        QStringLiteral("Stopped, %1 / 20 Photos uploaded \\(0 skipped, 0 errors\\) ").arg(sent) + kTime,
+        notified.last()))
+        << notified.last().toStdString();
+    EXPECT_EQ(Results().size(), sent);
+
+    // Both flags are clear: a CSV fetch with one failed attempt makes its second one.
+    Server.FailRequests(GpEndpoint::ExportCsv, 500, 1);
+    EXPECT_TRUE(Api->GetCsv(false));
+    EXPECT_EQ(LogAll().last(), QStringLiteral("GetCSV finished (2) (+)."));
+}
+
+TEST_F(GP_APIUpload, RefusedRuns)
+{
+    std::vector<double> progress;
+    Api->OnProgress = [&](TObject*, double AValue) { progress.push_back(AValue); };
+    EXPECT_FALSE(Api->TASK_UploadPhotos());
+    EXPECT_EQ(LogAll().last(), QStringLiteral("Error: Photo-List empty."));
+    EXPECT_EQ(progress, std::vector<double>{100});
+    EXPECT_TRUE(Api->UploadResults().isEmpty());
+
+    // The file list needs an album.
+    const QStringList files{MakeFile(QStringLiteral("a.jpg"))};
+    progress.clear();
+    EXPECT_FALSE(Api->TASK_UploadPhotos(files, QStringLiteral("individual")));
+    EXPECT_EQ(LogAll().last(), QStringLiteral("Error: No Album for Upload selected."));
+    EXPECT_EQ(progress, std::vector<double>{100});
+    EXPECT_FALSE(Api->UploadPhotos(files, QStringLiteral("individual")));
+    EXPECT_EQ(LogAll().last(), QStringLiteral("Error: No Album selected."));
+    EXPECT_FALSE(Api->UploadPhoto(files.first(), QStringLiteral("individual")));
+    EXPECT_EQ(LogAll().last(), QStringLiteral("Upload error: %1.").arg(files.first()));
+    EXPECT_TRUE(Server.Requests().isEmpty());
+
+    // While another upload runs: refused, and the running one keeps its counts and lines.
+    AddItem(files.first(), QStringLiteral("Class A"));
+    AddItem(QStringLiteral("X:\\abc_1.jpg"), QStringLiteral("Class A"));
+    int calls = 0;
+    bool refused = false;
+    Api->OnProgress = [&](TObject*, double) {
+        if (calls++ == 0 || Api->UploadResults().isEmpty()) return;
+        if (!refused) {
+            refused = true;
+            EXPECT_FALSE(Api->TASK_UploadPhotos());
+            EXPECT_EQ(LogAll().last(), QStringLiteral("Exit (In Progress)."));
+        }
+    };
+    EXPECT_TRUE(Api->TASK_UploadPhotos());
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(Api->NumPhotosSkipped(), 1);
+    EXPECT_EQ(Api->UploadResults().size(), 3);
+}
+
+TEST_F(GP_APIUpload, FileListIntoTheCurrentAlbum)
+{
+    ASSERT_TRUE(Api->GetGalleries(false));
+    ASSERT_TRUE(Api->SecureGallery(QStringLiteral("Class A"), false));
+    const QStringList files{QStringLiteral("  ") + MakeFile(QStringLiteral("ABC_1.jpg")),
+                            MakeFile(QStringLiteral("new.jpg")) + QStringLiteral(" ")};
+    const int from = Api->LogAll().size();
+    ASSERT_TRUE(Api->TASK_UploadPhotos(files, QStringLiteral(" group ")));
+    EXPECT_EQ(Api->NumPhotosSkipped(), 1);
+    EXPECT_EQ(Api->NumPhotosUpLoaded(), 1);
+    const QStringList lines = LogFrom(from);
+    EXPECT_EQ(CountContaining(lines, QStringLiteral("[UP02]: Skipping 1 of 2.")), 1);
+    EXPECT_EQ(CountContaining(lines, QStringLiteral("1 upload-tasks started (2).")), 1);
+    EXPECT_EQ(Server.RequestCount(GpEndpoint::CreateGallery), 0);
+    const QList<GpStandInRequest> uploads = Server.Requests(GpEndpoint::Upload);
+    ASSERT_EQ(uploads.size(), 1);
+    // The type goes as given; the name trimmed.
+    EXPECT_EQ(uploads[0].Part(QStringLiteral("type"))->Data, QByteArray(" group "));
+    EXPECT_EQ(uploads[0].Part(QStringLiteral("file"))->FileName, QStringLiteral("new.jpg"));
+    EXPECT_EQ(uploads[0].Part(QStringLiteral("gallery_id"))->Data, QByteArray::number(ClassA));
+    EXPECT_EQ(Results().value(files[0].trimmed()), QStringLiteral("Skipped"));
+    EXPECT_EQ(Results().value(files[1].trimmed()), QStringLiteral("Uploaded"));
+}
+
+TEST_F(GP_APIUpload, SingleFilesAndOneAfterAnother)
+{
+    ASSERT_TRUE(Api->GetCsv(false));
+    ASSERT_TRUE(Api->GetGalleries(false));
+    ASSERT_TRUE(Api->SecureGallery(QStringLiteral("Class A"), false));
+    const QString listed = MakeFile(QStringLiteral("abc_1.jpg"));
+    const QString fresh = MakeFile(QStringLiteral("fresh.jpg"));
+
+    EXPECT_TRUE(Api->UploadPhoto(listed, QStringLiteral("individual")));
+    EXPECT_EQ(LogAll().last(), QStringLiteral("Skipped %1.").arg(listed));
+    EXPECT_TRUE(Api->UploadPhoto(fresh, QStringLiteral("individual")));
+    EXPECT_EQ(LogAll().last(), QStringLiteral("Photo upload: %1.").arg(fresh));
+    ASSERT_EQ(Server.Uploads().size(), 1);
+    EXPECT_EQ(Api->UploadResponse(), QStringLiteral("\"%1\"").arg(Server.Uploads().first().Id));
+
+    // A reply with another success status is still an upload; an error status is none.
+    Server.SetSuccessStatus(GpEndpoint::Upload, 200);
+    EXPECT_TRUE(Api->UploadPhoto(fresh, QStringLiteral("individual")));
+    EXPECT_EQ(CountContaining(LogAll(), QStringLiteral("Upload Error: Photo: %1 (Status: 200).").arg(fresh)),
+              1);
+    Server.SetRawReply(GpEndpoint::Upload, 409, "{\"resource_id\": \"5\"}");
+    EXPECT_FALSE(Api->UploadPhoto(fresh, QStringLiteral("individual")));
+    EXPECT_EQ(LogAll().last(), QStringLiteral("Upload error: %1.").arg(fresh));
+    Server.ClearFaults();
+
+    // One after another: listed, sent, missing.
+    const QString missing = QDir(Folder.path()).filePath(QStringLiteral("missing.jpg"));
+    QStringList notified;
+    Api->OnMessage = [&](TObject*, const QString& AMsg) { notified << AMsg; };
+    std::vector<double> progress;
+    Api->OnProgress = [&](TObject*, double AValue) { progress.push_back(AValue); };
+    EXPECT_FALSE(
+        Api->UploadPhotos({listed, MakeFile(QStringLiteral("next.jpg")), missing}, QStringLiteral("group")));
+    EXPECT_EQ(Api->NumPhotosSkipped(), 1);
+    EXPECT_EQ(Api->NumPhotosUpLoaded(), 1);
+    EXPECT_TRUE(notified.contains(QStringLiteral("Skipping 1 of 3.")));
+    EXPECT_TRUE(notified.contains(QStringLiteral("Uploading 2 of 3.")));
+    EXPECT_TRUE(notified.contains(QStringLiteral("Upload Error: %1 (Status: 0).").arg(missing)));
+    EXPECT_TRUE(
+        Matches(QStringLiteral("Finished, 2 / 3 Photos uploaded \\(1 skipped\\) ") + kTime, notified.last()))
+        << notified.last().toStdString();
+    EXPECT_EQ(Server.Uploads().last().Type, QStringLiteral("group"));
+    EXPECT_EQ(progress.back(), 100);
+}
+
+TEST_F(GP_APIUpload, SimulationSendsNothing)
+{
+    Api->SetSimulate(true);
+    AddItem(MakeFile(QStringLiteral("a.jpg")), QStringLiteral("Class 1a"));
+    AddItem(MakeFile(QStringLiteral("IMG_0001.jpg")), QStringLiteral("Class 1a"));
+    ASSERT_TRUE(Api->TASK_UploadPhotos());
+    // The sample CSV lists IMG_0001.jpg in Class 1a.
+    EXPECT_EQ(Api->NumPhotosSkipped(), 1);
+    EXPECT_EQ(Api->NumPhotosUpLoaded(), 1);
+    EXPECT_TRUE(Server.Requests().isEmpty());
+}
