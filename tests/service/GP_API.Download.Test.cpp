@@ -1,6 +1,7 @@
 #include "GP_API.h"
 
 #include "GpStandIn.h"
+#include "GpTestSupport.h"
 #include "TestFiles.h"
 #include "ToolClass.nFile.h"
 #include "ToolClass.nStr.h"
@@ -15,43 +16,10 @@
 #include <memory>
 #include <zlib.h>
 
+using namespace GpTest;
+
 namespace {
 
-const QRegularExpression kStamp(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}: "));
-
-QStringList Bodies(const QStringList& ALog)
-{
-    QStringList bodies;
-    for (const QString& line : ALog)
-        bodies << QString(line).remove(kStamp);
-    return bodies;
-}
-
-int CountContaining(const QStringList& ALines, const QString& APart)
-{
-    return int(std::count_if(ALines.begin(), ALines.end(),
-                             [&](const QString& ALine) { return ALine.contains(APart); }));
-}
-
-TGPTiming FastTiming()
-{
-    TGPTiming timing;
-    timing.CsvAttemptPause = 1;
-    timing.CsvPoll = 5;
-    timing.CsvErrorPause = 2;
-    timing.SimulateShort = 1;
-    timing.SimulateLong = 1;
-    timing.SimulateRandomMin = 1;
-    timing.SimulateRandomMax = 3;
-    timing.CancelPoll = 5;
-    timing.TaskPoll = 5;
-    timing.TaskGraceTurn = 2;
-    timing.DownloadPassPause = 2;
-    timing.DownloadCancelPause = 2;
-    timing.DownloadFilePause = 1;
-    timing.DownloadFetchPause = 1;
-    return timing;
-}
 
 QByteArray PhotoBytes(int ASeed)
 {

@@ -1,6 +1,7 @@
 #include "GP_API.h"
 
 #include "GpStandIn.h"
+#include "GpTestSupport.h"
 #include "Sys.FormatSettings.h"
 
 #include <QDir>
@@ -19,47 +20,16 @@
 #include <memory>
 #include <stdexcept>
 
+using namespace GpTest;
+
 namespace {
 
 // "2024-03-07 14:05:09: " in front of every line.
-const QRegularExpression kStamp(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}: "));
 
 // The lines without their time stamps.
-QStringList Bodies(const QStringList& ALog)
-{
-    QStringList bodies;
-    for (const QString& line : ALog) {
-        const QRegularExpressionMatch match = kStamp.match(line);
-        bodies << (match.hasMatch() ? line.mid(match.capturedLength())
-                                    : QStringLiteral("<no stamp> ") + line);
-    }
-    return bodies;
-}
-
-int CountContaining(const QStringList& ALog, const QString& APart)
-{
-    return int(
-        std::count_if(ALog.begin(), ALog.end(), [&](const QString& ALine) { return ALine.contains(APart); }));
-}
-
 QString Joined(const QStringList& ALog)
 {
     return ALog.join(QLatin1Char('\n'));
-}
-
-TGPTiming FastTiming()
-{
-    TGPTiming timing;
-    timing.CsvAttemptPause = 1;
-    timing.CsvWaitLimit = 20000;
-    timing.CsvPoll = 5;
-    timing.CsvErrorPause = 2;
-    timing.SimulateShort = 1;
-    timing.SimulateLong = 1;
-    timing.SimulateRandomMin = 1;
-    timing.SimulateRandomMax = 3;
-    timing.CancelPoll = 5;
-    return timing;
 }
 
 QByteArray CsvText(const QStringList& ALines)
@@ -179,7 +149,7 @@ TEST(GP_API, LogLineFormats)
     const QStringList all = api.LogAll().mid(allBefore);
     ASSERT_EQ(all.size(), 5);
     for (const QString& line : all)
-        EXPECT_TRUE(kStamp.match(line).hasMatch()) << line.toStdString();
+        EXPECT_TRUE(GpTest::Stamp().match(line).hasMatch()) << line.toStdString();
     EXPECT_EQ(Bodies(all),
               (QStringList{QStringLiteral("Downloading ..."),
                            QStringLiteral("[GCSV]: AsyncWait: cnt=2 ms=251"), QStringLiteral("blank tag"),

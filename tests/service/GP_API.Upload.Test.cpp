@@ -1,6 +1,7 @@
 #include "GP_API.h"
 
 #include "GpStandIn.h"
+#include "GpTestSupport.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -14,46 +15,15 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using namespace GpTest;
+
 namespace {
 
-const QRegularExpression kStamp(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}: "));
 const QString kTime = QStringLiteral("\\(\\d\\d:\\d\\d:\\d\\d\\)\\.");
-
-QStringList Bodies(const QStringList& ALog)
-{
-    QStringList bodies;
-    for (const QString& line : ALog)
-        bodies << QString(line).remove(kStamp);
-    return bodies;
-}
-
-int CountContaining(const QStringList& ALines, const QString& APart)
-{
-    return int(std::count_if(ALines.begin(), ALines.end(),
-                             [&](const QString& ALine) { return ALine.contains(APart); }));
-}
 
 bool Matches(const QString& APattern, const QString& AText)
 {
     return QRegularExpression(QStringLiteral("^") + APattern + QStringLiteral("$")).match(AText).hasMatch();
-}
-
-TGPTiming FastTiming()
-{
-    TGPTiming timing;
-    timing.CsvAttemptPause = 1;
-    timing.CsvPoll = 5;
-    timing.CsvErrorPause = 2;
-    timing.SimulateShort = 1;
-    timing.SimulateLong = 1;
-    timing.SimulateRandomMin = 1;
-    timing.SimulateRandomMax = 3;
-    timing.CancelPoll = 5;
-    timing.TaskPoll = 5;
-    timing.TaskGraceTurn = 2;
-    timing.UploadTaskPause = 1;
-    timing.UploadStopPause = 2;
-    return timing;
 }
 
 // The file name, the time stamp and the result of a result line.
