@@ -1,23 +1,12 @@
 // Every text of every exported card goes through the mark-up renderer, so its speed bounds the
 // export: one card's four texts laid out and filled into a 300-DPI picture.
+#include "Bench.GuiApplication.h"
 #include "ToolObj.nHtmlText.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <benchmark/benchmark.h>
 
 namespace {
-
-// Fonts need a GUI application; the benchmark main does not make one.
-void EnsureGuiApplication()
-{
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "vemitra_bench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication application(argc, argv);
-}
 
 struct TCardText
 {

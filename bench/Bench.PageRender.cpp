@@ -3,13 +3,13 @@
 // rounded frame, rendered and encoded as a JPEG at quality 80, on one thread. Measured with the
 // same photo for every card, with a new 6000 x 4000 photo for every card (as in a real job), and
 // the decode of such a photo at its drawn size alone.
+#include "Bench.GuiApplication.h"
 #include "Obj.DocClientDocView.h"
 #include "Obj.DocTree.h"
 #include "Obj.DocView.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QLinearGradient>
@@ -23,17 +23,10 @@
 
 namespace {
 
-// Fonts need a GUI application; the benchmark main does not make one. Qt's image scaling may use
-// a thread pool; the cards are measured on one thread.
-void EnsureGuiApplication()
+// Qt's image scaling may use a thread pool; the cards are measured on one thread.
+void EnsureSingleThreadedGui()
 {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "vemitra_bench";
-        static char* argv[] = {name, nullptr};
-        static QGuiApplication application(argc, argv);
-    }
+    EnsureGuiApplication();
     QThreadPool::globalInstance()->setMaxThreadCount(1);
 }
 
@@ -206,7 +199,7 @@ struct TCard
 
 void RunCards(benchmark::State& state, bool ANewPhoto)
 {
-    EnsureGuiApplication();
+    EnsureSingleThreadedGui();
     const QStringList& photos = Photos().Files;
     TCard card;
     ResetPeakMemory();
@@ -241,7 +234,7 @@ BENCHMARK(BM_PageRenderCardNewPhoto)->Unit(benchmark::kMillisecond)->UseRealTime
 // The decode alone: a 6000 x 4000 JPEG read at the size the card draws it (300 x 400 covered).
 static void BM_PageRenderPhotoDecode(benchmark::State& state)
 {
-    EnsureGuiApplication();
+    EnsureSingleThreadedGui();
     const QStringList& photos = Photos().Files;
     ResetPeakMemory();
     int index = 0;

@@ -4,12 +4,12 @@
 // most a third of the time that one photo after another takes.
 #if __has_include("GpStandIn.h")
 
+#include "Bench.GuiApplication.h"
 #include "GP_API.h"
 #include "GpStandIn.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -18,17 +18,6 @@ namespace {
 constexpr int kPhotos = 200;
 constexpr int kPhotoBytes = 500 * 1024;
 constexpr int kAnswerMs = 50;
-
-// Event loops and the stand-in's pictures need an application; the benchmark main makes none.
-void EnsureGuiApplication()
-{
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "vemitra_bench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication application(argc, argv);
-}
 
 double SecondsOf(const QElapsedTimer& AWatch)
 {

@@ -25,11 +25,6 @@ bool sameText(const QString& A, const QString& B)
     return TnStr::IsSame(A, B, true);
 }
 
-QString boolText(bool AValue)
-{
-    return TnStr::BoolToStr(AValue, true);
-}
-
 // No current entry: -1, or an index beyond the entries.
 bool hasCurrent(const TFilteredList& AList)
 {
@@ -93,84 +88,82 @@ void TFilteredLists::FillTmpList()
     if (MatJob) {
         const TTmpList& templates = MatJob->TmpList();
         for (int i = 0; i < templates.Count(); ++i) {
-            const TTmpItem& tmp = *templates[i];
             auto item = std::make_unique<TFilteredItem>();
             TnStringList& values = item->NameValues;
-            values.AddPair(QStringLiteral("Filename"), templates.GetFilenameWithAbsPath(i));
-            values.AddPair(QStringLiteral("OutputAlbumName"), tmp.OutputAlbumName);
-            values.AddPair(QStringLiteral("OutputFormat"), tmp.OutputFormat);
-            values.AddPair(QStringLiteral("OutputImageType"), tmp.OutputImageType);
-            values.AddPair(QStringLiteral("OutputIsComposite"), boolText(tmp.OutputIsComposite));
-            values.AddPair(KeyLoopGroupPhoto, boolText(tmp.LoopGroupPhoto));
-            values.AddPair(KeyLoopIndivPhoto, boolText(tmp.LoopIndivPhoto));
+            // The template's stored pairs, without the check mark (the merge takes every
+            // template) and with the file name made absolute.
+            values.SetCommaText(templates.GetAsStr(i));
+            values.DeleteByName(QStringLiteral("IsChecked"));
+            values.SetValue(QStringLiteral("Filename"), templates.GetFilenameWithAbsPath(i));
             FTmpList.Add(std::move(item));
         }
     }
     AfterFill(FTmpList);
 }
 
+int TFilteredLists::FieldIndex(const QString& AName) const
+{
+    return CsvList ? CsvList->IndexOfField(AName) : -1;
+}
+
+QString TFilteredLists::Field(int ARow, int AFieldIndex) const
+{
+    return CsvList->GetValueStrByFieldIndex(ARow, AFieldIndex);
+}
+
+template <typename TTake> void TFilteredLists::FillFromRows(TFilteredList& AList, TTake ATake)
+{
+    AList.Clear();
+    if (CsvList)
+        for (int row = 0; row < CsvList->Count(); ++row)
+            if (ATake(row)) AddRowEntry(AList, row);
+    AfterFill(AList);
+}
+
 void TFilteredLists::FillGroupList()
 {
-    FGroupList.Clear();
-    if (CsvList) {
-        const int album = CsvList->IndexOfField(ColAlbum);
-        QString last;
-        for (int row = 0; row < CsvList->Count(); ++row) {
-            const QString value = CsvList->GetValueStrByFieldIndex(row, album);
-            if (sameText(value, last)) continue;
-            AddRowEntry(FGroupList, row);
-            last = value;
-        }
-    }
-    AfterFill(FGroupList);
+    const int album = FieldIndex(ColAlbum);
+    QString last;
+    FillFromRows(FGroupList, [&](int ARow) {
+        const QString value = Field(ARow, album);
+        if (sameText(value, last)) return false;
+        last = value;
+        return true;
+    });
 }
 
 void TFilteredLists::FillIndivList(const QString& AGroupname)
 {
-    FIndivList.Clear();
-    if (CsvList) {
-        const int album = CsvList->IndexOfField(ColAlbum);
-        const int type = CsvList->IndexOfField(ColType);
-        const int code = CsvList->IndexOfField(ColAccessCode);
-        QString last;
-        for (int row = 0; row < CsvList->Count(); ++row) {
-            const QString value = CsvList->GetValueStrByFieldIndex(row, code);
-            if (value == last || !sameText(CsvList->GetValueStrByFieldIndex(row, type), TypeIndividual) ||
-                !sameText(CsvList->GetValueStrByFieldIndex(row, album), AGroupname))
-                continue;
-            AddRowEntry(FIndivList, row);
-            last = value;
-        }
-    }
-    AfterFill(FIndivList);
+    const int album = FieldIndex(ColAlbum);
+    const int type = FieldIndex(ColType);
+    const int code = FieldIndex(ColAccessCode);
+    QString last;
+    FillFromRows(FIndivList, [&](int ARow) {
+        const QString value = Field(ARow, code);
+        if (value == last || !sameText(Field(ARow, type), TypeIndividual) ||
+            !sameText(Field(ARow, album), AGroupname))
+            return false;
+        last = value;
+        return true;
+    });
 }
 
 void TFilteredLists::FillGroupPhotoList(const QString& AGroupname)
 {
-    FGroupPhotoList.Clear();
-    if (CsvList) {
-        const int album = CsvList->IndexOfField(ColAlbum);
-        const int type = CsvList->IndexOfField(ColType);
-        for (int row = 0; row < CsvList->Count(); ++row)
-            if (sameText(CsvList->GetValueStrByFieldIndex(row, type), TypeGroup) &&
-                sameText(CsvList->GetValueStrByFieldIndex(row, album), AGroupname))
-                AddRowEntry(FGroupPhotoList, row);
-    }
-    AfterFill(FGroupPhotoList);
+    const int album = FieldIndex(ColAlbum);
+    const int type = FieldIndex(ColType);
+    FillFromRows(FGroupPhotoList, [&](int ARow) {
+        return sameText(Field(ARow, type), TypeGroup) && sameText(Field(ARow, album), AGroupname);
+    });
 }
 
 void TFilteredLists::FillIndivPhotoList(const QString& ACode)
 {
-    FIndivPhotoList.Clear();
-    if (CsvList) {
-        const int type = CsvList->IndexOfField(ColType);
-        const int code = CsvList->IndexOfField(ColAccessCode);
-        for (int row = 0; row < CsvList->Count(); ++row)
-            if (sameText(CsvList->GetValueStrByFieldIndex(row, code), ACode) &&
-                sameText(CsvList->GetValueStrByFieldIndex(row, type), TypeIndividual))
-                AddRowEntry(FIndivPhotoList, row);
-    }
-    AfterFill(FIndivPhotoList);
+    const int type = FieldIndex(ColType);
+    const int code = FieldIndex(ColAccessCode);
+    FillFromRows(FIndivPhotoList, [&](int ARow) {
+        return sameText(Field(ARow, code), ACode) && sameText(Field(ARow, type), TypeIndividual);
+    });
 }
 
 QString TFilteredLists::MakePhotoFilename(const TFilteredItem& AFilteredItem) const

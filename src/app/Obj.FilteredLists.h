@@ -6,7 +6,9 @@
 // The five lists are chained through their cursors: moving one refills the lists below it and
 // positions them on their first entry, so that whatever moved, everything below is consistent.
 // Screens follow the chain through OnAfterFill (a list was refilled) and OnItemIndexChange (a
-// list's cursor moved and everything below it is up to date).
+// list's cursor moved and everything below it is up to date). Moving the template cursor thus
+// reports: fill and move of the group photos, fill of the participants, fill and move of the
+// participant's photos, then the moves of the participants, the albums and the templates.
 
 #include "Obj.CsvList.h"
 #include "ToolClass.nStringList.h"
@@ -119,7 +121,13 @@ private:
     void PhotoListChange(TFilteredList& AList);
     void AfterFill(TFilteredList& AList);
     bool FlagOfCurrentTemplate(const QString& AName) const;
+    // -1 for a column the table lacks, or without a table.
+    int FieldIndex(const QString& AName) const;
+    QString Field(int ARow, int AFieldIndex) const;
     void AddRowEntry(TFilteredList& AList, int ARow);
+    // Empties AList, adds an entry for every row ATake(row) accepts, in table order, and ends as
+    // every fill does.
+    template <typename TTake> void FillFromRows(TFilteredList& AList, TTake ATake);
 
     TFilteredList FTmpList;
     TFilteredList FGroupList;

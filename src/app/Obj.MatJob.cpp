@@ -4,7 +4,6 @@
 #include "Obj.FilteredLists.h"
 #include "Sys.AtomicFile.h"
 #include "Sys.DocPairs.h"
-#include "Sys.Encoding.h"
 #include "Sys.Errors.h"
 #include "Sys.MessageBox.h"
 #include "Sys.NumberFormat.h"
@@ -13,8 +12,6 @@
 #include "ToolClass.nStr.h"
 #include "ToolClass.nSysTools.h"
 
-#include <QBuffer>
-#include <QFile>
 #include <algorithm>
 #include <string>
 
@@ -200,8 +197,7 @@ void TMatJob::LoadFromStringList(TStringList& AList, const QString& AFilename)
         FEdits.Add(takeValue(AList, KeyEdit + decimal(i)));
 
     FJobData.Clear();
-    for (int i = 0; i < AList.Count(); ++i)
-        FJobData.Add(AList[i]);
+    FJobData.AddStrings(AList);
 
     FFileName = AFilename;
 }
@@ -222,16 +218,14 @@ void TMatJob::LoadFromStream(QIODevice& AStream, const QString& AFilename)
 
 void TMatJob::LoadFromFile(const QString& AFilename)
 {
-    QFile file(AFilename);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(AFilename, file.errorString()));
-    LoadFromStream(file, AFilename);
+    TStringList list;
+    list.LoadFromFile(AFilename);
+    LoadFromStringList(list, AFilename);
 }
 
 void TMatJob::SaveToStringList(TnStringList& AList, const QString&) const
 {
-    for (int i = 0; i < FJobData.Count(); ++i)
-        AList.Add(FJobData[i]);
+    AList.AddStrings(FJobData);
     AList.SetValueInt(KeyTmpCount, FTmpList.Count());
     for (int i = 0; i < FTmpList.Count(); ++i)
         AList.AddPair(KeyTmp + decimal(i), FTmpList.GetAsStr(i));
@@ -251,9 +245,9 @@ bool TMatJob::SaveToStream(QIODevice* AStream, const QString& AFilename) const
 {
     if (!AStream) return false;
     try {
-        const QByteArray bytes = EncodeAnsiOrUtf8Bom(SaveToString(AFilename));
-        if (AStream->write(bytes) != bytes.size())
-            throw EWriteError(QStringLiteral("Stream write error: %1").arg(AStream->errorString()));
+        TnStringList list;
+        SaveToStringList(list, AFilename);
+        list.SaveToStream(*AStream);
         return true;
     } catch (const std::exception&) {
         ShowPlainMessage(SaveError);
@@ -265,14 +259,11 @@ bool TMatJob::SaveToFile(const QString& AFilename) const
 {
     const QString target = AFilename.isEmpty() ? FFileName : AFilename;
     if (target.isEmpty()) return false;
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    if (!SaveToStream(&buffer)) return false;
-    if (!WriteFileAtomic(target, buffer.data())) {
-        ShowPlainMessage(SaveError);
-        return false;
-    }
-    return true;
+    TnStringList list;
+    SaveToStringList(list);
+    if (WriteFileAtomic(target, list.EncodedText())) return true;
+    ShowPlainMessage(SaveError);
+    return false;
 }
 
 QString TMatJob::FolderJob() const

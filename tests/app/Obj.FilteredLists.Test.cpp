@@ -307,4 +307,12 @@ TEST(FilteredLists, TemplateEntriesAndTheirFlags)
 
     m.L.TmpList()[0]->NameValues.SetValue("LoopGroupPhoto", "maybe");
     EXPECT_THROW(m.L.LoopGroupPhoto(), EConvertError);
+
+    // Quotes, commas and "=" in a setting reach the entry unchanged.
+    m.Job.TmpList().AddTemplate("V.Tessora", true);
+    m.Job.TmpList()[2]->OutputAlbumName = "\"Q\" = 1, 2";
+    m.L.FillTmpList();
+    ASSERT_EQ(m.L.TmpList().Count(), 3);
+    EXPECT_EQ(m.L.TmpList()[2]->NameValues.GetValue("OutputAlbumName"), "\"Q\" = 1, 2");
+    EXPECT_EQ(m.L.TmpList()[2]->NameValues.Count(), 7);
 }

@@ -195,6 +195,29 @@ TEST(MatJob, JobFileIsAnsiWhenItFitsElseUtf8WithBom)
     EXPECT_EQ(loaded.TmpList()[0]->OutputAlbumName, QString::fromUtf8("Klasa \u0142"));
 }
 
+TEST(MatJob, JobFileWrittenElsewhereLoadsAndIsSavedInItsOwnForm)
+{
+    // 8-bit text without byte-order mark, lines ended by LF or CR alone.
+    TJobFolder folder;
+    writeAll(folder.FileName,
+             "GpPassword=caf\xE9\nTmpCount=1\rTmp0=Filename=a.Tessora,LoopGroupPhoto=False\n");
+    TMatJob job;
+    job.LoadFromFile(folder.FileName);
+    EXPECT_EQ(job.JobData().GetValue("GpPassword"), QString::fromUtf8("caf\u00e9"));
+    ASSERT_EQ(job.TmpList().Count(), 1);
+    EXPECT_EQ(job.TmpList()[0]->FileName, "a.Tessora");
+    EXPECT_FALSE(job.TmpList()[0]->LoopGroupPhoto);
+
+    ASSERT_TRUE(job.SaveToFile());
+    EXPECT_EQ(
+        readAll(folder.FileName),
+        QByteArray("GpPassword=caf\xE9\r\n"
+                   "TmpCount=1\r\n"
+                   "Tmp0=IsChecked=True,Filename=a.Tessora,OutputAlbumName=,OutputFormat=,"
+                   "OutputImageType=,OutputIsComposite=True,LoopGroupPhoto=False,LoopIndivPhoto=True\r\n"
+                   "EditCount=0\r\n"));
+}
+
 TEST(MatJob, FailedSavesKeepTheOldFileAndShowTheMessage)
 {
     TJobFolder folder;
