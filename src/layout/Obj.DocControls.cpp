@@ -99,10 +99,14 @@ void TDocControl::PaintWithEffects(QPainter& ACanvas, const TDocPaintContext& AC
                              PaintKey();
     if (!FEffectPictureValid || paintKey != FEffectPaintKey) {
         FEffectPicture = QImage();
-        const QSize box(int(std::ceil(FBoundsRect.width())), int(std::ceil(FBoundsRect.height())));
+        // Measured in double first: a damaged layout's item may be larger than any int.
+        const double width = std::ceil(FBoundsRect.width()), height = std::ceil(FBoundsRect.height());
+        const bool fits =
+            width >= 1 && height >= 1 && width * height <= double(TDocView::MaxScreenShotPixels);
+        const QSize box = fits ? QSize(int(width), int(height)) : QSize();
         const QMargins margins = Effects.Margins(box);
         const QSize size = box.grownBy(margins);
-        if (!box.isEmpty() && qint64(size.width()) * size.height() <= TDocView::MaxScreenShotPixels)
+        if (fits && qint64(size.width()) * size.height() <= TDocView::MaxScreenShotPixels)
             FEffectPicture = QImage(size, QImage::Format_ARGB32_Premultiplied);
         if (!FEffectPicture.isNull()) {
             FEffectPicture.fill(Qt::transparent);

@@ -1,11 +1,13 @@
 #include "Obj.DocEffects.h"
 
 #include "Obj.DocItemSettings.h"
+#include "Obj.DocView.h"
 #include "Sys.Errors.h"
 #include "Sys.NumberFormat.h"
 #include "ToolObj.nBevelEffect.h"
 
 #include <QPainter>
+#include <QtMath>
 #include <algorithm>
 #include <cmath>
 
@@ -28,7 +30,15 @@ quint32* Pixels(QImage& AImage)
 
 int ToByte(double AValue)
 {
-    return std::clamp(int(RoundHalfEven(AValue)), 0, 255);
+    return std::clamp(RoundToInt(AValue), 0, 255);
+}
+
+// An effect's reach in pixels, rounded. No picture is larger on a side than a page may be, so no
+// effect needs to reach further; a damaged layout's huge setting would otherwise ask for memory
+// without end (a bevel's blur allocates along its size) or overflow the picture's margins.
+int EffectPixels(double AValue)
+{
+    return std::clamp(RoundToInt(AValue), -TDocView::MaxScreenShotSide, TDocView::MaxScreenShotSide);
 }
 
 } // namespace
@@ -89,24 +99,24 @@ bool TDocEffects::operator==(const TDocEffects& O) const
 
 int TDocEffects::ShadowBlurRadius() const
 {
-    return std::max(0, int(RoundHalfEven(double(ShadowSoftness) * SoftnessFactor)));
+    return std::max(0, EffectPixels(double(ShadowSoftness) * SoftnessFactor));
 }
 
 QPoint TDocEffects::ShadowOffset() const
 {
-    const double angle = double(ShadowDirection) * 3.14159265358979323846 / 180;
-    return QPoint(int(RoundHalfEven(std::cos(angle) * double(ShadowDistance))),
-                  int(RoundHalfEven(std::sin(angle) * double(ShadowDistance))));
+    const double angle = qDegreesToRadians(double(ShadowDirection));
+    return QPoint(EffectPixels(std::cos(angle) * double(ShadowDistance)),
+                  EffectPixels(std::sin(angle) * double(ShadowDistance)));
 }
 
 int TDocEffects::BevelPixels() const
 {
-    return int(RoundHalfEven(double(BevelSize) * SizeFactor));
+    return EffectPixels(double(BevelSize) * SizeFactor);
 }
 
 int TDocEffects::BlurRadius() const
 {
-    return std::max(0, int(RoundHalfEven(double(GaussianBlurAmount) * SizeFactor)));
+    return std::max(0, EffectPixels(double(GaussianBlurAmount) * SizeFactor));
 }
 
 QMargins TDocEffects::Margins(const QSize& ASize) const
@@ -120,7 +130,7 @@ QMargins TDocEffects::Margins(const QSize& ASize) const
     }
     if (ReflectionEnabled) {
         const int length = int(std::ceil(std::clamp(double(ReflectionLength), 0.0, 1.0) * ASize.height()));
-        m.setBottom(m.bottom() + std::max(0, ReflectionOffset + length));
+        m.setBottom(m.bottom() + std::max(0, EffectPixels(ReflectionOffset) + length));
     }
     if (BevelEnabled) {
         const int margin = int(TnBevelEffect().GetOffset().x());
@@ -224,7 +234,7 @@ void TDocEffects::ApplyReflection(QImage& AVisual, const QRect& AContent) const
     }
     QPainter painter(&AVisual);
     painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
-    painter.drawImage(0, AContent.top() + AContent.height() + ReflectionOffset, mirror);
+    painter.drawImage(0, AContent.top() + AContent.height() + EffectPixels(ReflectionOffset), mirror);
 }
 
 void TDocEffects::ApplyBevel(QImage& AVisual) const

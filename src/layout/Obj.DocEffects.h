@@ -61,6 +61,7 @@ public:
     void ApplyBevel(QImage& AVisual) const;
     void ApplyGaussianBlur(QImage& AVisual) const;
 
+    // The effects' reach in pixels, each at most TDocView::MaxScreenShotSide either way.
     int ShadowBlurRadius() const;
     QPoint ShadowOffset() const;
     // Round(BevelSize x 5), halves to even.

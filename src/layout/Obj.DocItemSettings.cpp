@@ -280,7 +280,7 @@ void TDocMiscSettings::SetValueFloat(const QString& AName, float AValue)
 
 void TDocMiscSettings::SetValueInt(const QString& AName, int AValue)
 {
-    SetValueStr(AName, QString::number(AValue));
+    SetValueStr(AName, FormatFixed(AValue, 0));
 }
 
 QString TDocMiscSettings::AsStr() const

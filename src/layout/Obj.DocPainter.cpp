@@ -1,6 +1,7 @@
 #include "Obj.DocPainter.h"
 
 #include "Obj.DocTree.h"
+#include "Obj.DocView.h"
 #include "Sys.RectFit.h"
 #include "ToolClass.nStr.h"
 #include "ToolObj.Barcode1D.h"
@@ -109,6 +110,9 @@ bool PaintCode128(QPainter& ACanvas, const QRectF& ABox, quint32 AColor, const Q
     if (symbol.isEmpty()) return true;
     const QRectF target = FitRect(QRectF(QPointF(0, 0), symbol), ABox);
     if (target.isEmpty()) return true;
+    // No page is larger: the picture of a code beyond that (a damaged layout's) could not be
+    // allocated, and its size would not fit an int.
+    if (!(target.width() * target.height() <= double(TDocView::MaxScreenShotPixels))) return true;
     // Bars drawn as shapes at the fitted module width with exact coverage, not a one-pixel-per-module
     // picture stretched: every bar keeps its width, so the symbol scans at any size.
     const QSize size(int(std::ceil(target.width())), int(std::ceil(target.height())));
@@ -270,17 +274,7 @@ QString TDocPainter::EscapeMarkup(const QString& AValue)
 
 QString TDocPainter::ReplacePlaceholdersInMarkup(const TDocTree& ADocTree, const QString& AText)
 {
-    // The document's replacement, line by line in the same order, with the values escaped.
-    const TnStringList& list = ADocTree.PlaceHolderList();
-    QString result = AText;
-    for (int i = 0; i < list.Count(); ++i) {
-        const QString& line = list[i];
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        const QString name = eq >= 0 ? line.left(eq) : QString();
-        const QString value = eq >= 0 ? line.mid(eq + 1) : QString();
-        result.replace(QLatin1Char('[') + name + QLatin1Char(']'), EscapeMarkup(value), Qt::CaseInsensitive);
-    }
-    return result;
+    return ADocTree.ReplacePlaceHolders(AText, &EscapeMarkup);
 }
 
 QString TDocPainter::ChangeCase(const QString& AText, TDocTextCaseChange ACaseChange)

@@ -1,5 +1,6 @@
 #include "Obj.DocTree.h"
 
+#include "Sys.NumberFormat.h"
 #include "ToolClass.nRttiTools.h"
 
 #include <algorithm>
@@ -173,10 +174,9 @@ void TDocTreeBase::ClientsUpdateItems(TDocClient*)
 
 const QString TDocTree::DefaultPlaceHolders = QStringLiteral(
     "IndivPhotoLoop,GroupPhotoLoop,IndivPhoto1,IndivPhoto2,IndivPhoto3,IndivPhoto4,IndivPhoto5,IndivPhoto6,"
-    "IndivPhoto7,IndivPhoto8,IndivPhoto9,GroupPhoto1,GroupPhoto2,GroupPhoto3,GroupPhoto4,Access "
-    "Code,Firstname,"
-    "Lastname,Album,Group,Photo,Type,Gender,Birthdate,Institution,Identifier,Teacher,Expires,Street,Zip,City,"
-    "State");
+    "IndivPhoto7,IndivPhoto8,IndivPhoto9,GroupPhoto1,GroupPhoto2,GroupPhoto3,GroupPhoto4,Access Code,"
+    "Firstname,Lastname,Album,Group,Photo,Type,Gender,Birthdate,Institution,Identifier,Teacher,Expires,"
+    "Street,Zip,City,State");
 
 TDocTree::TDocTree()
 {
@@ -425,7 +425,7 @@ QString TDocTree::MakeUniqueCaption(const QString& ACaption) const
 {
     if (IsCaptionUnique(ACaption)) return ACaption;
     for (int i = 1;; ++i) {
-        const QString caption = ACaption + QLatin1Char('_') + QString::number(i);
+        const QString caption = ACaption + QLatin1Char('_') + FormatFixed(i, 0);
         if (IsCaptionUnique(caption)) return caption;
     }
 }
@@ -479,18 +479,22 @@ QString TDocTree::DumpToString() const
     return result;
 }
 
-QString TDocTree::ReplacePlaceHolders(const QString& AString) const
+QString TDocTree::ReplacePlaceHolders(const QString& AString, QString (*AValueForm)(const QString&)) const
 {
     QString result = AString;
     for (int i = 0; i < FPlaceHolderList.Count(); ++i) {
-        const QString& line = FPlaceHolderList[i];
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
         // A bare name has no "=" and so an empty name: its step only removes "[]".
-        const QString name = eq >= 0 ? line.left(eq) : QString();
-        const QString value = eq >= 0 ? line.mid(eq + 1) : QString();
-        result.replace(QLatin1Char('[') + name + QLatin1Char(']'), value, Qt::CaseInsensitive);
+        const QString value = FPlaceHolderList.ValueFromIndex(i);
+        result.replace(QLatin1Char('[') + FPlaceHolderList.Names(i) + QLatin1Char(']'),
+                       AValueForm ? AValueForm(value) : value, Qt::CaseInsensitive);
     }
     return result;
+}
+
+QString TDocTree::PlaceHolderName(const QString& ALine)
+{
+    const qsizetype eq = ALine.indexOf(QLatin1Char('='));
+    return eq >= 0 ? ALine.left(eq) : ALine;
 }
 
 void TDocTree::ClientsUpdateSelection(TDocClient* ADocClientSender)

@@ -170,8 +170,14 @@ public:
     void Enumerate(const TEnumProc& AProc, TEnumOptions AEnumOptions) const;
     // One line per item: indentation, kind, selection, caption.
     QString DumpToString() const;
-    // Replaces "[name]" (letter case ignored) by the value of every placeholder line in turn.
-    QString ReplacePlaceHolders(const QString& AString) const;
+    // Replaces "[name]" (letter case ignored) by the value of every placeholder line in turn; a
+    // line without "=" has an empty name and value. AValueForm, when given, turns each value into
+    // the form the text needs (mark-up wants its tag characters escaped).
+    QString ReplacePlaceHolders(const QString& AString,
+                                QString (*AValueForm)(const QString&) = nullptr) const;
+    // The name a placeholder line offers to choose or to match: the text before "=", or the whole
+    // line when it has none.
+    static QString PlaceHolderName(const QString& ALine);
 
     // UpdateSelection(CalcSelectionRect) to every observer but the sender.
     void ClientsUpdateSelection(TDocClient* ADocClientSender);

@@ -48,13 +48,6 @@ bool IsPicturePlaceHolder(const QString& AName)
     return AName.startsWith(QLatin1String("GroupPhoto")) || AName.startsWith(QLatin1String("IndivPhoto"));
 }
 
-// The name of a placeholder line: the text before "=", or the whole line when it has none.
-QString PlaceHolderName(const QString& ALine)
-{
-    const qsizetype eq = ALine.indexOf(QLatin1Char('='));
-    return eq >= 0 ? ALine.left(eq) : ALine;
-}
-
 using TPathConvert = QString (*)(const QString& ABasePath, const QString& AFileName);
 
 void ConvertPicturePlaceHolders(TStringList& AList, const QString& AFolder, TPathConvert AConvert)

@@ -3,14 +3,12 @@
 #include "Sys.StringList.h"
 #include "ToolClass.nFile.h"
 
-#include <functional>
-
 namespace {
 
-using TConvert = std::function<QString(const QString& ABasePath, const QString& AFileName)>;
+using TConvert = QString (*)(const QString& ABasePath, const QString& AFileName);
 
 QString ConvertLine(const QString& ACommaText, const QString& ABasePath, bool ASkipPlaceholders,
-                    const TConvert& AConvert)
+                    TConvert AConvert)
 {
     TStringList pairs;
     pairs.SetStrictDelimiter(true);
@@ -26,41 +24,30 @@ QString ConvertLine(const QString& ACommaText, const QString& ABasePath, bool AS
     return pairs.CommaText();
 }
 
-void ConvertLines(TStringList& ASL, const QString& ABasePath, bool ASkipPlaceholders,
-                  const TConvert& AConvert)
+void ConvertLines(TStringList& ASL, const QString& ABasePath, bool ASkipPlaceholders, TConvert AConvert)
 {
     for (int i = 0; i < ASL.Count(); ++i)
         ASL.SetStrings(i, ConvertLine(ASL[i], ABasePath, ASkipPlaceholders, AConvert));
-}
-
-QString ToRelative(const QString& ABasePath, const QString& AFileName)
-{
-    return TnPath::AbsToRelPathWithFilename(ABasePath, AFileName);
-}
-
-QString ToAbsolute(const QString& ABasePath, const QString& AFileName)
-{
-    return TnPath::RelToAbsPathWithFilename(ABasePath, AFileName);
 }
 
 } // namespace
 
 void TDocUtils::AbsToRelPaths(TStringList& ASL, const QString& ABasePath, bool ASkipPlaceholders)
 {
-    ConvertLines(ASL, ABasePath, ASkipPlaceholders, ToRelative);
+    ConvertLines(ASL, ABasePath, ASkipPlaceholders, &TnPath::AbsToRelPathWithFilename);
 }
 
 void TDocUtils::RelToAbsPaths(TStringList& ASL, const QString& ABasePath, bool ASkipPlaceholders)
 {
-    ConvertLines(ASL, ABasePath, ASkipPlaceholders, ToAbsolute);
+    ConvertLines(ASL, ABasePath, ASkipPlaceholders, &TnPath::RelToAbsPathWithFilename);
 }
 
 QString TDocUtils::AbsToRelPaths(const QString& ACommaText, const QString& ABasePath, bool ASkipPlaceholders)
 {
-    return ConvertLine(ACommaText, ABasePath, ASkipPlaceholders, ToRelative);
+    return ConvertLine(ACommaText, ABasePath, ASkipPlaceholders, &TnPath::AbsToRelPathWithFilename);
 }
 
 QString TDocUtils::RelToAbsPaths(const QString& ACommaText, const QString& ABasePath, bool ASkipPlaceholders)
 {
-    return ConvertLine(ACommaText, ABasePath, ASkipPlaceholders, ToAbsolute);
+    return ConvertLine(ACommaText, ABasePath, ASkipPlaceholders, &TnPath::RelToAbsPathWithFilename);
 }

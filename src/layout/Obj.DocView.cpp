@@ -56,7 +56,7 @@ bool TDocView::MakeScreenShot(QImage& ABitmap, TDocRenderReport* AReport) const
     if (picture.isNull()) return false;
     picture.fill(Qt::transparent);
     if (FPage->DPI > 0) {
-        const int dotsPerMeter = int(RoundHalfEven(double(FPage->DPI) / 0.0254));
+        const int dotsPerMeter = RoundToInt(double(FPage->DPI) / 0.0254);
         picture.setDotsPerMeterX(dotsPerMeter);
         picture.setDotsPerMeterY(dotsPerMeter);
     }

@@ -16,7 +16,7 @@ void TDocPairWriter::Add(const QString& AName, const QString& AValue)
 
 void TDocPairWriter::AddInt(const QString& AName, int AValue)
 {
-    Add(AName, QString::number(AValue));
+    Add(AName, FormatFixed(AValue, 0));
 }
 
 void TDocPairWriter::AddBool(const QString& AName, bool AValue)

@@ -185,6 +185,9 @@ QVector<TPlotGridLine> TSelectionGeometry::PlotGridLines(float ALength, float AF
     for (float x = 0; x < ALength; x += frequency) {
         const float q = x / frequency / marks;
         lines.push_back({x + 0.5f, std::trunc(x) == x && std::trunc(q) == q});
+        // Far enough out, adding the spacing no longer changes a single; the grid of a page that
+        // large (a damaged layout's) would otherwise never end.
+        if (!(x + frequency > x)) break;
     }
     return lines;
 }

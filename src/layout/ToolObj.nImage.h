@@ -26,36 +26,36 @@ public:
 
     // Every setter stores the value and asks for a repaint, also when the value is unchanged.
     THorzRectAlign BmpAlignH() const { return FBmpAlignH; }
-    void SetBmpAlignH(THorzRectAlign AValue);
+    void SetBmpAlignH(THorzRectAlign AValue) { Store(FBmpAlignH, AValue); }
     TVertRectAlign BmpAlignV() const { return FBmpAlignV; }
-    void SetBmpAlignV(TVertRectAlign AValue);
+    void SetBmpAlignV(TVertRectAlign AValue) { Store(FBmpAlignV, AValue); }
     // Relative offsets (-1..1) in Scaled mode, also a pixel shift of the destination.
     float BmpDeltaX() const { return FBmpDeltaX; }
-    void SetBmpDeltaX(float AValue);
+    void SetBmpDeltaX(float AValue) { Store(FBmpDeltaX, AValue); }
     float BmpDeltaY() const { return FBmpDeltaY; }
-    void SetBmpDeltaY(float AValue);
+    void SetBmpDeltaY(float AValue) { Store(FBmpDeltaY, AValue); }
     TBmpPaintMode BmpPaintMode() const { return FBmpPaintMode; }
-    void SetBmpPaintMode(TBmpPaintMode AValue);
+    void SetBmpPaintMode(TBmpPaintMode AValue) { Store(FBmpPaintMode, AValue); }
     float BmpScale() const { return FBmpScale; }
-    void SetBmpScale(float AValue);
+    void SetBmpScale(float AValue) { Store(FBmpScale, AValue); }
     TImgCropMode ImgCropMode() const { return FImgCropMode; }
-    void SetImgCropMode(TImgCropMode AValue);
+    void SetImgCropMode(TImgCropMode AValue) { Store(FImgCropMode, AValue); }
     TImgAutoRotateMode ImgAutoRotateMode() const { return FImgAutoRotateMode; }
-    void SetImgAutoRotateMode(TImgAutoRotateMode AValue);
+    void SetImgAutoRotateMode(TImgAutoRotateMode AValue) { Store(FImgAutoRotateMode, AValue); }
     // Background of the whole control and frame round it; the setters copy the given brush.
     const TDocBrush& Fill() const { return FFill; }
-    void SetFill(const TDocBrush& AValue);
+    void SetFill(const TDocBrush& AValue) { Store(FFill, AValue); }
     const TDocStrokeBrush& Stroke() const { return FStroke; }
-    void SetStroke(const TDocStrokeBrush& AValue);
+    void SetStroke(const TDocStrokeBrush& AValue) { Store(FStroke, AValue); }
     // Unsmoothed picture drawing; off.
     bool HighSpeed() const { return FHighSpeed; }
-    void SetHighSpeed(bool AValue);
+    void SetHighSpeed(bool AValue) { Store(FHighSpeed, AValue); }
     // The picture; a null (0 x 0) picture counts as none.
     const QImage& Bitmap() const { return FBitmap; }
-    void SetBitmap(const QImage& AValue);
+    void SetBitmap(const QImage& AValue) { Store(FBitmap, AValue); }
     // The caption of the missing-picture cross.
     const QString& TagString() const { return FTagString; }
-    void SetTagString(const QString& AValue);
+    void SetTagString(const QString& AValue) { Store(FTagString, AValue); }
 
     // Raised whenever the control should be painted again.
     std::function<void()> OnRepaint;
@@ -71,6 +71,12 @@ protected:
     void Repaint();
 
 private:
+    template <typename T> void Store(T& AField, const T& AValue)
+    {
+        AField = AValue;
+        Repaint();
+    }
+
     void PaintPicture(QPainter& ACanvas, const QRectF& R, float AOpacity) const;
     void PaintMissing(QPainter& ACanvas, const QRectF& R) const;
 

@@ -3,22 +3,23 @@
 // as "Name:Operation(item caption)#index", so that tests see who was told what in which order.
 // Hooks let a test call back into the document from inside a notification.
 
+#include "LayoutTestPrint.h"
 #include "Obj.DocTree.h"
 
 #include <QStringList>
 #include <functional>
-#include <ostream>
-
-// Readable failure messages for texts.
-inline void PrintTo(const QString& AText, std::ostream* AOut)
-{
-    *AOut << '"' << AText.toStdString() << '"';
-}
 
 class DocClientRecorder : public TDocClient
 {
 public:
     DocClientRecorder(QString AName, QStringList& ALog) : Name(std::move(AName)), Log(ALog) {}
+    // Registered as the next observer of ADocTree.
+    DocClientRecorder(QString AName, QStringList& ALog, TDocTree& ADocTree)
+        : DocClientRecorder(std::move(AName), ALog)
+    {
+        DocTree = &ADocTree;
+        ADocTree.DocClients() << this;
+    }
 
     QString Name;
     QStringList& Log;

@@ -252,4 +252,30 @@ TEST(DocEffects, SettingsAreReadWithTheirDefaultsAndDamagedValuesKeepThem)
     EXPECT_EQ(effects.BlurRadius(), 8); // 7.5 rounds to the even neighbour
 }
 
+TEST_F(DocEffectsTest, HugeSettingsOfADamagedLayoutStillPaint)
+{
+    // Far beyond any picture: the bevel's blur would ask for gigabytes and the margins would
+    // overflow. Each effect reaches at most as far as a page may be large.
+    const int limit = TDocView::MaxScreenShotSide;
+    for (const char* name :
+         {"BevelSize", "GaussianBlurAmount", "ShadowSoftness", "ShadowDistance", "ReflectionOffset"}) {
+        Doc.ClearWithNewPage();
+        SetPage(400, 300);
+        const PItem node = AddSquare(QRectF(50, 50, 100, 100), 0xFFFF0000, [name](TDocMiscSettings& S) {
+            for (const char* effect :
+                 {"BevelEnabled", "GaussianBlurEnabled", "ShadowEnabled", "ReflectionEnabled"})
+                S.SetValueBool(QLatin1String(effect), true);
+            S.SetValueStr(QLatin1String(name), QStringLiteral("2000000000"));
+        });
+        const TDocEffects& effects = Control(node)->Effects;
+        EXPECT_LE(effects.BevelPixels(), limit) << name;
+        EXPECT_LE(effects.BlurRadius(), limit) << name;
+        EXPECT_LE(effects.ShadowBlurRadius(), limit) << name;
+        EXPECT_LE(effects.ShadowOffset().x(), limit) << name;
+        QImage image;
+        EXPECT_NO_THROW(image = Render()) << name;
+        EXPECT_FALSE(image.isNull()) << name;
+    }
+}
+
 } // namespace

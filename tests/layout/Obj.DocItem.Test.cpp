@@ -5,6 +5,7 @@
 #include "Sys.FormatSettings.h"
 
 #include <QFont>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace {
@@ -448,13 +449,13 @@ TEST(DocItem, PairsReadBeforeAnErrorKeepTheirValues)
 TEST(DocItem, ReadingIsIndependentOfTheUsersDecimalSeparator)
 {
     TFormatSettings& format = GlobalFormatSettings();
-    const TFormatSettings saved = format;
+    // The process-wide format is restored on every way out, so that no other test sees ",".
+    const auto restore = qScopeGuard([&format, saved = format] { format = saved; });
     format.DecimalSeparator = QLatin1Char(',');
     TDocItem item;
     item.SetAsStr(LineWith(QStringLiteral("PosX"), QStringLiteral("PosX=10.5")));
     EXPECT_EQ(item.PosX, 10.5f);
     EXPECT_EQ(format.DecimalSeparator, QLatin1Char('.'));
-    format = saved;
 }
 
 // Every kind and every brush, corner, side, font, image and effect setting: written, read into a

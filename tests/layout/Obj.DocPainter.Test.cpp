@@ -1,5 +1,6 @@
 #include "Obj.DocPainter.h"
 
+#include "InkBounds.h"
 #include "LayoutTestPrint.h"
 #include "Obj.DocTree.h"
 #include "ToolClass.nGradientTools.h"
@@ -54,24 +55,9 @@ TDocStrokeBrush BlackStroke(float AThickness)
 const TCorners AllCorners{TCorner::TopLeft, TCorner::TopRight, TCorner::BottomLeft, TCorner::BottomRight};
 const TSides AllSides{TSide::Top, TSide::Left, TSide::Bottom, TSide::Right};
 
-bool IsWhite(QRgb APixel)
-{
-    return qRed(APixel) > 250 && qGreen(APixel) > 250 && qBlue(APixel) > 250;
-}
-
 int Grey(QRgb APixel)
 {
     return qGray(APixel);
-}
-
-// Bounds of the pixels that are not white.
-QRect Ink(const QImage& AImage)
-{
-    QRect ink;
-    for (int y = 0; y < AImage.height(); ++y)
-        for (int x = 0; x < AImage.width(); ++x)
-            if (!IsWhite(AImage.pixel(x, y))) ink |= QRect(x, y, 1, 1);
-    return ink;
 }
 
 TEST(DocPainter, SolidFillFillsTheBoxAndTheStrokeStaysInsideIt)
@@ -377,6 +363,22 @@ TEST(DocPainter, CodesThatCannotBeEncodedShowTheMarker)
     EXPECT_TRUE(encoded);
     EXPECT_EQ(redPixels(paint(TDocCodeKind::Barcode128, QStringLiteral("AB-12345"), encoded)), 0);
     EXPECT_TRUE(encoded);
+}
+
+TEST(DocPainter, ACodeFarLargerThanAnyPageIsLeftOut)
+{
+    // A damaged layout's code item: the picture of its bars would take gigabytes.
+    TDocItem item;
+    item.SizeX = 40000;
+    item.SizeY = 40000;
+    item.Fill = Solid(0xFF000000);
+    item.CodeKind = TDocCodeKind::Barcode128;
+    bool encoded = false;
+    const QImage image = Paint(100, 100, [&](QPainter& p) {
+        encoded = TDocPainter::PaintCode(p, item, QStringLiteral("AB-12345"), 1);
+    });
+    EXPECT_TRUE(encoded);
+    EXPECT_TRUE(Ink(image).isEmpty());
 }
 
 } // namespace

@@ -188,9 +188,7 @@ TEST(DocTree, ModifyItemsAnnouncesTwoPassesAndNothingWithoutSelection)
     f.Add(QStringLiteral("B"), QRectF(0, 0, 1, 1), true);
     f.Add(QStringLiteral("A"), QRectF(0, 0, 1, 1), true);
     QStringList log;
-    DocClientRecorder client(QStringLiteral("L"), log);
-    client.DocTree = &f.Doc;
-    f.Doc.DocClients() << &client;
+    DocClientRecorder client(QStringLiteral("L"), log, f.Doc);
 
     f.Doc.ModifyItems({TEnumOption::EnumForward, TEnumOption::SelectedOnly},
                       TModifyClientOperation::BringToFront);
@@ -241,9 +239,7 @@ TEST(DocTree, DeleteSelectedTellsObserversAndClearsADeletedFocus)
     f.Add(QStringLiteral("B"), QRectF(0, 0, 1, 1), true);
     f.Add(QStringLiteral("A"), QRectF(0, 0, 1, 1), true);
     QStringList log;
-    DocClientRecorder client(QStringLiteral("L"), log);
-    client.DocTree = &f.Doc;
-    f.Doc.DocClients() << &client;
+    DocClientRecorder client(QStringLiteral("L"), log, f.Doc);
 
     // Nothing selected: only the selection rectangle.
     f.Doc.DeSelectAll(false);

@@ -4,6 +4,7 @@
 #include "PlainMessageRecorder.h"
 #include "Sys.Encoding.h"
 #include "Sys.Errors.h"
+#include "TestFiles.h"
 #include "ToolClass.nFile.h"
 #include "ToolClass.nSysTools.h"
 #include "ToolObj.nClipboard.h"
@@ -15,11 +16,6 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
-
-#ifdef Q_OS_LINUX
-#include <csignal>
-#include <sys/resource.h>
-#endif
 
 namespace {
 
@@ -446,10 +442,8 @@ TEST(DocTreeStream, ReadsVersionOneAndTwoVersionlessAndRefusesOtherVersions)
         SCOPED_TRACE(c.Name);
         PlainMessageRecorder messages;
         QStringList log;
-        DocClientRecorder client(QStringLiteral("L"), log);
         TDocTree doc;
-        client.DocTree = &doc;
-        doc.DocClients() << &client;
+        DocClientRecorder client(QStringLiteral("L"), log, doc);
         Load(doc, c.Bytes);
         EXPECT_EQ(Captions(doc), c.Captions);
         EXPECT_EQ(messages.Messages, c.Messages);
@@ -642,19 +636,17 @@ TEST(DocTreeStream, AShortWriteFailsTheSaveAndKeepsTheOldFile)
 
     // The file system takes no more than 64 KiB: the write of the picture comes up short.
     PlainMessageRecorder messages;
-    struct rlimit previous = {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit = previous;
-    limit.rlim_cur = 64 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     bool saved = true;
-    try {
-        saved = doc.SaveToFile(path);
-    } catch (...) {
+    {
+        TFileSizeLimit limit(64 * 1024);
+        rlimit now = {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &now), 0);
+        ASSERT_EQ(now.rlim_cur, rlim_t(64 * 1024));
+        try {
+            saved = doc.SaveToFile(path);
+        } catch (...) {
+        }
     }
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_FALSE(saved);
     EXPECT_EQ(messages.Messages, QStringList{"Error in TDocTree.SaveToStream"});
@@ -726,9 +718,7 @@ TEST(DocTreeUndo, UndoTellsTheObserversAsALoadAndIgnoresANestedUndo)
     doc.AddUndoSnapshot();
 
     QStringList log;
-    DocClientRecorder client(QStringLiteral("L"), log);
-    client.DocTree = &doc;
-    doc.DocClients() << &client;
+    DocClientRecorder client(QStringLiteral("L"), log, doc);
     int nested = 0;
     client.OnInsertItem = [&](PItem) {
         ++nested;
@@ -899,9 +889,7 @@ TEST(DocTreeOverrides, RestoreEveryItemThatStillHasItsHash)
     const QByteArray before = Save(doc);
 
     QStringList log;
-    DocClientRecorder client(QStringLiteral("L"), log);
-    client.DocTree = &doc;
-    doc.DocClients() << &client;
+    DocClientRecorder client(QStringLiteral("L"), log, doc);
     ItemByCaption(doc, QStringLiteral("Frame")).PosX = 1;
     ItemByCaption(doc, QStringLiteral("Code")).SetText(QStringLiteral("changed"));
     ItemByCaption(doc, QStringLiteral("Ellipse")).Caption = QStringLiteral("Renamed");

@@ -3,6 +3,7 @@
 #include "CodeReader.h"
 #include "DocClientRecorder.h"
 #include "DocViewFixture.h"
+#include "InkBounds.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -23,20 +24,6 @@ protected:
     }
 };
 
-bool IsWhite(QRgb APixel)
-{
-    return qRed(APixel) > 250 && qGreen(APixel) > 250 && qBlue(APixel) > 250;
-}
-
-QRect Ink(const QImage& AImage, const QRect& AArea)
-{
-    QRect ink;
-    for (int y = AArea.top(); y <= AArea.bottom(); ++y)
-        for (int x = AArea.left(); x <= AArea.right(); ++x)
-            if (!IsWhite(AImage.pixel(x, y))) ink |= QRect(x, y, 1, 1);
-    return ink;
-}
-
 TEST_F(DocViewTest, PlaceholdersArePaintedLiterallyOrWithTheirValues)
 {
     Doc.PlaceHolderList().SetValue(QStringLiteral("Firstname"), QStringLiteral("Anna"));
@@ -47,14 +34,12 @@ TEST_F(DocViewTest, PlaceholdersArePaintedLiterallyOrWithTheirValues)
 
     // Switching tells every observer, so that each shows the item again.
     QStringList log;
-    DocClientRecorder recorder(QStringLiteral("L"), log);
-    recorder.DocTree = &Doc;
-    Doc.DocClients() << &recorder;
+    DocClientRecorder recorder(QStringLiteral("L"), log, Doc);
     View.SetReplacePlaceholders(false);
     EXPECT_EQ(LinesOf(log, QStringLiteral("L")).filter(QStringLiteral("UpdateItem(")).size(), 2);
     EXPECT_EQ(control->PaintedText(), QStringLiteral("[Firstname]"));
     const QImage literal = Render();
-    EXPECT_GT(Ink(literal, literal.rect()).width(), Ink(merged, merged.rect()).width());
+    EXPECT_GT(Ink(literal).width(), Ink(merged).width());
     Doc.DocClients().removeAll(&recorder);
 }
 

@@ -20,7 +20,9 @@ template <typename TPredicate> bool WaitUntil(TPredicate APredicate, int ATimeou
 // Processes events for AMs milliseconds, long enough for the short one-shot timers to fire.
 inline void Settle(int AMs = 50)
 {
+    // At least one pass, even when the thread was paused past the deadline before the first one.
     QDeadlineTimer deadline(AMs);
-    while (!deadline.hasExpired())
+    do
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!deadline.hasExpired());
 }

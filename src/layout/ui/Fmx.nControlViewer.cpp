@@ -157,10 +157,8 @@ void TnControlViewer::mouseMoveEvent(QMouseEvent* AEvent)
         if (AEvent->buttons() & Qt::LeftButton) {
             FKeepCentred = false;
             const QPointF delta = AEvent->position() - FMouse;
-            horizontalScrollBar()->setValue(horizontalScrollBar()->value() -
-                                            static_cast<int>(RoundHalfEven(delta.x())));
-            verticalScrollBar()->setValue(verticalScrollBar()->value() -
-                                          static_cast<int>(RoundHalfEven(delta.y())));
+            horizontalScrollBar()->setValue(horizontalScrollBar()->value() - RoundToInt(delta.x()));
+            verticalScrollBar()->setValue(verticalScrollBar()->value() - RoundToInt(delta.y()));
             FMouse = AEvent->position();
         }
     }

@@ -10,12 +10,8 @@ QString TDocTreeDlg::ShowPlaceHolderDialog(const TDocTree& ADocTree, const QStri
     TStringList choices;
     choices.SetStrictDelimiter(true);
     const TnStringList& placeholders = ADocTree.PlaceHolderList();
-    for (int i = 0; i < placeholders.Count(); ++i) {
-        const QString& line = placeholders[i];
-        if (line.isEmpty()) continue;
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        choices.Add(eq >= 0 ? line.left(eq) : line);
-    }
+    for (int i = 0; i < placeholders.Count(); ++i)
+        if (!placeholders[i].isEmpty()) choices.Add(TDocTree::PlaceHolderName(placeholders[i]));
 
     TnDlg dlg(nullptr, AStyleBook);
     dlg.SetButtonStyleLookup(AStyleBook.contains(QLatin1String("Dark"), Qt::CaseInsensitive)

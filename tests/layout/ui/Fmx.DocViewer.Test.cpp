@@ -1,9 +1,7 @@
 #include "Fmx.DocViewer.h"
 
-#include "Fmx.nControlViewer.h"
+#include "DocViewerFixture.h"
 #include "Fmx.nSelection.h"
-#include "Obj.DocClientDocViewer.h"
-#include "Obj.DocTree.h"
 #include "ViewerMouse.h"
 
 #include <QCoreApplication>
@@ -19,34 +17,16 @@ using namespace ViewerMouse;
 
 namespace {
 
-void Settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
 // The designer's visual page on a document with a 400 x 300 page at 300 DPI, shown in an
 // 800 x 600 view (so at zoom 2).
-class DocViewerTest : public ::testing::Test
+class DocViewerTest : public DocViewerFixture
 {
 protected:
-    TDocTree Doc;
-    TDocViewer Viewer;
-    TDocClientDocViewer Client;
-
     DocViewerTest()
     {
-        Client.DocTree = &Doc;
-        Client.SetDocViewer(&Viewer);
-        Viewer.DocTree = &Doc;
-        Doc.DocClients() << &Client;
-        View().resize(800, 600);
-        View().show();
-        Doc.ClearWithNewPage();
         SetPage(400, 300, TnUnits::Inch);
         Settle();
     }
-    ~DocViewerTest() override { Doc.DocClients().clear(); }
 
     TnControlViewer& View() { return *Viewer.ControlViewer(); }
     TnSelection& Frame() { return *Viewer.Selection(); }
@@ -299,16 +279,9 @@ const char* const SampleFileVariable = "VEMITRA_DOCVIEWER_SAMPLE_PNG";
 
 QImage RenderSample()
 {
-    TDocTree doc;
-    TDocViewer viewer;
-    TDocClientDocViewer client;
-    client.DocTree = &doc;
-    client.SetDocViewer(&viewer);
-    viewer.DocTree = &doc;
-    doc.DocClients() << &client;
-    viewer.ControlViewer()->resize(640, 480);
-    viewer.ControlViewer()->show();
-    doc.ClearWithNewPage();
+    ShownDocument shown(QSize(640, 480));
+    TDocTree& doc = shown.Doc;
+    TDocViewer& viewer = shown.Viewer;
     TDocItem& page = *doc.DocItems(doc.Page());
     page.SizeX = 600;
     page.SizeY = 380;
@@ -329,7 +302,6 @@ QImage RenderSample()
     viewer.ControlViewer()->SetControlScale(0.37f);
     QImage image;
     viewer.MakeScreenShot(image);
-    doc.DocClients().clear();
     return image;
 }
 

@@ -1,9 +1,9 @@
 #include "Fmx.nControlViewer.h"
 
+#include "EventLoop.h"
 #include "Fmx.nSelection.h"
 #include "ViewerMouse.h"
 
-#include <QCoreApplication>
 #include <QGraphicsRectItem>
 #include <QGraphicsWidget>
 #include <QScrollBar>
@@ -13,13 +13,6 @@
 using namespace ViewerMouse;
 
 namespace {
-// Lets the queued scroll-bar changes of the view happen.
-void Settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
 class ControlViewerTest : public ::testing::Test
 {
 protected:

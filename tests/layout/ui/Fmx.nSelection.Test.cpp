@@ -1,9 +1,9 @@
 #include "Fmx.nSelection.h"
 
+#include "EventLoop.h"
 #include "Fmx.nControlViewer.h"
 #include "ViewerMouse.h"
 
-#include <QCoreApplication>
 #include <QGraphicsRectItem>
 #include <QImage>
 #include <QPainter>
@@ -13,12 +13,6 @@
 using namespace ViewerMouse;
 
 namespace {
-void Settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
 // A page of 800 x 600 at zoom 1 in a view of that size, so that view and page pixels agree, with a
 // frame at (100, 100, 40, 30).
 class SelectionTest : public ::testing::Test

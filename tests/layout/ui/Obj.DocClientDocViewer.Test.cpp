@@ -1,38 +1,25 @@
 #include "Obj.DocClientDocViewer.h"
 
 #include "../DocClientRecorder.h"
-#include "Fmx.DocViewer.h"
-#include "Fmx.nControlViewer.h"
+#include "DocViewerFixture.h"
 #include "Fmx.nSelection.h"
-#include "Obj.DocTree.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 namespace {
 
-class DocClientDocViewerTest : public ::testing::Test
+// A second observer after the visual page records what the document sends.
+class DocClientDocViewerTest : public DocViewerFixture
 {
 protected:
-    TDocTree Doc;
-    TDocViewer Viewer;
-    TDocClientDocViewer Client;
     QStringList Log;
     DocClientRecorder Recorder{QStringLiteral("R"), Log};
 
     DocClientDocViewerTest()
     {
-        Client.DocTree = &Doc;
-        Client.SetDocViewer(&Viewer);
-        Viewer.DocTree = &Doc;
         Recorder.DocTree = &Doc;
-        Doc.DocClients() << &Client << &Recorder;
-        Viewer.ControlViewer()->resize(800, 600);
-        Viewer.ControlViewer()->show();
-        Doc.ClearWithNewPage();
-        QCoreApplication::processEvents();
+        Doc.DocClients() << &Recorder;
     }
-    ~DocClientDocViewerTest() override { Doc.DocClients().clear(); }
 
     PItem AddSquare(const QRectF& ABounds)
     {
