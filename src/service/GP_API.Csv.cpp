@@ -11,7 +11,6 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
-#include <QRandomGenerator>
 #include <QStringDecoder>
 #include <algorithm>
 #include <utility>
@@ -83,9 +82,7 @@ TGPRequest TGPApi::CsvRequest()
 {
     TGPRequest request = NewRequest(
         "POST", FUrlApi, QStringLiteral("/v4/jobs/%1/export-metadata").arg(FCurrentJobID), 2 * FTimeOut);
-    const int pauseMin = qMax(0, FTiming.SimulateRandomMin);
-    const int pauseMax = qMax(pauseMin, FTiming.SimulateRandomMax);
-    Simulated(request, int(QRandomGenerator::global()->bounded(pauseMin, pauseMax + 1)), 200, XCSV2);
+    Simulated(request, SimulatedTransferPause(), 200, XCSV2);
     FCsv.SetDelimiter(QLatin1Char(','));
     return request;
 }
@@ -190,46 +187,32 @@ void TGPApi::GetCsv_EXEC_ASYNC(int AAttempt)
         const TGPRequest request = CsvRequest();
         CancelTasks(false);
         auto task = std::make_shared<TGPTask>();
-        task->Serial = ++FTaskSerial;
         FTasks.push_back(task);
         fTaskInitialize = task;
 
         // The task reaches the client only through work handed to the user-interface thread;
         // the client's destructor waits until the task has let go.
         TGPApi* api = this;
-        QObject* context = FContext.get();
         const int cancelPoll = FTiming.CancelPoll;
-        QThreadPool::globalInstance()->start([api, context, task, request, AAttempt, cancelPoll] {
-            const auto log = [&](const QString& AText) {
-                HandOver(
-                    context, *task, [api, AText] { api->AddLog(AText, false, 1, QStringLiteral("GEA")); },
-                    cancelPoll);
-            };
-            log(QStringLiteral("CSV Async START (%1).").arg(AAttempt));
+        QThreadPool::globalInstance()->start([api, task, request, AAttempt, cancelPoll] {
+            const QString tag = QStringLiteral("GEA");
+            api->TaskLog(task.get(), QStringLiteral("CSV Async START (%1).").arg(AAttempt), false, 1, tag,
+                         cancelPoll);
             std::optional<TGPResponse> response;
             try {
                 QNetworkAccessManager manager;
                 response = Execute(manager, request, &task->Cancelled, cancelPoll);
             } catch (...) {
-                const std::exception_ptr error = std::current_exception();
-                HandOver(
-                    context, *task,
-                    [api, error] {
-                        try {
-                            std::rethrow_exception(error);
-                        } catch (...) {
-                            api->AddLogCurrentException(1, QStringLiteral("GEA1"));
-                        }
-                    },
-                    cancelPoll);
+                api->TaskLogException(task.get(), std::current_exception(), 1, QStringLiteral("GEA1"),
+                                      cancelPoll);
             }
-            log(QStringLiteral("CSV Async STOP."));
-            if (!task->Cancelled) {
-                const quint64 serial = task->Serial;
+            api->TaskLog(task.get(), QStringLiteral("CSV Async STOP."), false, 1, tag, cancelPoll);
+            // The completion holds on to its task, so no later task can be taken for it.
+            if (!task->Cancelled)
                 QMetaObject::invokeMethod(
-                    context, [api, serial, response] { api->GetCsv_EXEC_ASYNC_Finished(serial, response); },
+                    api->FContext.get(),
+                    [api, task, response] { api->GetCsv_EXEC_ASYNC_Finished(task.get(), response); },
                     Qt::QueuedConnection);
-            }
             task->Done.release();
         });
     } catch (...) {
@@ -237,10 +220,10 @@ void TGPApi::GetCsv_EXEC_ASYNC(int AAttempt)
     }
 }
 
-void TGPApi::GetCsv_EXEC_ASYNC_Finished(quint64 ASerial, const std::optional<TGPResponse>& AResponse)
+void TGPApi::GetCsv_EXEC_ASYNC_Finished(const TGPTask* ATask, const std::optional<TGPResponse>& AResponse)
 {
     // A late completion of an abandoned attempt is not the completion of the current one.
-    if (!fTaskInitialize || fTaskInitialize->Serial != ASerial || fTaskInitialize->Cancelled) return;
+    if (fTaskInitialize.get() != ATask || ATask->Cancelled) return;
     AddLog(QStringLiteral("CSV Async finished."), false, 1, QStringLiteral("CAF"));
     bool withError = true;
     if (AResponse && AResponse->Status == 200) {

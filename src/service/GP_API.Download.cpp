@@ -12,13 +12,12 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QRandomGenerator>
 #include <QThread>
 #include <QUrl>
+#include <algorithm>
 #include <zlib.h>
 
 struct TGPDownloadParams
@@ -37,18 +36,10 @@ struct TGPDownloadParams
 
 namespace {
 
-// The CRC-32 of IEEE 802.3, as zlib computes it.
+// The CRC-32 of IEEE 802.3, as zlib computes it; crc32_z takes any length in one call.
 quint32 Crc32(const QByteArray& AData)
 {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    // zlib takes at most uInt bytes per call.
-    qsizetype done = 0;
-    while (done < AData.size()) {
-        const qsizetype chunk = qMin<qsizetype>(AData.size() - done, 1 << 30);
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(AData.constData() + done), uInt(chunk));
-        done += chunk;
-    }
-    return quint32(crc);
+    return quint32(crc32_z(0L, reinterpret_cast<const Bytef*>(AData.constData()), size_t(AData.size())));
 }
 
 // "file_crc": hexadecimal text of one to eight digits.
@@ -130,34 +121,28 @@ QByteArray SamplePhotoRecord(const QString& APhotoId)
 }
 
 // The local file of a photo. The service's name loses any folder part; a name that is then no
-// file name at all fails the photo rather than naming the folder itself or its parent.
+// file name at all fails the photo rather than naming the folder itself or its parent. Windows
+// drops trailing dots and blanks from a name, so ". ." or "..." would name them there too.
 QString LocalPhotoFileName(const TGPDownloadParams& AParams, const QString& AServiceName)
 {
     const QString name = TGPApi::FileNameOnly(AServiceName);
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        throw EGPJsonError(QStringLiteral("\"%1\" is no usable file name").arg(AServiceName));
+    qsizetype end = name.size();
+    while (end > 0 && (name[end - 1] == QLatin1Char('.') || name[end - 1] == QLatin1Char(' ')))
+        --end;
+    if (end == 0) throw EGPJsonError(QStringLiteral("\"%1\" is no usable file name").arg(AServiceName));
     if (!AParams.SaveAsPhotoID) return AParams.Path + name;
     return nImportName::MakeImportFilename(nPath::ExcludeTrailingPathDelimiter(AParams.Path), name,
                                            AParams.PhotoId);
-}
-
-QByteArray ReadWholeFile(const QString& AFileName)
-{
-    QFile file(AFileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFileError(QStringLiteral("Cannot read \"%1\": %2").arg(AFileName, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EFileError(QStringLiteral("Cannot read \"%1\": %2").arg(AFileName, file.errorString()));
-    return bytes;
 }
 
 } // namespace
 
 QString TGPApi::FileNameOnly(const QString& AFileName)
 {
+    // The same folder parts as the import names drop.
     const qsizetype folderEnd =
-        qMax(AFileName.lastIndexOf(QLatin1Char('/')), AFileName.lastIndexOf(QLatin1Char('\\')));
+        std::max({AFileName.lastIndexOf(QLatin1Char('/')), AFileName.lastIndexOf(QLatin1Char('\\')),
+                  AFileName.lastIndexOf(QLatin1Char(':'))});
     return AFileName.mid(folderEnd + 1);
 }
 
@@ -185,10 +170,7 @@ TGPDownloadParams TGPApi::DownloadParams(int ARow, const QString& APath, const Q
     params.Fetch = NewRequest("GET", QString(), QString(), ATimeOut);
     params.Fetch.Token.clear();
     params.Fetch.Simulate = ASimulate;
-    const int pauseMin = qMax(0, FTiming.SimulateRandomMin);
-    const int pauseMax = qMax(pauseMin, FTiming.SimulateRandomMax);
-    Simulated(params.Fetch, int(QRandomGenerator::global()->bounded(pauseMin, pauseMax + 1)), 200,
-              SamplePhotoBytes());
+    Simulated(params.Fetch, SimulatedTransferPause(), 200, SamplePhotoBytes());
     params.PhotoCRCCheck = APhotoCRCCheck;
     params.SaveAsPhotoID = FSaveAsPhotoID;
     params.DownloadOverwrite = FDownloadOverwrite;
@@ -335,8 +317,20 @@ TGPApi::TDownloadOutcome TGPApi::DownloadPhoto(const TGPDownloadParams& AParams,
     }
 }
 
-bool TGPApi::PrepareDownloadFolder(QString& APath)
+bool TGPApi::PrepareDownload(QString& APath, int APasses)
 {
+    if (FCurrentJobID <= 0) {
+        AddLog(QStringLiteral("Error: No Job selected."), true, 9);
+        return false;
+    }
+    if (FCsv.Count() == 0) {
+        AddLog(QStringLiteral("No Photo-IDs loaded, please load CSV first."), true, 9);
+        return false;
+    }
+    if (APasses < 1) {
+        AddLog(QStringLiteral("Error: No download pass allowed (%1).").arg(APasses), true, 9);
+        return false;
+    }
     // An empty folder would become a lone delimiter, the root of the file system.
     if (APath.trimmed().isEmpty()) {
         AddLog(QStringLiteral("Error: No folder for the photos."), true, 9);
@@ -361,14 +355,7 @@ bool TGPApi::TASK_GetPhotos(const QString& APath, int ACompleteDownloadLoopTries
     std::vector<std::shared_ptr<TGPTask>> tasks;
     try {
         QString path = APath;
-        if (FCurrentJobID <= 0) {
-            AddLog(QStringLiteral("Error: No Job selected."), true, 9);
-        } else if (FCsv.Count() == 0) {
-            AddLog(QStringLiteral("No Photo-IDs loaded, please load CSV first."), true, 9);
-        } else if (ACompleteDownloadLoopTries < 1) {
-            AddLog(QStringLiteral("Error: No download pass allowed (%1).").arg(ACompleteDownloadLoopTries),
-                   true, 9);
-        } else if (PrepareDownloadFolder(path)) {
+        if (PrepareDownload(path, ACompleteDownloadLoopTries)) {
             AddLog(QStringLiteral("Downloading ..."), true, 9);
             fStop = false;
             const int n = FCsv.Count();
@@ -404,33 +391,7 @@ bool TGPApi::TASK_GetPhotos(const QString& APath, int ACompleteDownloadLoopTries
                 }
 
                 int reported = 0;
-                for (;;) {
-                    if (WaitForTasks(tasks, FTiming.TaskPoll)) {
-                        if (AnyTaskCancelled(tasks)) {
-                            AddLog(QStringLiteral("DTasksLoop: ") +
-                                       ExceptionLine(std::make_exception_ptr(
-                                           EGPTaskCancelled(QStringLiteral("Operation cancelled")))),
-                                   false, 1);
-                            fStop = false;
-                        } else {
-                            for (int turn = 1; turn <= FTiming.DownloadGraceTurns && FNumPhotosDownLoaded < n;
-                                 ++turn) {
-                                Pause(FTiming.TaskGraceTurn);
-                                if (turn % 8 == 0)
-                                    AddLog(QStringLiteral("NPD: ") + QString::number(FNumPhotosDownLoaded),
-                                           false, 1);
-                                Progress(100.0 * FNumPhotosDownLoaded / n);
-                            }
-                        }
-                        break;
-                    }
-                    if (fStop)
-                        for (int k = 0; k < n; ++k) {
-                            TGPTask* task = tasks[size_t(k)].get();
-                            if (!task || task->State == TGPTask::Finished) continue;
-                            CancelTask(*task);
-                            AddLog(QStringLiteral("CANCEL %1.").arg(k), false, 1);
-                        }
+                const bool complete = WaitForTransferTasks(tasks, [&] {
                     const int done = FNumPhotosDownLoaded;
                     if (done != reported) {
                         const int skipped = FNumPhotosSkipped;
@@ -439,6 +400,21 @@ bool TGPApi::TASK_GetPhotos(const QString& APath, int ACompleteDownloadLoopTries
                         reported = done;
                     }
                     Progress(100.0 * done / n);
+                });
+                if (!complete) {
+                    AddLog(QStringLiteral("DTasksLoop: ") +
+                               ExceptionLine(std::make_exception_ptr(
+                                   EGPTaskCancelled(QStringLiteral("Operation cancelled")))),
+                           false, 1);
+                    fStop = false;
+                } else {
+                    for (int turn = 1; turn <= FTiming.DownloadGraceTurns && FNumPhotosDownLoaded < n;
+                         ++turn) {
+                        Pause(FTiming.TaskGraceTurn);
+                        if (turn % 8 == 0)
+                            AddLog(QStringLiteral("NPD: ") + QString::number(FNumPhotosDownLoaded), false, 1);
+                        Progress(100.0 * FNumPhotosDownLoaded / n);
+                    }
                 }
 
                 stopped = stopped || FStopSignals != stops;
@@ -499,11 +475,7 @@ bool TGPApi::GetPhotos(const QString& APath)
     bool result = false;
     try {
         QString path = APath;
-        if (FCurrentJobID <= 0) {
-            AddLog(QStringLiteral("Error: No Job selected."), true, 9);
-        } else if (FCsv.Count() == 0) {
-            AddLog(QStringLiteral("No Photo-IDs loaded, please load CSV first."), true, 9);
-        } else if (PrepareDownloadFolder(path)) {
+        if (PrepareDownload(path, 1)) {
             const int n = FCsv.Count();
             QElapsedTimer watch;
             watch.start();

@@ -6,7 +6,6 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QRandomGenerator>
@@ -53,13 +52,7 @@ TGPRequest TGPApi::UploadRequest(const QString& AUrlUpload, const QString& AToke
 void TGPApi::SetUploadBody(TGPRequest& ARequest, const QString& AFileName, const QString& APhototype,
                            int AGalleryId)
 {
-    QFile file(AFileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFileError(QStringLiteral("Cannot read \"%1\": %2").arg(AFileName, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EFileError(QStringLiteral("Cannot read \"%1\": %2").arg(AFileName, file.errorString()));
-
+    const QByteArray bytes = ReadWholeFile(AFileName);
     QByteArray boundary;
     do
         boundary = "VemitraFormBoundary" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
@@ -285,36 +278,7 @@ bool TGPApi::RunUploadTasks(const std::vector<TUploadEntry>& AEntries, int AItem
     bool result = false;
     int reported = 0;
     try {
-        for (;;) {
-            if (WaitForTasks(tasks, FTiming.TaskPoll)) {
-                if (AnyTaskCancelled(tasks)) {
-                    AddLogException(EGPTaskCancelled(QStringLiteral("Operation cancelled")), 1,
-                                    QStringLiteral("TUP%1B").arg(AForm));
-                    if (fStop) Pause(FTiming.UploadStopPause);
-                    AddLog(QStringLiteral("Stopped, ") + counts(), true, 9);
-                    fStop = false;
-                    break;
-                }
-                // Every task counts its file as uploaded or failed before it ends; the grace
-                // wait only covers a count that has not arrived yet.
-                for (int turn = 1; turn <= FTiming.UploadGraceTurns &&
-                                   FNumPhotosUpLoaded + FNumUpTaskErrors < int(tasks.size());
-                     ++turn) {
-                    Pause(FTiming.TaskGraceTurn);
-                    Progress(percent());
-                }
-                fStop = false;
-                result = FNumPhotosUpLoaded == remaining;
-                AddLog(counts(), true, 9);
-                Progress(percent());
-                break;
-            }
-            if (fStop)
-                for (size_t i = 0; i < tasks.size(); ++i) {
-                    if (tasks[i]->State == TGPTask::Finished) continue;
-                    CancelTask(*tasks[i]);
-                    AddLog(QStringLiteral("CANCEL %1.").arg(i), false, 1);
-                }
+        const bool complete = WaitForTransferTasks(tasks, [&] {
             const int uploaded = FNumPhotosUpLoaded;
             if (uploaded != reported) {
                 AddLogProgress(uploaded + FNumPhotosSkipped, AItemCount, uploaded, remaining,
@@ -322,7 +286,26 @@ bool TGPApi::RunUploadTasks(const std::vector<TUploadEntry>& AEntries, int AItem
                 reported = uploaded;
             }
             Progress(percent());
+        });
+        if (!complete) {
+            AddLogException(EGPTaskCancelled(QStringLiteral("Operation cancelled")), 1,
+                            QStringLiteral("TUP%1B").arg(AForm));
+            if (fStop) Pause(FTiming.UploadStopPause);
+            AddLog(QStringLiteral("Stopped, ") + counts(), true, 9);
+        } else {
+            // Every task counts its file as uploaded or failed before it ends; the grace wait
+            // only covers a count that has not arrived yet.
+            for (int turn = 1; turn <= FTiming.UploadGraceTurns &&
+                               FNumPhotosUpLoaded + FNumUpTaskErrors < int(tasks.size());
+                 ++turn) {
+                Pause(FTiming.TaskGraceTurn);
+                Progress(percent());
+            }
+            result = FNumPhotosUpLoaded == remaining;
+            AddLog(counts(), true, 9);
+            Progress(percent());
         }
+        fStop = false;
     } catch (...) {
         // Only a progress handler that raises gets here: no further task starts.
         for (const auto& task : tasks)

@@ -7,11 +7,13 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QObject>
+#include <QRandomGenerator>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -147,8 +149,8 @@ TGPApi::TGPApi()
     FUrlApi = EnvOr("VEMITRA_GP_URL_API", kDefaultUrlApi);
     FUrlUpload = EnvOr("VEMITRA_GP_URL_UPLOAD", kDefaultUrlUpload);
 
-    // Qt's pool has no minimum; the sizing rule works from the defaults of the original
-    // platform's pool: minimum = logical processors, maximum = 25 times that.
+    // Qt's pool has no minimum; the sizing rule works from the defaults of a pool that keeps one
+    // worker per logical processor and allows 25 times that.
     const int processors = qMax(1, QThread::idealThreadCount());
     const int defaultMin = processors;
     const int defaultMax = 25 * processors;
@@ -329,6 +331,13 @@ void TGPApi::Simulated(TGPRequest& ARequest, int APause, int AStatus, const QByt
     ARequest.SimulatedBody = ABody;
 }
 
+int TGPApi::SimulatedTransferPause() const
+{
+    const int pauseMin = qMax(0, FTiming.SimulateRandomMin);
+    const int pauseMax = qMax(pauseMin, FTiming.SimulateRandomMax);
+    return int(QRandomGenerator::global()->bounded(pauseMin, pauseMax + 1));
+}
+
 TGPResponse TGPApi::Execute(const TGPRequest& ARequest)
 {
     return Execute(*FRESTClient, ARequest, nullptr, FTiming.CancelPoll);
@@ -406,6 +415,20 @@ TGPResponse TGPApi::Execute(QNetworkAccessManager& AManager, const TGPRequest& A
     response.Status = status.toInt();
     response.StatusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     response.Content = reply->readAll();
+    // Qt now and then hands on a body that broke off, without an error, when the server closes
+    // the connection; the announced length shows it. A compressed body announces the length
+    // before decompression, so it cannot be checked this way.
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (encoding.isEmpty() || encoding == "identity") {
+        for (const QByteArray& announced : reply->rawHeader("Content-Length").split(',')) {
+            bool ok = false;
+            const qint64 length = announced.trimmed().toLongLong(&ok);
+            if (ok && length != response.Content.size())
+                throw EGPNetworkError(QStringLiteral("The reply broke off after %1 of %2 bytes")
+                                          .arg(response.Content.size())
+                                          .arg(length));
+        }
+    }
     response.Json = ParseJson(response.Content);
     return response;
 }
@@ -413,29 +436,6 @@ TGPResponse TGPApi::Execute(QNetworkAccessManager& AManager, const TGPRequest& A
 void TGPApi::RaiseStatusError(const TGPResponse& AResponse)
 {
     throw EGPStatusError(QStringLiteral("%1 %2").arg(AResponse.Status).arg(AResponse.StatusText));
-}
-
-bool TGPApi::HandOver(QObject* AContext, const TGPTask& ATask, const std::function<void()>& AWork,
-                      int ACancelPoll)
-{
-    if (ATask.Cancelled) return false;
-    auto ran = std::make_shared<QSemaphore>();
-    QMetaObject::invokeMethod(
-        AContext,
-        [AWork, ran] {
-            try {
-                AWork();
-            } catch (...) {
-                // Nothing crosses the event loop.
-            }
-            ran->release();
-        },
-        Qt::QueuedConnection);
-    // Polled rather than blocked on, so that a cancelled task never waits for a thread that
-    // is itself waiting for the task (the client's destructor).
-    while (!ran->tryAcquire(1, qMax(1, ACancelPoll)))
-        if (ATask.Cancelled) return false;
-    return true;
 }
 
 void TGPApi::Pause(int AMs)
@@ -456,6 +456,17 @@ QString TGPApi::ExceptionLine(const std::exception_ptr& AError)
     }
 }
 
+QByteArray TGPApi::ReadWholeFile(const QString& AFileName)
+{
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("Cannot read \"%1\": %2").arg(AFileName, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EFileError(QStringLiteral("Cannot read \"%1\": %2").arg(AFileName, file.errorString()));
+    return bytes;
+}
+
 QString TGPApi::ElapsedText(qint64 AMs)
 {
     return nStr::TimeToStr(double(AMs) / 86400000.0, QStringLiteral("hh:nn:ss"));
@@ -466,10 +477,27 @@ QString TGPApi::ElapsedText(qint64 AMs)
 
 void TGPApi::TaskRun(const TGPTask* ATask, const std::function<void()>& AWork, int ACancelPoll)
 {
-    if (ATask)
-        HandOver(FContext.get(), *ATask, AWork, ACancelPoll);
-    else
+    if (!ATask) {
         AWork();
+        return;
+    }
+    if (ATask->Cancelled) return;
+    auto ran = std::make_shared<QSemaphore>();
+    QMetaObject::invokeMethod(
+        FContext.get(),
+        [AWork, ran] {
+            try {
+                AWork();
+            } catch (...) {
+                // Nothing crosses the event loop.
+            }
+            ran->release();
+        },
+        Qt::QueuedConnection);
+    // Polled rather than blocked on, so that a cancelled task never waits for a thread that is
+    // itself waiting for the task (the client's destructor).
+    while (!ran->tryAcquire(1, qMax(1, ACancelPoll)))
+        if (ATask->Cancelled) return;
 }
 
 void TGPApi::TaskLog(const TGPTask* ATask, const QString& AMsg, bool ANotify, int ALevel, const QString& ATag,
@@ -496,7 +524,6 @@ void TGPApi::TaskLogException(const TGPTask* ATask, const std::exception_ptr& AE
 
 void TGPApi::StartTask(const std::shared_ptr<TGPTask>& ATask)
 {
-    ATask->Serial = ++FTaskSerial;
     FTasks.push_back(ATask);
     FThreadpool.start([ATask] {
         int waiting = TGPTask::Waiting;
@@ -539,10 +566,22 @@ bool TGPApi::WaitForTasks(const std::vector<std::shared_ptr<TGPTask>>& ATasks, i
     return allEnded();
 }
 
-bool TGPApi::AnyTaskCancelled(const std::vector<std::shared_ptr<TGPTask>>& ATasks)
+bool TGPApi::WaitForTransferTasks(const std::vector<std::shared_ptr<TGPTask>>& ATasks,
+                                  const std::function<void()>& AOnTurn)
 {
-    return std::any_of(ATasks.begin(), ATasks.end(),
-                       [](const std::shared_ptr<TGPTask>& ATask) { return ATask && ATask->CancelRequested; });
+    while (!WaitForTasks(ATasks, FTiming.TaskPoll)) {
+        if (fStop)
+            for (size_t i = 0; i < ATasks.size(); ++i) {
+                TGPTask* task = ATasks[i].get();
+                if (!task || task->State == TGPTask::Finished) continue;
+                CancelTask(*task);
+                AddLog(QStringLiteral("CANCEL %1.").arg(i), false, 1);
+            }
+        AOnTurn();
+    }
+    return std::none_of(ATasks.begin(), ATasks.end(), [](const std::shared_ptr<TGPTask>& ATask) {
+        return ATask && ATask->CancelRequested;
+    });
 }
 
 void TGPApi::ForgetEndedTasks()

@@ -104,7 +104,6 @@ struct TGPResponse
 // longer touches anything of the client.
 struct TGPTask
 {
-    quint64 Serial = 0;
     // The client is going away or no longer wants the result: requests end, hand-overs are dropped.
     std::atomic<bool> Cancelled{false};
     QSemaphore Done;
@@ -319,8 +318,8 @@ public:
     bool CsvContainsFileName(const QString& AFileName, const QString& AGalleryName);
     // The same against the album CurrentGalleryId.
     bool CsvContainsFileName(const QString& AFileName);
-    // The part after the last "/" or "\", on every platform: names from the service and from
-    // other computers carry either.
+    // The part after the last "/", "\" or drive colon, on every platform: names from the service
+    // and from other computers carry any of them.
     static QString FileNameOnly(const QString& AFileName);
 
     // Sorts the array by the text of one member, descending, by character code; a missing
@@ -346,6 +345,8 @@ private:
     TGPRequest CsvRequest();
     // Simulation mode: fills in the sample reply that stands for the service's.
     void Simulated(TGPRequest& ARequest, int APause, int AStatus, const QByteArray& ABody) const;
+    // Simulation mode: a random time that stands for a longer transfer.
+    int SimulatedTransferPause() const;
     // On the user-interface thread, with the client's manager.
     TGPResponse Execute(const TGPRequest& ARequest);
     // On any thread; waits in an event loop of its own. Raises EGPNetworkError when no reply
@@ -353,10 +354,6 @@ private:
     static TGPResponse Execute(QNetworkAccessManager& AManager, const TGPRequest& ARequest,
                                const std::atomic<bool>* ACancel, int ACancelPoll);
     [[noreturn]] static void RaiseStatusError(const TGPResponse& AResponse);
-    // From a worker task: runs AWork on the user-interface thread (in AContext) and waits for it;
-    // false when the task was cancelled before AWork ran to its end.
-    static bool HandOver(QObject* AContext, const TGPTask& ATask, const std::function<void()>& AWork,
-                         int ACancelPoll);
     // Waits, running the event loop.
     void Pause(int AMs);
     void Progress(double AValue);
@@ -367,9 +364,12 @@ private:
     static bool IsHeaderToken(const QString& AText);
     // "EClass: message" of an exception.
     static QString ExceptionLine(const std::exception_ptr& AError);
+    // The whole file; raises EFileError when it cannot be read.
+    static QByteArray ReadWholeFile(const QString& AFileName);
 
-    // --- Transfer tasks. With a null task the work runs at once (on the user-interface thread);
-    // otherwise it is handed over and the task waits for it.
+    // --- Worker tasks. With a null task the work runs at once (on the user-interface thread);
+    // otherwise it is handed over to that thread and the task waits for it, unless the task is
+    // cancelled meanwhile.
     void TaskRun(const TGPTask* ATask, const std::function<void()>& AWork, int ACancelPoll);
     void TaskLog(const TGPTask* ATask, const QString& AMsg, bool ANotify, int ALevel, const QString& ATag,
                  int ACancelPoll);
@@ -382,7 +382,11 @@ private:
     static bool TaskEnded(const TGPTask* ATask);
     // Waits up to AMs (running the event loop) for every task to end; true when they have.
     bool WaitForTasks(const std::vector<std::shared_ptr<TGPTask>>& ATasks, int AMs);
-    static bool AnyTaskCancelled(const std::vector<std::shared_ptr<TGPTask>>& ATasks);
+    // The wait of a transfer run: polls until every task has ended; at every turn a stop
+    // cancels the tasks that have not finished ("CANCEL <index>.") and AOnTurn reports. False
+    // when a stop cancelled any of them.
+    bool WaitForTransferTasks(const std::vector<std::shared_ptr<TGPTask>>& ATasks,
+                              const std::function<void()>& AOnTurn);
     // Drops the tasks that have let go of the client.
     void ForgetEndedTasks();
     // "hh:nn:ss" of a span in milliseconds.
@@ -402,8 +406,9 @@ private:
     // lines and the CRC result are handed over; without one it runs on the user-interface thread.
     TDownloadOutcome DownloadPhoto(const TGPDownloadParams& AParams, QNetworkAccessManager& AManager,
                                    const TGPTask* ATask);
-    // Prepares the folder; false (logged) when there is none to write into.
-    bool PrepareDownloadFolder(QString& APath);
+    // Checks what a download needs (job, rows, passes) and prepares the folder; false (logged)
+    // when something is missing.
+    bool PrepareDownload(QString& APath, int APasses);
 
     // --- Photo upload.
     std::shared_ptr<TGPTask> UpTaskCreate(const QString& AFileName, const QString& APhototype,
@@ -440,7 +445,7 @@ private:
     // --- CSV.
     bool GetCsv_EXEC();
     void GetCsv_EXEC_ASYNC(int AAttempt);
-    void GetCsv_EXEC_ASYNC_Finished(quint64 ASerial, const std::optional<TGPResponse>& AResponse);
+    void GetCsv_EXEC_ASYNC_Finished(const TGPTask* ATask, const std::optional<TGPResponse>& AResponse);
     // Raises when the reply cannot be loaded (no text, no header).
     void LoadCsvReply(const QByteArray& AContent);
     void SaveRawCsv(const QString& AText) const;
@@ -493,7 +498,6 @@ private:
     // The background CSV request of the current attempt, and every task that may still run.
     std::shared_ptr<TGPTask> fTaskInitialize;
     std::vector<std::shared_ptr<TGPTask>> FTasks;
-    quint64 FTaskSerial = 0;
     bool frequestCompleted = false;
     bool frequestCompletedWithError = false;
 

@@ -27,11 +27,6 @@ TGPJsonWriter& TGPJsonWriter::Add(const QString& AName, qint64 AValue)
     return Add(AName, QJsonValue(AValue));
 }
 
-TGPJsonWriter& TGPJsonWriter::AddNull(const QString& AName)
-{
-    return Add(AName, QJsonValue(QJsonValue::Null));
-}
-
 TGPJsonWriter& TGPJsonWriter::Add(const QString& AName, const QJsonValue& AValue)
 {
     if (!FMembers.isEmpty()) FMembers += ',';

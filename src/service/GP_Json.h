@@ -1,5 +1,5 @@
 #pragma once
-// JSON pieces of the photo-service client that Qt's JSON classes do not give: request bodies
+// JSON helpers of the photo-service client that Qt's JSON classes do not give: request bodies
 // whose members keep the order they were added in (QJsonObject sorts its keys, and the service's
 // examples and the stand-in's request log show the order), and the reading rules of the
 // service's replies (identifiers arrive as numbers or as decimal strings; a member the client
@@ -28,7 +28,6 @@ public:
     TGPJsonWriter& Add(const QString& AName, qint64 AValue);
     TGPJsonWriter& Add(const QString& AName, int AValue) { return Add(AName, qint64(AValue)); }
     TGPJsonWriter& Add(const QString& AName, const QJsonValue& AValue);
-    TGPJsonWriter& AddNull(const QString& AName);
     QByteArray ToJson() const;
 
     // One JSON value as compact text ("\"a\\\"b\"", "12", "null").

@@ -7,6 +7,7 @@
 #include "ToolClass.nStr.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -14,12 +15,12 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
 #include <zlib.h>
 
 using namespace GpTest;
 
 namespace {
-
 
 QByteArray PhotoBytes(int ASeed)
 {
@@ -33,25 +34,14 @@ quint32 Crc(const QByteArray& ABytes)
 
 } // namespace
 
-class GP_APIDownload : public ::testing::Test
+class GP_APIDownload : public JobFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Folder.isValid());
-        ASSERT_TRUE(Server.Start());
-        Api = std::make_unique<TGPApi>();
-        Api->SetUrlAuth(Server.UrlAuth());
-        Api->SetUrlApi(Server.UrlApi());
-        Api->SetUrlUpload(Server.UrlUpload());
-        Api->SetTiming(FastTiming());
-        Api->SetTimeOut(10000);
-        Api->SetToken(Server.IssueToken());
-        GpStandInJob job;
-        job.Name = QStringLiteral("School");
-        Job = Server.AddJob(job);
+        JobFixture::SetUp();
+        if (HasFatalFailure()) return;
         Gallery = Server.AddGallery(Job, QStringLiteral("Class 1a"));
-        Api->SetCurrentJobID(int(Job));
         Import = QDir(Folder.path()).filePath(QStringLiteral("Job/Import"));
     }
 
@@ -81,13 +71,7 @@ protected:
 
     QString ImportFile(const QString& AName) const { return QDir(Import).filePath(AName); }
     QStringList ImportFiles() const { return QDir(Import).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
-    QStringList LogAll() const { return Bodies(Api->LogAll()); }
-    QStringList LogFrom(int AFrom) const { return Bodies(Api->LogAll().mid(AFrom)); }
 
-    QTemporaryDir Folder;
-    GpStandIn Server;
-    std::unique_ptr<TGPApi> Api;
-    qint64 Job = 0;
     qint64 Gallery = 0;
     QString Import;
     QHash<QString, QByteArray> Bytes;
@@ -120,6 +104,7 @@ TEST(GP_APIDownloadDefaults, FileNameOnlyTakesEitherSeparator)
         {"../../x.jpg", "x.jpg"},
         {"..\\..\\x.jpg", "x.jpg"},
         {"a/b\\c.jpg", "c.jpg"},
+        {"C:name.jpg", "name.jpg"},
         {"plain.jpg", "plain.jpg"},
         {"folder/", ""},
         {"", ""},
@@ -182,9 +167,10 @@ TEST_F(GP_APIDownload, ThreeMatchingPhotosInOnePass)
 
 TEST_F(GP_APIDownload, CountsAreReportedWhileTasksRun)
 {
-    // More photos than workers, so that some are done while others still run.
+    // More photos than workers, so that some are done while others still run; the delay leaves
+    // the waiting thread many turns between the first photos and the last.
     AddPhotos(12);
-    Server.SetDelay(GpEndpoint::PhotoRecord, 100);
+    Server.SetDelay(GpEndpoint::PhotoRecord, 250);
     QStringList notified;
     Api->OnMessage = [&](TObject*, const QString& AMsg) { notified << AMsg; };
     std::vector<double> progress;
@@ -367,6 +353,26 @@ TEST_F(GP_APIDownload, ServiceNamesStayInsideTheImportFolder)
         EXPECT_EQ(CountContaining(lines, QStringLiteral("DTask %1: EGPJsonError: ").arg(row)), 2) << row;
 }
 
+TEST_F(GP_APIDownload, DriveAndDotOnlyNamesStayInsideTheImportFolder)
+{
+    // Windows reads "C:" as a drive and drops trailing dots and blanks, so "..." and ". ." would
+    // name the folder or its parent there.
+    const QStringList names{QStringLiteral("C:w.jpg"), QStringLiteral("..."), QStringLiteral(". ."),
+                            QStringLiteral(".. ")};
+    for (int i = 0; i < names.size(); ++i)
+        AddPhoto(names[i], PhotoBytes(i));
+    LoadCsv();
+    const int from = Api->LogAll().size();
+
+    EXPECT_FALSE(Api->TASK_GetPhotos(Import, 1));
+    EXPECT_EQ(Api->NumPhotosDownLoaded(), 1);
+    EXPECT_EQ(ImportFiles(), QStringList{QStringLiteral("w.jpg")});
+    EXPECT_EQ(readAll(ImportFile(QStringLiteral("w.jpg"))), PhotoBytes(0));
+    const QStringList lines = LogFrom(from);
+    for (int row = 1; row < 4; ++row)
+        EXPECT_EQ(CountContaining(lines, QStringLiteral("DTask %1: EGPJsonError: ").arg(row)), 1) << row;
+}
+
 TEST_F(GP_APIDownload, SaveAsPhotoIdAddsTheShortHash)
 {
     const QString id = AddPhoto(QStringLiteral("IMG_0001.JPG"), PhotoBytes(1));
@@ -417,6 +423,26 @@ TEST_F(GP_APIDownload, StopDuringThePassEndsTheDownload)
     Server.FailRequests(GpEndpoint::ExportCsv, 500, 1);
     EXPECT_TRUE(Api->GetCsv(false));
     EXPECT_EQ(LogAll().last(), QStringLiteral("GetCSV finished (2) (+)."));
+}
+
+TEST_F(GP_APIDownload, ClientCanGoWhileItsTasksRun)
+{
+    AddPhotos(20);
+    Server.SetDelay(GpEndpoint::PhotoRecord, 30000);
+    // A handler that raises ends the download at once and leaves its tasks running.
+    Api->OnProgress = [&](TObject*, double) {
+        if (Server.RequestCount(GpEndpoint::PhotoRecord) > 0) throw std::runtime_error("handler failed");
+    };
+    EXPECT_FALSE(Api->TASK_GetPhotos(Import, 1));
+    EXPECT_EQ(CountContaining(LogAll(), QStringLiteral("[TGP2]: ")), 1);
+    EXPECT_EQ(Api->NumPhotosDownLoaded(), 0);
+    // The destructor ends the waiting tasks and waits until they have let go of the client.
+    QElapsedTimer watch;
+    watch.start();
+    Api.reset();
+    EXPECT_LT(watch.elapsed(), 10000);
+    EXPECT_LT(Server.RequestCount(GpEndpoint::PhotoRecord), 20);
+    EXPECT_EQ(Server.RequestCount(GpEndpoint::PhotoFile), 0);
 }
 
 TEST_F(GP_APIDownload, RefusedBeforeAnyRequest)

@@ -24,9 +24,7 @@ using namespace GpTest;
 
 namespace {
 
-// "2024-03-07 14:05:09: " in front of every line.
-
-// The lines without their time stamps.
+// The lines as one text, for failure messages.
 QString Joined(const QStringList& ALog)
 {
     return ALog.join(QLatin1Char('\n'));
@@ -248,7 +246,7 @@ TEST(GP_API, ExceptionLines)
 TEST(GP_API, WorkerPoolSizing)
 {
     TGPApi api;
-    // Minimum and maximum of the original platform's default pool: processors and 25 times that.
+    // The default pool the sizing rule starts from: one worker per processor, at most 25 times that.
     const int processors = qMax(1, QThread::idealThreadCount());
     const int wantedMin = qMax(2, processors);
     const int wantedMax = qMin(8, 25 * processors / 2);
@@ -348,11 +346,7 @@ protected:
     {
         ASSERT_TRUE(Server.Start());
         Api = std::make_unique<TGPApi>();
-        Api->SetUrlAuth(Server.UrlAuth());
-        Api->SetUrlApi(Server.UrlApi());
-        Api->SetUrlUpload(Server.UrlUpload());
-        Api->SetTiming(FastTiming());
-        Api->SetTimeOut(10000);
+        ConnectTo(*Api, Server);
     }
 
     void LogIn() { Api->SetToken(Server.IssueToken()); }
@@ -1040,7 +1034,8 @@ TEST_F(GP_APICsv, AttemptsThatTimeOutAreAbandoned)
     TGPTiming timing = FastTiming();
     timing.CsvWaitLimit = 150;
     Api->SetTiming(timing);
-    Server.SetDelay(GpEndpoint::ExportCsv, 400);
+    // Far beyond the wait, so that not even a slow turn of a loaded machine sees the reply.
+    Server.SetDelay(GpEndpoint::ExportCsv, 5000);
     Server.SetCsvText(Job, CsvText({QStringLiteral("Photo"), QStringLiteral("a.jpg")}));
     EXPECT_FALSE(Api->GetCsv(false));
     const QStringList lines = LogAll();

@@ -32,23 +32,13 @@ const QString kResultLine =
 
 } // namespace
 
-class GP_APIUpload : public ::testing::Test
+class GP_APIUpload : public JobFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Folder.isValid());
-        ASSERT_TRUE(Server.Start());
-        Api = std::make_unique<TGPApi>();
-        Api->SetUrlAuth(Server.UrlAuth());
-        Api->SetUrlApi(Server.UrlApi());
-        Api->SetUrlUpload(Server.UrlUpload());
-        Api->SetTiming(FastTiming());
-        Api->SetTimeOut(10000);
-        Api->SetToken(Server.IssueToken());
-        GpStandInJob job;
-        job.Name = QStringLiteral("School");
-        Job = Server.AddJob(job);
+        JobFixture::SetUp();
+        if (HasFatalFailure()) return;
         ClassA = Server.AddGallery(Job, QStringLiteral("Class A"));
         // The service already has abc_1.jpg in Class A.
         GpStandInPhoto photo;
@@ -57,7 +47,6 @@ protected:
         photo.FileName = QStringLiteral("abc_1.jpg");
         photo.Bytes = "earlier upload";
         Server.AddPhoto(photo);
-        Api->SetCurrentJobID(int(Job));
     }
 
     // A local file with bytes of its own.
@@ -77,9 +66,6 @@ protected:
         Api->UploadList().push_back(std::move(item));
     }
 
-    QStringList LogAll() const { return Bodies(Api->LogAll()); }
-    QStringList LogFrom(int AFrom) const { return Bodies(Api->LogAll().mid(AFrom)); }
-
     // Result lines without the header: file name -> result.
     QMap<QString, QString> Results() const
     {
@@ -93,10 +79,6 @@ protected:
         return results;
     }
 
-    QTemporaryDir Folder;
-    GpStandIn Server;
-    std::unique_ptr<TGPApi> Api;
-    qint64 Job = 0;
     qint64 ClassA = 0;
 };
 
@@ -296,6 +278,8 @@ TEST_F(GP_APIUpload, FailedUploadsAreErrors)
             notified.last()))
             << notified.last().toStdString();
     }
+    // The handler writes into a list that is gone now.
+    Api->OnMessage = nullptr;
 
     // A file that cannot be read is an error of its own.
     Server.ClearFaults();

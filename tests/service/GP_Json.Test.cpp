@@ -11,7 +11,7 @@ TEST(GP_Json, WriterKeepsMemberOrderAndEscapes)
     const QByteArray json = TGPJsonWriter()
                                 .Add(QStringLiteral("zeta"), awkward)
                                 .Add(QStringLiteral("alpha"), 42)
-                                .AddNull(QStringLiteral("mid"))
+                                .Add(QStringLiteral("mid"), QJsonValue(QJsonValue::Null))
                                 .Add(QStringLiteral("na\"me"), qint64(-7))
                                 .ToJson();
     EXPECT_EQ(json.indexOf("zeta"), 2);

@@ -2,10 +2,14 @@
 // What the client's tests share: reading its log lines and waits short enough for a test run.
 
 #include "GP_API.h"
+#include "GpStandIn.h"
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <gtest/gtest.h>
+#include <memory>
 
 namespace GpTest {
 
@@ -23,7 +27,8 @@ inline QStringList Bodies(const QStringList& ALog)
     QStringList bodies;
     for (const QString& line : ALog) {
         const QRegularExpressionMatch match = Stamp().match(line);
-        bodies << (match.hasMatch() ? line.mid(match.capturedLength()) : QStringLiteral("<no stamp> ") + line);
+        bodies << (match.hasMatch() ? line.mid(match.capturedLength())
+                                    : QStringLiteral("<no stamp> ") + line);
     }
     return bodies;
 }
@@ -57,5 +62,43 @@ inline TGPTiming FastTiming()
     timing.UploadStopPause = 2;
     return timing;
 }
+
+// Points the client at the stand-in, with the short waits and a time-out that a loaded machine
+// still meets.
+inline void ConnectTo(TGPApi& AApi, const GpStandIn& AServer)
+{
+    AApi.SetUrlAuth(AServer.UrlAuth());
+    AApi.SetUrlApi(AServer.UrlApi());
+    AApi.SetUrlUpload(AServer.UrlUpload());
+    AApi.SetTiming(FastTiming());
+    AApi.SetTimeOut(10000);
+}
+
+// A client logged in at a stand-in whose one job, "School", is the current job; with a folder for
+// the files a test makes.
+class JobFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Folder.isValid());
+        ASSERT_TRUE(Server.Start());
+        Api = std::make_unique<TGPApi>();
+        ConnectTo(*Api, Server);
+        Api->SetToken(Server.IssueToken());
+        GpStandInJob job;
+        job.Name = QStringLiteral("School");
+        Job = Server.AddJob(job);
+        Api->SetCurrentJobID(int(Job));
+    }
+
+    QStringList LogAll() const { return Bodies(Api->LogAll()); }
+    QStringList LogFrom(int AFrom) const { return Bodies(Api->LogAll().mid(AFrom)); }
+
+    QTemporaryDir Folder;
+    GpStandIn Server;
+    std::unique_ptr<TGPApi> Api;
+    qint64 Job = 0;
+};
 
 } // namespace GpTest

@@ -53,15 +53,7 @@ struct TReply
 
 quint32 Crc32Of(const QByteArray& AData)
 {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    // zlib takes at most uInt bytes per call.
-    qsizetype done = 0;
-    while (done < AData.size()) {
-        const qsizetype chunk = qMin<qsizetype>(AData.size() - done, 1 << 30);
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(AData.constData() + done), uInt(chunk));
-        done += chunk;
-    }
-    return quint32(crc);
+    return quint32(crc32_z(0L, reinterpret_cast<const Bytef*>(AData.constData()), size_t(AData.size())));
 }
 
 QByteArray ReasonPhrase(int AStatus)
@@ -467,15 +459,16 @@ bool GpStandInServer::StartThread(quint16 APort)
             return;
         }
         http.bind(tcp);
-        ready->set_value(tcp->serverPort());
+        // Set here, before any request can be answered: the replies name the port.
+        ListenPort = tcp->serverPort();
+        ready->set_value(ListenPort);
         // QThread::quit ends every event loop of the thread, this one included.
         QEventLoop loop;
         loop.exec();
     });
     Thread->setObjectName(QStringLiteral("GpStandIn"));
     Thread->start();
-    ListenPort = port.get();
-    if (ListenPort == 0) {
+    if (port.get() == 0) {
         Thread->wait();
         delete Thread;
         Thread = nullptr;

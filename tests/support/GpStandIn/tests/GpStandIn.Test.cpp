@@ -1,6 +1,7 @@
 // The stand-in over real HTTP: what a client sends, what it gets back, and that a slow answer
 // does not hold up the others.
 #include "GpStandIn.h"
+#include "EventLoop.h"
 
 #include <QEventLoop>
 #include <QHttpMultiPart>
@@ -376,9 +377,7 @@ TEST_F(GpStandInTest, DelayedAnswerDoesNotHoldUpOtherRequests)
     QNetworkReply* slow = Net.post(
         Request(Api(QStringLiteral("/v4/jobs/%1/export-metadata").arg(Sample.JobId)), Token), QByteArray());
     // Let the slow request reach the server before the fast one starts.
-    QEventLoop loop;
-    QTimer::singleShot(200, &loop, &QEventLoop::quit);
-    loop.exec();
+    WaitUntil([&] { return Server.RequestCount(GpEndpoint::ExportCsv) > 0; }, 10000);
     ASSERT_EQ(Server.RequestCount(GpEndpoint::ExportCsv), 1);
 
     const THttp fast = Get(Api(QStringLiteral("/v4/jobs")), Token);
