@@ -111,10 +111,7 @@ struct TCard
 
     TCard()
     {
-        Client.DocTree = &Doc;
-        Client.SetDocView(&View);
-        View.DocTree = &Doc;
-        Doc.DocClients() << &Client;
+        Client.Attach(Doc, View);
         Doc.ClearWithNewPage();
         TDocItem& page = *Doc.DocItems(Doc.Page());
         page.SizeX = 1011;

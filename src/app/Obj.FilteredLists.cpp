@@ -17,9 +17,6 @@ const QString ColPhotoId = QStringLiteral("photo_id");
 const QString TypeIndividual = QStringLiteral("individual");
 const QString TypeGroup = QStringLiteral("group");
 
-const QString KeyLoopGroupPhoto = QStringLiteral("LoopGroupPhoto");
-const QString KeyLoopIndivPhoto = QStringLiteral("LoopIndivPhoto");
-
 bool sameText(const QString& A, const QString& B)
 {
     return TnStr::IsSame(A, B, true);
@@ -93,8 +90,8 @@ void TFilteredLists::FillTmpList()
             // The template's stored pairs, without the check mark (the merge takes every
             // template) and with the file name made absolute.
             values.SetCommaText(templates.GetAsStr(i));
-            values.DeleteByName(QStringLiteral("IsChecked"));
-            values.SetValue(QStringLiteral("Filename"), templates.GetFilenameWithAbsPath(i));
+            values.DeleteByName(TTmpItem::KeyIsChecked);
+            values.SetValue(TTmpItem::KeyFilename, templates.GetFilenameWithAbsPath(i));
             FTmpList.Add(std::move(item));
         }
     }
@@ -213,12 +210,12 @@ bool TFilteredLists::FlagOfCurrentTemplate(const QString& AName) const
 
 bool TFilteredLists::LoopGroupPhoto() const
 {
-    return FlagOfCurrentTemplate(KeyLoopGroupPhoto);
+    return FlagOfCurrentTemplate(TTmpItem::KeyLoopGroupPhoto);
 }
 
 bool TFilteredLists::LoopIndivPhoto() const
 {
-    return FlagOfCurrentTemplate(KeyLoopIndivPhoto);
+    return FlagOfCurrentTemplate(TTmpItem::KeyLoopIndivPhoto);
 }
 
 // --- Cascade ---

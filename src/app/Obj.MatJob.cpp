@@ -17,15 +17,6 @@
 
 namespace {
 
-const QString KeyIsChecked = QStringLiteral("IsChecked");
-const QString KeyFilename = QStringLiteral("Filename");
-const QString KeyOutputAlbumName = QStringLiteral("OutputAlbumName");
-const QString KeyOutputFormat = QStringLiteral("OutputFormat");
-const QString KeyOutputImageType = QStringLiteral("OutputImageType");
-const QString KeyOutputIsComposite = QStringLiteral("OutputIsComposite");
-const QString KeyLoopGroupPhoto = QStringLiteral("LoopGroupPhoto");
-const QString KeyLoopIndivPhoto = QStringLiteral("LoopIndivPhoto");
-
 const QString KeyTmpCount = QStringLiteral("TmpCount");
 const QString KeyTmp = QStringLiteral("Tmp");
 const QString KeyEditCount = QStringLiteral("EditCount");

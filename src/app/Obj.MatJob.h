@@ -32,6 +32,16 @@ VEMITRA_ENUM_NAMES(TOutputAlbumType, "Flat", "Template", "Team", "Code");
 class TTmpItem
 {
 public:
+    // The names of the template line's pairs, which the merge cursor reads too.
+    static inline const QString KeyIsChecked = QStringLiteral("IsChecked");
+    static inline const QString KeyFilename = QStringLiteral("Filename");
+    static inline const QString KeyOutputAlbumName = QStringLiteral("OutputAlbumName");
+    static inline const QString KeyOutputFormat = QStringLiteral("OutputFormat");
+    static inline const QString KeyOutputImageType = QStringLiteral("OutputImageType");
+    static inline const QString KeyOutputIsComposite = QStringLiteral("OutputIsComposite");
+    static inline const QString KeyLoopGroupPhoto = QStringLiteral("LoopGroupPhoto");
+    static inline const QString KeyLoopIndivPhoto = QStringLiteral("LoopIndivPhoto");
+
     // Shown and stored by the template screen; the merge takes every template regardless.
     bool IsChecked = false;
     // The layout file, relative to the job folder (normally the bare name of the job's copy).

@@ -15,6 +15,14 @@ void TDocClientDocView::SetControlOf(TDocItem& AItem, int AClientIndex, TDocCont
         AItem.ClientItems[AClientIndex] = AControl;
 }
 
+void TDocClientDocView::Attach(TDocTree& ADoc, TDocView& AView)
+{
+    DocTree = &ADoc;
+    SetDocView(&AView);
+    AView.DocTree = &ADoc;
+    ADoc.DocClients() << this;
+}
+
 void TDocClientDocView::Clear()
 {
     if (!FDocView) return;

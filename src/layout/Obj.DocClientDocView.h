@@ -15,6 +15,9 @@ class TDocClientDocView : public TDocClient
 public:
     TDocView* DocView() const { return FDocView; }
     void SetDocView(TDocView* AValue) { FDocView = AValue; }
+    // Shows ADoc on AView: the page and this observer know the document, and the document tells
+    // this observer of every change from now on.
+    void Attach(TDocTree& ADoc, TDocView& AView);
 
     void BeginUpdate() override {}
     void EndUpdate() override {}

@@ -20,10 +20,7 @@ protected:
 
     DocViewFixture()
     {
-        Client.DocTree = &Doc;
-        Client.SetDocView(&View);
-        View.DocTree = &Doc;
-        Doc.DocClients() << &Client;
+        Client.Attach(Doc, View);
         Doc.ClearWithNewPage();
         SetPage(400, 300);
     }

@@ -18,10 +18,8 @@ struct ShownDocument
 
     explicit ShownDocument(const QSize& AViewSize = QSize(800, 600))
     {
-        Client.DocTree = &Doc;
         Client.SetDocViewer(&Viewer);
-        Viewer.DocTree = &Doc;
-        Doc.DocClients() << &Client;
+        Client.Attach(Doc, Viewer);
         Viewer.ControlViewer()->resize(AViewSize);
         Viewer.ControlViewer()->show();
         Doc.ClearWithNewPage();
