@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QVector>
 #include <string>
+#include <vector>
 
 namespace {
 constexpr quint32 kOpaqueBlack = 0xFF000000u;
@@ -274,14 +275,33 @@ void TCsvList::Delete(int AIndex)
     FRows->Delete(AIndex);
 }
 
+int TCsvList::DeleteRowsIf(const std::function<bool(int AIndex)>& APredicate)
+{
+    // Decide first, so that a raising predicate leaves the table as it was.
+    std::vector<bool> doomed(static_cast<size_t>(Count()));
+    for (int i = 0; i < Count(); ++i)
+        doomed[size_t(i)] = APredicate(i);
+    // The rows that stay move to the front in their order (their field lists with them); the
+    // doomed ones end up behind them and go from the end, which moves nothing.
+    int kept = 0;
+    for (int i = 0; i < Count(); ++i)
+        if (!doomed[size_t(i)]) {
+            if (i != kept) FRows->Exchange(i, kept);
+            ++kept;
+        }
+    const int deleted = Count() - kept;
+    for (int i = Count() - 1; i >= kept; --i)
+        FRows->Delete(i);
+    return deleted;
+}
+
 void TCsvList::DeleteEmpty()
 {
-    for (int i = Count() - 1; i >= 0; --i) {
-        bool empty = true;
-        for (int field = 0; field < FHeader->Count() && empty; ++field)
-            empty = GetValueStrByFieldIndex(i, field).isEmpty();
-        if (empty) Delete(i);
-    }
+    DeleteRowsIf([this](int AIndex) {
+        for (int field = 0; field < FHeader->Count(); ++field)
+            if (!GetValueStrByFieldIndex(AIndex, field).isEmpty()) return false;
+        return true;
+    });
 }
 
 void TCsvList::DequoteHeader(QChar AQuote)

@@ -103,6 +103,11 @@ public:
     void Insert(int AIndex, const QString& ALine);
     void InsertEmpty(int AIndex);
     void Delete(int AIndex);
+    // Deletes, in one pass, every row for which APredicate is true. APredicate is called once
+    // per row, first to last, while every row still has its index; when it raises, no row has
+    // been deleted. Returns the number of rows deleted. Deleting many rows of a large table this
+    // way costs one pass, where deleting them one by one moves the rest of the table each time.
+    int DeleteRowsIf(const std::function<bool(int AIndex)>& APredicate);
     // Deletes every row whose fields at all header indexes are empty.
     void DeleteEmpty();
     // Every field name enclosed in AQuote loses the enclosing characters; doubled AQuote

@@ -381,6 +381,37 @@ TEST(CsvList, RowOperations)
     EXPECT_EQ(str(csv.GetHeader()), "");
 }
 
+TEST(CsvList, DeleteRowsIfKeepsTheRestInOrderWithTheirFields)
+{
+    TCsvList csv;
+    csv.LoadFromString(QStringLiteral("Code,Photo\r\n0,a\r\n1,b\r\n2,c\r\n3,d\r\n4,e\r\n5,f\r\n"));
+    // A split and edited row must stay with its edit; an untouched row keeps its text.
+    csv.SetValueStr(4, QStringLiteral("Photo"), QStringLiteral("E"));
+    TnStringList* fields4 = csv.FieldObjects(4);
+    QStringList seen;
+    const int deleted = csv.DeleteRowsIf([&](int AIndex) {
+        seen << csv.GetValueStr(AIndex, QStringLiteral("Code"));
+        return AIndex % 2 == 1 || AIndex == 0;
+    });
+    EXPECT_EQ(deleted, 4);
+    // Called once per row in order, on the table as it was.
+    EXPECT_EQ(seen.join(QLatin1Char(',')).toStdString(), "0,1,2,3,4,5");
+    EXPECT_EQ(str(csv.SaveToString()), "Code,Photo\r\n2,c\r\n4,E\r\n");
+    EXPECT_EQ(csv.FindObject(fields4), 1);
+
+    EXPECT_EQ(csv.DeleteRowsIf([](int) { return false; }), 0);
+    EXPECT_EQ(csv.Count(), 2);
+    // A predicate that raises half-way deletes nothing.
+    EXPECT_THROW(csv.DeleteRowsIf([](int AIndex) -> bool {
+        if (AIndex == 1) throw EListError(QStringLiteral("stop"));
+        return true;
+    }),
+                 EListError);
+    EXPECT_EQ(str(csv.SaveToString()), "Code,Photo\r\n2,c\r\n4,E\r\n");
+    EXPECT_EQ(csv.DeleteRowsIf([](int) { return true; }), 2);
+    EXPECT_EQ(str(csv.SaveToString()), "Code,Photo\r\n");
+}
+
 TEST(CsvList, NameValueListAndDemoData)
 {
     TCsvList csv;

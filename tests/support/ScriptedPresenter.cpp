@@ -198,6 +198,14 @@ ScriptedPresenter::Answer& ScriptedPresenter::Expect(const QString& ARawText)
     return answer;
 }
 
+ScriptedPresenter::Answer& ScriptedPresenter::ExpectMatch(const QRegularExpression& APattern)
+{
+    Answer& answer = Expect(APattern.pattern());
+    FExpected.back()->Pattern = QRegularExpression(QRegularExpression::anchoredPattern(APattern.pattern()),
+                                                   APattern.patternOptions());
+    return answer;
+}
+
 void ScriptedPresenter::ExpectFileOpen(const QString& ATitle, const QString& APath)
 {
     FExpected.push_back(
@@ -236,7 +244,9 @@ std::unique_ptr<ScriptedPresenter::TExpectation> ScriptedPresenter::Take(TKind A
         return nullptr;
     }
     const TExpectation& front = *FExpected.front();
-    if (front.Kind != AKind || front.Text != AText) {
+    const bool textFits =
+        front.Pattern.pattern().isEmpty() ? front.Text == AText : front.Pattern.match(AText).hasMatch();
+    if (front.Kind != AKind || !textFits) {
         ADD_FAILURE() << "unexpected " << asked.toStdString() << "; expected "
                       << KindName(front.Kind).toStdString() << " \"" << front.Text.toStdString() << "\"";
         return nullptr;

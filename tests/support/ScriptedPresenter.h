@@ -23,6 +23,7 @@
 
 #include "ToolObj.nDlgPresenter.h"
 
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -70,6 +71,9 @@ public:
 
     // The next dialog must have this raw text; returns its answer to be filled in.
     Answer& Expect(const QString& ARawText);
+    // The same for a text that the test cannot know to the letter (a time stamp in a file name):
+    // the whole raw text must match APattern. The transcript shows the text as asked.
+    Answer& ExpectMatch(const QRegularExpression& APattern);
     // The next question must be this file or folder choice (by title); an empty path cancels.
     void ExpectFileOpen(const QString& ATitle, const QString& APath);
     void ExpectFileSave(const QString& ATitle, const QString& APath);
@@ -106,6 +110,8 @@ private:
         QString Path;
         bool Result = true;
         std::unique_ptr<Answer> Reply;
+        // When valid, the text is matched against it instead of compared.
+        QRegularExpression Pattern = QRegularExpression();
     };
     static QString KindName(TKind AKind);
     // The front expectation when it is of this kind and text; otherwise fails the test and

@@ -53,6 +53,25 @@ TEST(ScriptedPresenter, FailsOnAnUnexpectedDialog)
     EXPECT_EQ(failures[1], "expected but never asked: Dialog \"Question|A?\"");
 }
 
+TEST(ScriptedPresenter, PatternMatchesTheWholeText)
+{
+    ScriptedPresenter script;
+    script.ExpectMatch(QRegularExpression(QStringLiteral("Saved\\|File \\d+\\.txt"))).Click(mrOk);
+    TnDlg dlg;
+    EXPECT_TRUE(dlg.MsgOK(QStringLiteral("Saved|File 20240131.txt")).Show());
+    EXPECT_EQ(script.Transcript().constFirst(), QStringLiteral("Dialog Saved|File 20240131.txt -> 1"));
+    // A text that only contains a match is another question.
+    const auto failures = FailuresOf([] {
+        ScriptedPresenter inner;
+        inner.ExpectMatch(QRegularExpression(QStringLiteral("Saved\\|File \\d+\\.txt"))).Click(mrOk);
+        TnDlg other;
+        other.MsgOK(QStringLiteral("Saved|File 1.txt and more")).Show();
+    });
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_EQ(failures[0], "unexpected Dialog \"Saved|File 1.txt and more\"; expected Dialog "
+                           "\"Saved\\|File \\d+\\.txt\"");
+}
+
 TEST(ScriptedPresenter, FailsOnUnansweredExpectationsAndQuestionsOfAnotherKind)
 {
     EXPECT_NONFATAL_FAILURE(

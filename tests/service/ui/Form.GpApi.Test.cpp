@@ -1,0 +1,432 @@
+// The connection panel against the photo-service stand-in: login and user change, the job choice
+// stored in the job data, the texts and buttons that show the state, and the communication log.
+#include "Form.GpApi.h"
+
+#include "../GpTestSupport.h"
+#include "GP_API.h"
+#include "GpStandIn.h"
+#include "ScriptedPresenter.h"
+#include "TestFiles.h"
+#include "ToolClass.nStringList.h"
+#include "ToolObj.nDlg.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace GpTest;
+
+namespace {
+
+const QString kNotLoggedIn = QStringLiteral("You are not logged in, please login first.");
+
+class FormGpApi : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Folder.isValid());
+        ASSERT_TRUE(Server.Start());
+        ConnectTo(Api, Server);
+        Panel = std::make_unique<TFormGpApi>(Dlg);
+        Panel->OnUpdateGUI = [this] { ++Updates; };
+        Panel->LayoutGpConnect()->show();
+    }
+
+    void Prepare() { Panel->Prepare(JobData, Api, WorkingFolder()); }
+    QString WorkingFolder() const { return QDir::toNativeSeparators(Folder.path()); }
+
+    template <typename T> T* Child(const char* AName)
+    {
+        T* child = Panel->LayoutGpConnect()->findChild<T*>(QLatin1String(AName));
+        EXPECT_NE(child, nullptr) << AName;
+        return child;
+    }
+    QPushButton* Button(const char* AName) { return Child<QPushButton>(AName); }
+    std::string Text(const char* AName) { return Child<QLabel>(AName)->text().toStdString(); }
+    std::string Data(const char* AName) { return JobData.GetValue(QLatin1String(AName)).toStdString(); }
+
+    void ClickLogLabel()
+    {
+        QLabel* label = Child<QLabel>("Label5");
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, QPointF(4, 4), label->mapToGlobal(QPointF(4, 4)), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(label, &event);
+        }
+    }
+
+    // The login state as the panel shows it.
+    void ExpectLoggedIn(const char* AUserName)
+    {
+        EXPECT_EQ(Text("LabelLoginText"),
+                  "You are logged in with username \"" + std::string(AUserName) + "\".");
+        EXPECT_FALSE(Button("ButtonLoginNew")->isVisible());
+        EXPECT_TRUE(Button("ButtonLoginChange")->isVisible());
+        EXPECT_TRUE(Button("ButtonJobSelect")->isEnabled());
+    }
+    void ExpectLoggedOut()
+    {
+        EXPECT_EQ(Text("LabelLoginText"), kNotLoggedIn.toStdString());
+        EXPECT_TRUE(Button("ButtonLoginNew")->isVisible());
+        EXPECT_FALSE(Button("ButtonLoginChange")->isVisible());
+        EXPECT_FALSE(Button("ButtonJobSelect")->isEnabled());
+    }
+
+    qint64 AddJob(const QString& AName, const QString& AInternalName)
+    {
+        GpStandInJob job;
+        job.Name = AName;
+        job.InternalName = AInternalName;
+        return Server.AddJob(job);
+    }
+
+    QTemporaryDir Folder;
+    GpStandIn Server;
+    TGPApi Api;
+    TnStringList JobData;
+    TnDlg Dlg;
+    std::unique_ptr<TFormGpApi> Panel;
+    int Updates = 0;
+};
+
+} // namespace
+
+TEST_F(FormGpApi, WithoutStoredLoginTheClientAndTheDialogsStartEmpty)
+{
+    Api.SetUserCredentials(QStringLiteral("earlier"), QStringLiteral("earlier-pw"));
+    Prepare();
+    EXPECT_EQ(Api.username().toStdString(), "");
+    EXPECT_EQ(Api.password().toStdString(), "");
+    ExpectLoggedOut();
+    EXPECT_EQ(Text("LabelJobSelect"), "No job selected.");
+    EXPECT_EQ(Server.RequestCount(GpEndpoint::Login), 0);
+
+    // The name is stored as typed; the client holds it trimmed and shows that.
+    ScriptedPresenter script;
+    script.Expect(QStringLiteral("Login|Enter User Name"))
+        .Do([](TnDlgEx& ADlg) { EXPECT_EQ(ADlg.Edit()->text().toStdString(), ""); })
+        .Text(QStringLiteral(" demo "))
+        .Click(mrOk);
+    script.Expect(QStringLiteral("Login|Enter Password"))
+        .Do([](TnDlgEx& ADlg) {
+            EXPECT_EQ(ADlg.Edit()->text().toStdString(), "");
+            EXPECT_EQ(ADlg.Edit()->echoMode(), QLineEdit::Password);
+        })
+        .Text(QStringLiteral("demo"))
+        .Click(mrOk);
+    const int updatesBefore = Updates;
+    Button("ButtonLoginNew")->click();
+
+    EXPECT_EQ(Data("GpUserName"), " demo ");
+    EXPECT_EQ(Data("GpPassword"), "demo");
+    EXPECT_FALSE(Api.Token().isEmpty());
+    ExpectLoggedIn("demo");
+    EXPECT_GT(Updates, updatesBefore);
+
+    // For a person to look at: the panel as a screen shows it.
+    const QString shots = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+    QDir().mkpath(shots);
+    Panel->LayoutGpConnect()->grab().save(shots + QStringLiteral("/FormGpApi-logged-in.png"));
+}
+
+TEST_F(FormGpApi, RefusedLoginShowsTheLoginButtonAndLogsWhy)
+{
+    JobData.SetValue(QStringLiteral("GpUserName"), QStringLiteral("demo"));
+    JobData.SetValue(QStringLiteral("GpPassword"), QStringLiteral("demo"));
+    Api.SetToken(Server.IssueToken());
+    Prepare();
+    ExpectLoggedIn("demo");
+
+    ScriptedPresenter script;
+    script.Expect(QStringLiteral("Login|Enter User Name"))
+        .Do([](TnDlgEx& ADlg) { EXPECT_EQ(ADlg.Edit()->text().toStdString(), "demo"); })
+        .Click(mrOk);
+    script.Expect(QStringLiteral("Login|Enter Password")).Text(QStringLiteral("wrong")).Click(mrOk);
+    Button("ButtonLoginChange")->click();
+
+    ASSERT_EQ(Server.RequestCount(GpEndpoint::Login), 1);
+    EXPECT_EQ(Server.Requests(GpEndpoint::Login).at(0).Status, 401);
+    EXPECT_TRUE(Api.Token().isEmpty());
+    ExpectLoggedOut();
+    EXPECT_EQ(CountContaining(Api.LogAll(), QStringLiteral("GTK")), 1)
+        << Api.LogAll().join('\n').toStdString();
+}
+
+TEST_F(FormGpApi, CancelledPasswordKeepsTheNewNameAndLeavesTheClientAlone)
+{
+    JobData.SetValue(QStringLiteral("GpUserName"), QStringLiteral("old"));
+    JobData.SetValue(QStringLiteral("GpPassword"), QStringLiteral("old-pw"));
+    Prepare();
+    const QString token = Server.IssueToken();
+    Api.SetToken(token);
+
+    ScriptedPresenter script;
+    // Cancel at the name changes nothing at all.
+    script.Expect(QStringLiteral("Login|Enter User Name")).Text(QStringLiteral("ignored")).Click(mrCancel);
+    Button("ButtonLoginChange")->click();
+    EXPECT_EQ(Data("GpUserName"), "old");
+
+    script.Expect(QStringLiteral("Login|Enter User Name")).Text(QStringLiteral("new")).Click(mrOk);
+    script.Expect(QStringLiteral("Login|Enter Password"))
+        .Do([](TnDlgEx& ADlg) { EXPECT_EQ(ADlg.Edit()->text().toStdString(), "old-pw"); })
+        .Text(QStringLiteral("new-pw"))
+        .Click(mrCancel);
+    Button("ButtonLoginChange")->click();
+
+    EXPECT_EQ(Data("GpUserName"), "new");
+    EXPECT_EQ(Data("GpPassword"), "old-pw");
+    EXPECT_EQ(Api.username().toStdString(), "old");
+    EXPECT_EQ(Api.password().toStdString(), "old-pw");
+    EXPECT_EQ(Api.Token(), token);
+    EXPECT_EQ(Server.RequestCount(GpEndpoint::Login), 0);
+    ExpectLoggedIn("old");
+}
+
+TEST_F(FormGpApi, ChosenJobIsStoredInTheJobDataOnly)
+{
+    AddJob(QStringLiteral("A"), QStringLiteral("a1"));
+    const qint64 b2 = AddJob(QStringLiteral("B, 2"), QStringLiteral("b2"));
+    AddJob(QStringLiteral("C"), QStringLiteral("c3"));
+    Api.SetToken(Server.IssueToken());
+    Api.SetCurrentJobID(4711);
+    Prepare();
+
+    ScriptedPresenter script;
+    script.Expect(QStringLiteral("GotPhoto|Select Job"))
+        .Do([](TnDlgEx& ADlg) {
+            // The comma does not split the entry.
+            ASSERT_EQ(ADlg.ListBox()->count(), 3);
+            EXPECT_EQ(ADlg.ListBox()->item(1)->text().toStdString(), "B, 2 (b2)");
+            EXPECT_EQ(ADlg.ListBox()->currentRow(), -1);
+            EXPECT_EQ(ADlg.EditSearch()->placeholderText().toStdString(), "Search...");
+        })
+        .Search(QStringLiteral("b2"))
+        .Click(mrOk);
+    Button("ButtonJobSelect")->click();
+
+    EXPECT_EQ(Data("GpJobID"), std::to_string(b2));
+    EXPECT_EQ(JobData.GetValueInt(QStringLiteral("GpJobID")), b2);
+    EXPECT_EQ(Data("GpJobName"), "B, 2");
+    EXPECT_EQ(Data("GpJobInternalName"), "b2");
+    EXPECT_EQ(Panel->JobCaption().toStdString(), "B, 2 (b2)");
+    EXPECT_EQ(Text("LabelJobSelect"), "Selected job \"B, 2 (b2)\".");
+    // The import and export set the client's job when they start.
+    EXPECT_EQ(Api.CurrentJobID(), 4711);
+}
+
+TEST_F(FormGpApi, LaterCaseVariantIsPreselectedAndCancelChangesNothing)
+{
+    AddJob(QStringLiteral("First"), QStringLiteral("abc"));
+    AddJob(QStringLiteral("Other"), QStringLiteral("xyz"));
+    AddJob(QStringLiteral("Second"), QStringLiteral("ABC"));
+    AddJob(QStringLiteral("Longer"), QStringLiteral("abcd"));
+    JobData.SetValue(QStringLiteral("GpJobID"), QStringLiteral("12"));
+    JobData.SetValue(QStringLiteral("GpJobInternalName"), QStringLiteral("Abc"));
+    Api.SetToken(Server.IssueToken());
+    Prepare();
+    const QString before = JobData.Text();
+
+    ScriptedPresenter script;
+    script.Expect(QStringLiteral("GotPhoto|Select Job"))
+        .Do([](TnDlgEx& ADlg) { EXPECT_EQ(ADlg.ListBox()->currentRow(), 2); })
+        .Click(mrCancel);
+    Button("ButtonJobSelect")->click();
+    EXPECT_EQ(JobData.Text(), before);
+}
+
+TEST_F(FormGpApi, EmptyJobListWithOkChangesNothing)
+{
+    JobData.SetValue(QStringLiteral("GpJobID"), QStringLiteral("12"));
+    JobData.SetValue(QStringLiteral("GpJobName"), QStringLiteral("Kept"));
+    Api.SetToken(Server.IssueToken());
+    Prepare();
+    const QString before = JobData.Text();
+
+    ScriptedPresenter script;
+    script.Expect(QStringLiteral("GotPhoto|Select Job"))
+        .Do([](TnDlgEx& ADlg) { EXPECT_EQ(ADlg.ListBox()->count(), 0); })
+        .Click(mrOk);
+    Button("ButtonJobSelect")->click();
+    EXPECT_EQ(JobData.Text(), before);
+    EXPECT_EQ(Text("LabelJobSelect"), "Selected job \"Kept ()\".");
+}
+
+TEST_F(FormGpApi, FailedJobListShowsNoDialogAndLogsWhy)
+{
+    AddJob(QStringLiteral("A"), QStringLiteral("a1"));
+    Api.SetToken(Server.IssueToken());
+    Prepare();
+    const QString before = JobData.Text();
+    Server.FailRequests(GpEndpoint::Jobs, 500);
+
+    ScriptedPresenter script; // expects no dialog
+    Button("ButtonJobSelect")->click();
+    EXPECT_EQ(JobData.Text(), before);
+    EXPECT_EQ(CountContaining(Api.LogAll(), QStringLiteral("GTJ")), 1)
+        << Api.LogAll().join('\n').toStdString();
+    EXPECT_EQ(script.Transcript().size(), 0);
+}
+
+TEST_F(FormGpApi, DamagedJobListIsReportedAndChangesNothing)
+{
+    AddJob(QStringLiteral("A"), QStringLiteral("a1"));
+    Server.DropMember(GpEndpoint::Jobs, QStringLiteral("internal_name"));
+    Api.SetToken(Server.IssueToken());
+    Prepare();
+    const QString before = JobData.Text();
+
+    ScriptedPresenter script;
+    script.ExpectMatch(QRegularExpression(QStringLiteral("Problem\\|.*internal_name.*"))).Click(mrOk);
+    Button("ButtonJobSelect")->click();
+    EXPECT_EQ(JobData.Text(), before);
+}
+
+TEST_F(FormGpApi, JobLabelReadsTheStoredIdAsInteger)
+{
+    const struct
+    {
+        const char* Id;
+        const char* Label;
+    } cases[] = {
+        {"abc", "No job selected."},
+        {"0", "No job selected."},
+        {"", "No job selected."},
+        {"12", "Selected job \"Name (intern)\"."},
+    };
+    JobData.SetValue(QStringLiteral("GpJobName"), QStringLiteral("Name"));
+    JobData.SetValue(QStringLiteral("GpJobInternalName"), QStringLiteral("intern"));
+    for (const auto& c : cases) {
+        JobData.SetValue(QStringLiteral("GpJobID"), QLatin1String(c.Id));
+        Prepare();
+        EXPECT_EQ(Text("LabelJobSelect"), c.Label) << c.Id;
+    }
+}
+
+TEST_F(FormGpApi, CommunicationLogIsSavedAsUtf8WithoutThePassword)
+{
+    Server.SetAccount(QStringLiteral("demo"), QStringLiteral("s3cret-pw"));
+    JobData.SetValue(QStringLiteral("GpUserName"), QStringLiteral("demo"));
+    JobData.SetValue(QStringLiteral("GpPassword"), QStringLiteral("s3cret-pw"));
+    Prepare();
+    ASSERT_TRUE(Api.GetToken());
+    Api.AddLog(QStringLiteral("Zoë ✓ Ünïcode"), false, 9);
+
+    ScriptedPresenter script;
+    const QString folder = QRegularExpression::escape(WorkingFolder() + QDir::separator());
+    script
+        .ExpectMatch(QRegularExpression(
+            QStringLiteral("Connection log\\|Extended log informations are saved to file \"") + folder +
+            QStringLiteral("Log_Vemitra_\\d{8}@\\d{6}\\.txt\"")))
+        .Do([this](TnDlgEx& ADlg) {
+            ASSERT_NE(ADlg.Memo(), nullptr);
+            EXPECT_TRUE(ADlg.Memo()->isReadOnly());
+            EXPECT_EQ(ADlg.Memo()->toPlainText(), Api.Log().join(QLatin1Char('\n')));
+        })
+        .Click(mrOk);
+    ClickLogLabel();
+    ASSERT_EQ(script.Pending(), 0);
+
+    const QStringList files = QDir(Folder.path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^Log_Vemitra_\\d{8}@\\d{6}\\.txt$")).match(files[0]).hasMatch());
+    EXPECT_TRUE(script.Transcript().at(0).contains(files[0]));
+    const QByteArray bytes = readAll(Folder.filePath(files[0]));
+    QByteArray expected;
+    for (const QString& line : Api.LogAll())
+        expected += line.toUtf8() + "\r\n";
+    EXPECT_EQ(bytes, expected);
+    EXPECT_TRUE(bytes.contains(QStringLiteral("Zoë ✓ Ünïcode").toUtf8()));
+    EXPECT_FALSE(bytes.contains("s3cret-pw"));
+    EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
+}
+
+TEST_F(FormGpApi, LogThatCannotBeWrittenIsReportedByName)
+{
+    Api.AddLog(QStringLiteral("one entry"), false, 9);
+    // A regular file where the working folder should be.
+    const QString blocker = QDir::toNativeSeparators(Folder.filePath(QStringLiteral("not-a-folder")));
+    writeAll(blocker, "x");
+    Panel->Prepare(JobData, Api, blocker);
+
+    ScriptedPresenter script;
+    script
+        .ExpectMatch(
+            QRegularExpression(QStringLiteral("Problem\\|Writing the connection log to \"") +
+                               QRegularExpression::escape(blocker + QDir::separator()) +
+                               QStringLiteral("Log_Vemitra_\\d{8}@\\d{6}\\.txt\" failed\\. <BR><BR>.+")))
+        .Click(mrOk);
+    ClickLogLabel();
+    EXPECT_EQ(readAll(blocker), "x");
+
+    // Without a working folder nothing lands in the process's current folder.
+    const QStringList filter = {QStringLiteral("Log_Vemitra_*")};
+    const QStringList before = QDir::current().entryList(filter, QDir::Files);
+    Panel->Prepare(JobData, Api, QString());
+    script
+        .ExpectMatch(QRegularExpression(QStringLiteral(
+            "Problem\\|Writing the connection log to \"Log_Vemitra_\\d{8}@\\d{6}\\.txt\" failed\\. "
+            "<BR><BR>No working folder is set\\.")))
+        .Click(mrOk);
+    ClickLogLabel();
+    EXPECT_EQ(QDir::current().entryList(filter, QDir::Files), before);
+}
+
+#ifdef Q_OS_UNIX
+TEST_F(FormGpApi, LogOnAFullDiskLeavesNoFileBehind)
+{
+    for (int i = 0; i < 200; ++i)
+        Api.AddLog(QStringLiteral("entry %1 with some text to fill the disk").arg(i), false, 9);
+    Prepare();
+
+    ScriptedPresenter script;
+    script
+        .ExpectMatch(
+            QRegularExpression(QStringLiteral("Problem\\|Writing the connection log to .* failed\\..*")))
+        .Click(mrOk);
+    {
+        const TFileSizeLimit limit(1000);
+        ClickLogLabel();
+    }
+    EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+#endif
+
+TEST_F(FormGpApi, HandlersDoNothingBeforePrepare)
+{
+    ScriptedPresenter script; // expects no dialog
+    Button("ButtonLoginNew")->click();
+    ClickLogLabel();
+    EXPECT_EQ(Panel->JobCaption().toStdString(), " ()");
+    EXPECT_EQ(Text("LabelLoginText"), kNotLoggedIn.toStdString());
+    EXPECT_EQ(Server.Requests().size(), 0);
+}
+
+TEST_F(FormGpApi, PanelAndHostMayGoInEitherOrder)
+{
+    Prepare();
+    {
+        // The panel goes first: its layout leaves the host.
+        QWidget host;
+        auto panel = std::make_unique<TFormGpApi>(Dlg);
+        panel->LayoutGpConnect()->setParent(&host);
+        panel.reset();
+        EXPECT_EQ(host.findChild<QWidget*>(QStringLiteral("LayoutGpConnect")), nullptr);
+    }
+    // The host goes first, taking the layout: the panel carries on without it.
+    auto host = std::make_unique<QWidget>();
+    Panel->LayoutGpConnect()->setParent(host.get());
+    host.reset();
+    EXPECT_EQ(Panel->LayoutGpConnect(), nullptr);
+    const int updates = Updates;
+    Panel->UpdateGUI();
+    EXPECT_EQ(Updates, updates + 1);
+}
