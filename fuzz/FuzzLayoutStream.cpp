@@ -8,6 +8,7 @@
 // A reader may refuse input only with the project's own exceptions; anything else (a crash, a
 // sanitizer report, a hang, a document without a page) is a finding.
 
+#include "FuzzSupport.h"
 #include "Obj.DocTree.h"
 #include "Sys.Errors.h"
 #include "Sys.MessageBox.h"
@@ -16,16 +17,10 @@
 #include <QByteArray>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
-void Check(bool ACondition, const char* AWhat)
-{
-    if (ACondition) return;
-    std::fprintf(stderr, "fuzz finding: %s\n", AWhat);
-    std::abort();
-}
+using Fuzz::Check;
 
 QByteArray SaveStream(TDocTree& ADoc)
 {
@@ -122,9 +117,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize)
 {
-    if (ASize == 0) return 0;
-    const QByteArray data(reinterpret_cast<const char*>(AData + 1), qsizetype(ASize - 1));
-    switch (AData[0] % 3) {
+    uint8_t selector = 0;
+    QByteArray data;
+    if (!Fuzz::Split(AData, ASize, &selector, &data)) return 0;
+    switch (selector % 3) {
     case 0:
         FuzzStream(data);
         break;

@@ -377,9 +377,13 @@ QString TStringList::DelimitedTextWith(QChar ADelimiter, QChar AQuote) const
     QString result;
     for (int i = 0; i < Count(); ++i) {
         const QString& s = FList[i].FString;
-        const bool quote = std::any_of(s.cbegin(), s.cend(), [&](QChar c) {
-            return c == AQuote || c == ADelimiter || (!FStrictDelimiter && c.unicode() >= 1 && IsBlank(c));
-        });
+        // The loose reader ends a bare field at any blank or control character, the zero character
+        // included, so each of them makes the field quoted; it also skips blanks between fields,
+        // so with a blank delimiter an empty field is quoted too, or it would vanish.
+        const bool quote = (s.isEmpty() && !FStrictDelimiter && IsBlank(ADelimiter)) ||
+                           std::any_of(s.cbegin(), s.cend(), [&](QChar c) {
+                               return c == AQuote || c == ADelimiter || (!FStrictDelimiter && IsBlank(c));
+                           });
         if (i > 0) result += ADelimiter;
         result += quote ? QuotedString(s, AQuote) : s;
     }

@@ -718,10 +718,17 @@ QString TnFile::DateTimeToFilename(const QDateTime& ADateTime, const QString& AF
 
 bool TnFile::TextAppend(const QString& AFileName, const QString& AText)
 {
+    // Unbuffered: a buffered QFile counts the bytes it buffered as written, and the refusal of a
+    // full disk would only come with the flush in the destructor, unseen.
     QFile file(AFileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
-    const QByteArray bytes = EncodeText(AText, TTextEncoding::UTF16LE, file.size() == 0);
-    return file.write(bytes) == bytes.size();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return false;
+    const qint64 before = file.size();
+    const QByteArray bytes = EncodeText(AText, TTextEncoding::UTF16LE, before == 0);
+    if (file.write(bytes) == bytes.size()) return true;
+    // A text that went in only in part would leave a broken character or half a line: the file
+    // keeps what it had.
+    file.resize(before);
+    return false;
 }
 
 bool TnFile::TextWrite(const QString& AFileName, const QString& AText)

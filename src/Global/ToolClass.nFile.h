@@ -178,6 +178,7 @@ public:
     static QString DateTimeToFilename(const QDateTime& ADateTime, const QString& AFileName = QString());
 
     // Appends / writes the text in UTF-16 (little endian, byte-order mark at the start of the file).
+    // False when the text could not be written whole; an append then leaves the file as it was.
     static bool TextAppend(const QString& AFileName, const QString& AText);
     static bool TextWrite(const QString& AFileName, const QString& AText);
 

@@ -82,6 +82,7 @@ TGPRequest TGPApi::CsvRequest()
 {
     TGPRequest request = NewRequest(
         "POST", FUrlApi, QStringLiteral("/v4/jobs/%1/export-metadata").arg(FCurrentJobID), 2 * FTimeOut);
+    request.MaxReplyBytes = FReplyLimits.CsvExport;
     Simulated(request, SimulatedTransferPause(), 200, XCSV2);
     FCsv.SetDelimiter(QLatin1Char(','));
     return request;
@@ -127,7 +128,7 @@ bool TGPApi::GetCsv(bool AForce)
                         Pause(FTiming.CsvPoll);
                     }
                     // An abandoned request must not complete a later attempt.
-                    if (!frequestCompleted) CancelTasks(false);
+                    if (!frequestCompleted) FTransport.CancelTasks(false);
                     result = frequestCompleted && !frequestCompletedWithError;
                     if (frequestCompleted && frequestCompletedWithError && FStopSignals == stops)
                         Pause(FTiming.CsvErrorPause * attempt);
@@ -185,23 +186,22 @@ void TGPApi::GetCsv_EXEC_ASYNC(int AAttempt)
 {
     try {
         const TGPRequest request = CsvRequest();
-        CancelTasks(false);
+        FTransport.CancelTasks(false);
         auto task = std::make_shared<TGPTask>();
-        FTasks.push_back(task);
         fTaskInitialize = task;
 
         // The task reaches the client only through work handed to the user-interface thread;
         // the client's destructor waits until the task has let go.
         TGPApi* api = this;
         const int cancelPoll = FTiming.CancelPoll;
-        QThreadPool::globalInstance()->start([api, task, request, AAttempt, cancelPoll] {
+        FTransport.StartBackground(task, [api, task, request, AAttempt, cancelPoll] {
             const QString tag = QStringLiteral("GEA");
             api->TaskLog(task.get(), QStringLiteral("CSV Async START (%1).").arg(AAttempt), false, 1, tag,
                          cancelPoll);
             std::optional<TGPResponse> response;
             try {
                 QNetworkAccessManager manager;
-                response = Execute(manager, request, &task->Cancelled, cancelPoll);
+                response = TGPTransport::Execute(manager, request, &task->Cancelled, cancelPoll);
             } catch (...) {
                 api->TaskLogException(task.get(), std::current_exception(), 1, QStringLiteral("GEA1"),
                                       cancelPoll);
@@ -209,11 +209,8 @@ void TGPApi::GetCsv_EXEC_ASYNC(int AAttempt)
             api->TaskLog(task.get(), QStringLiteral("CSV Async STOP."), false, 1, tag, cancelPoll);
             // The completion holds on to its task, so no later task can be taken for it.
             if (!task->Cancelled)
-                QMetaObject::invokeMethod(
-                    api->FContext.get(),
-                    [api, task, response] { api->GetCsv_EXEC_ASYNC_Finished(task.get(), response); },
-                    Qt::QueuedConnection);
-            task->Done.release();
+                api->FTransport.PostToOwner(
+                    [api, task, response] { api->GetCsv_EXEC_ASYNC_Finished(task.get(), response); });
         });
     } catch (...) {
         AddLogCurrentException(1, QStringLiteral("GEA2"));
@@ -237,20 +234,6 @@ void TGPApi::GetCsv_EXEC_ASYNC_Finished(const TGPTask* ATask, const std::optiona
     }
     frequestCompletedWithError = withError;
     frequestCompleted = true;
-}
-
-void TGPApi::CancelTasks(bool AWait)
-{
-    for (const auto& task : FTasks)
-        task->Cancelled = true;
-    if (AWait)
-        for (const auto& task : FTasks)
-            task->Done.acquire();
-    FTasks.erase(std::remove_if(FTasks.begin(), FTasks.end(),
-                                [AWait](const std::shared_ptr<TGPTask>& ATask) {
-                                    return AWait || ATask->Done.available() > 0;
-                                }),
-                 FTasks.end());
 }
 
 void TGPApi::LoadCsvReply(const QByteArray& AContent)

@@ -18,6 +18,7 @@
 #include <QThread>
 #include <QUrl>
 #include <algorithm>
+#include <functional>
 #include <zlib.h>
 
 struct TGPDownloadParams
@@ -31,10 +32,44 @@ struct TGPDownloadParams
     bool SaveAsPhotoID = false;
     bool DownloadOverwrite = true;
     TGPTiming Timing;
+    // Which parallel download the CRC results belong to; kNoParallelDownload: none waits for them.
     quint64 DownloadSerial = 0;
 };
 
+struct TGPDownloadDriver
+{
+    // The worker task whose hand-overs carry the log lines and CRC results; null on the
+    // user-interface thread, where they happen at once.
+    const TGPTask* Task = nullptr;
+    QString FetchErrorTag;
+    // The skip test's line: the local file, whether it matched, the expected and the actual CRC.
+    std::function<void(const QString& AFileName, bool AMatching, quint32 AExpected, quint32 AActual)>
+        LogSkipTest;
+};
+
 namespace {
+
+// No parallel download has this serial (the first one gets 1).
+constexpr quint64 kNoParallelDownload = 0;
+
+// The progress estimate's allowance per photo that was skipped rather than fetched: skipping
+// costs a local read, so the time left is extrapolated from the fetches alone.
+constexpr qint64 kSkippedPhotoMs = 20;
+
+void Sleep(int AMs)
+{
+    if (AMs > 0) QThread::msleep(ulong(AMs));
+}
+
+// The skip test's line: the verdict, the local file, the expected and the actual CRC-32 as
+// signed numbers.
+QString SkipTestLine(const QString& AFileName, bool AMatching, quint32 AExpected, quint32 AActual)
+{
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(AMatching ? QStringLiteral("skip") : QStringLiteral("overwrite"), AFileName)
+        .arg(qint32(AExpected))
+        .arg(qint32(AActual));
+}
 
 // The CRC-32 of IEEE 802.3, as zlib computes it; crc32_z takes any length in one call.
 quint32 Crc32(const QByteArray& AData)
@@ -170,6 +205,7 @@ TGPDownloadParams TGPApi::DownloadParams(int ARow, const QString& APath, const Q
     params.Fetch = NewRequest("GET", QString(), QString(), ATimeOut);
     params.Fetch.Token.clear();
     params.Fetch.Simulate = ASimulate;
+    params.Fetch.MaxReplyBytes = FReplyLimits.Photo;
     Simulated(params.Fetch, SimulatedTransferPause(), 200, SamplePhotoBytes());
     params.PhotoCRCCheck = APhotoCRCCheck;
     params.SaveAsPhotoID = FSaveAsPhotoID;
@@ -192,129 +228,151 @@ std::shared_ptr<TGPTask> TGPApi::DownTaskCreate(int ARow, const QString& APath, 
             // A manager of its own: Qt's opens at most six connections per host, and the pool
             // runs up to eight tasks.
             QNetworkAccessManager manager;
-            DownloadPhoto(params, manager, &ATask);
+            DownloadPhotoTask(params, manager, ATask);
         }
-        QThread::msleep(ulong(qMax(0, params.Timing.DownloadFilePause)));
-        QThread::msleep(ulong(qMax(0, params.Timing.DownloadFilePause)));
+        Sleep(params.Timing.DownloadTaskEndPause);
     };
     return task;
 }
 
-TGPApi::TDownloadOutcome TGPApi::DownloadPhoto(const TGPDownloadParams& AParams,
-                                               QNetworkAccessManager& AManager, const TGPTask* ATask)
+TGPApi::TDownloadOutcome TGPApi::DownloadPhotoTask(const TGPDownloadParams& AParams,
+                                                   QNetworkAccessManager& AManager, const TGPTask& ATask)
 {
-    // Without a task this is the one-after-another download on the user-interface thread: its
-    // failures go to the caller's handler, its pauses are left out and its lines differ a little.
-    const bool sequential = ATask == nullptr;
-    const int poll = AParams.Timing.CancelPoll;
-    const std::atomic<bool>* cancel = sequential ? nullptr : &ATask->Cancelled;
     const int k = AParams.Row;
-    const auto pause = [&](int AMs) {
-        if (!sequential && AMs > 0) QThread::msleep(ulong(AMs));
-    };
+    const int poll = AParams.Timing.CancelPoll;
     const auto log = [&](const QString& AMsg, const QString& ATag) {
-        TaskLog(ATask, AMsg, false, 1, ATag, poll);
+        TaskLog(&ATask, AMsg, false, 1, ATag, poll);
     };
-    const auto setCrc = [&](bool AConfirmed) {
-        if (sequential) return;
-        const quint64 serial = AParams.DownloadSerial;
-        TaskRun(
-            ATask,
-            [this, serial, k, AConfirmed] {
-                if (serial == FDownloadSerial && k >= 0 && size_t(k) < FCrcs.size())
-                    FCrcs[size_t(k)] = AConfirmed;
-            },
-            poll);
+    TGPDownloadDriver driver;
+    driver.Task = &ATask;
+    driver.FetchErrorTag = QStringLiteral("DTC2");
+    driver.LogSkipTest = [&](const QString& AFileName, bool AMatching, quint32 AExpected, quint32 AActual) {
+        log(SkipTestLine(AFileName, AMatching, AExpected, AActual), QString());
     };
-
     try {
         TGPResponse record;
         try {
-            record = Execute(AManager, AParams.Record, cancel, poll);
+            record = TGPTransport::Execute(AManager, AParams.Record, &ATask.Cancelled, poll);
         } catch (...) {
-            if (sequential) throw;
             log(QStringLiteral("exec: %1 %2").arg(k).arg(ExceptionLine(std::current_exception())),
                 QStringLiteral("DTC"));
             return TDownloadOutcome::Failed;
         }
         // An error reply is no photo record, whatever JSON it carries.
         if (record.Status != 200) {
-            if (sequential) RaiseStatusError(record);
             log(QStringLiteral("DTask Status: %1: %2").arg(k).arg(record.Status), QStringLiteral("DTC"));
             return TDownloadOutcome::Failed;
         }
         if (!record.HasJson()) return TDownloadOutcome::Failed;
-        const QJsonObject json = record.Json.toObject();
-
-        const QString fileName =
-            LocalPhotoFileName(AParams, TGPJson::ToText(TGPJson::Member(json, QStringLiteral("file_name"))));
-        quint32 expected = 0;
-        if (!ReadCrc(json, &expected)) {
-            expected = 0;
-            log(QStringLiteral("CRC empty: %1 - %2 ").arg(k).arg(nPath::ExtractFileName(fileName)),
-                QString());
-        }
-        const QString address = TGPJson::ToText(TGPJson::Member(
-            TGPJson::Member(json, QStringLiteral("url")).toObject(), QStringLiteral("original")));
-
-        if (!AParams.DownloadOverwrite) {
-            bool matching = false;
-            quint32 actual = 0;
-            if (QFileInfo::exists(fileName)) {
-                const QByteArray bytes = ReadWholeFile(fileName);
-                pause(AParams.Timing.DownloadFilePause);
-                actual = Crc32(bytes);
-                matching = expected == actual || expected == 0;
-            }
-            if (sequential && matching)
-                log(QStringLiteral("skip %1").arg(fileName), QStringLiteral("GPH"));
-            else
-                log(QStringLiteral("%1 %2 %3 %4")
-                        .arg(matching ? QStringLiteral("skip") : QStringLiteral("overwrite"), fileName)
-                        .arg(qint32(expected))
-                        .arg(qint32(actual)),
-                    sequential ? QStringLiteral("GPH") : QString());
-            if (matching) {
-                ++FNumPhotosDownLoaded;
-                ++FNumPhotosSkipped;
-                setCrc(expected != 0);
-                pause(AParams.Timing.DownloadFilePause);
-                return TDownloadOutcome::Skipped;
-            }
-        }
-
-        QByteArray bytes;
-        try {
-            TGPRequest fetch = AParams.Fetch;
-            fetch.BaseUrl = address;
-            const TGPResponse file = Execute(AManager, fetch, cancel, poll);
-            if (file.Status != 200) RaiseStatusError(file);
-            if (file.Content.isEmpty())
-                throw EGPNetworkError(
-                    QStringLiteral("The file of photo %1 came without any bytes").arg(AParams.PhotoId));
-            bytes = file.Content;
-            pause(AParams.Timing.DownloadFetchPause);
-        } catch (...) {
-            pause(AParams.Timing.DownloadFetchPause);
-            TaskLogException(ATask, std::current_exception(), 1,
-                             sequential ? QStringLiteral("GPH1") : QStringLiteral("DTC2"), poll);
-            return TDownloadOutcome::Failed;
-        }
-        const bool matching = expected == Crc32(bytes);
-        // With the check on, a photo that does not match leaves any earlier file alone.
-        if (!matching && AParams.PhotoCRCCheck && !AParams.Fetch.Simulate) return TDownloadOutcome::Failed;
-        QString error;
-        if (!WriteFileAtomic(fileName, bytes, &error))
-            throw EFileError(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, error));
-        pause(AParams.Timing.DownloadFilePause);
-        ++FNumPhotosDownLoaded;
-        setCrc(matching);
-        return TDownloadOutcome::Downloaded;
+        return FetchCheckSave(AParams, record.Json.toObject(), AManager, driver);
     } catch (...) {
-        if (sequential) throw;
         log(QStringLiteral("DTask %1: %2").arg(k).arg(ExceptionLine(std::current_exception())), QString());
         return TDownloadOutcome::Failed;
     }
+}
+
+TGPApi::TDownloadOutcome TGPApi::DownloadPhotoNow(const TGPDownloadParams& AParams)
+{
+    TGPDownloadParams params = AParams;
+    // The pauses give the other worker tasks room; on the user-interface thread they would only
+    // hold the window up. Nobody waits for CRC results of this download.
+    params.Timing.DownloadFilePause = 0;
+    params.Timing.DownloadFetchPause = 0;
+    params.DownloadSerial = kNoParallelDownload;
+    TGPDownloadDriver driver;
+    driver.FetchErrorTag = QStringLiteral("GPH1");
+    driver.LogSkipTest = [this](const QString& AFileName, bool AMatching, quint32 AExpected,
+                                quint32 AActual) {
+        AddLog(AMatching ? QStringLiteral("skip %1").arg(AFileName)
+                         : SkipTestLine(AFileName, AMatching, AExpected, AActual),
+               false, 1, QStringLiteral("GPH"));
+    };
+    const TGPResponse record = Execute(params.Record);
+    // An error reply is no photo record, whatever JSON it carries.
+    if (record.Status != 200) RaiseStatusError(record);
+    if (!record.HasJson()) return TDownloadOutcome::Failed;
+    return FetchCheckSave(params, record.Json.toObject(), FTransport.Manager(), driver);
+}
+
+TGPApi::TDownloadOutcome TGPApi::FetchCheckSave(const TGPDownloadParams& AParams, const QJsonObject& ARecord,
+                                                QNetworkAccessManager& AManager,
+                                                const TGPDownloadDriver& ADriver)
+{
+    const int k = AParams.Row;
+    const int poll = AParams.Timing.CancelPoll;
+    const TGPTask* task = ADriver.Task;
+    const auto confirmCrc = [&](bool AConfirmed) {
+        const quint64 serial = AParams.DownloadSerial;
+        FTransport.RunOnOwner(
+            task,
+            [this, serial, k, AConfirmed] {
+                if (serial != kNoParallelDownload && serial == FDownloadSerial && k >= 0 &&
+                    size_t(k) < FCrcs.size())
+                    FCrcs[size_t(k)] = AConfirmed;
+            },
+            poll);
+    };
+
+    const QString fileName =
+        LocalPhotoFileName(AParams, TGPJson::ToText(TGPJson::Member(ARecord, QStringLiteral("file_name"))));
+    quint32 expected = 0;
+    if (!ReadCrc(ARecord, &expected)) {
+        expected = 0;
+        TaskLog(task, QStringLiteral("CRC empty: %1 - %2 ").arg(k).arg(nPath::ExtractFileName(fileName)),
+                false, 1, QString(), poll);
+    }
+    const QString address = TGPJson::ToText(TGPJson::Member(
+        TGPJson::Member(ARecord, QStringLiteral("url")).toObject(), QStringLiteral("original")));
+
+    // Check: a local file whose CRC matches is kept and counted.
+    if (!AParams.DownloadOverwrite) {
+        bool matching = false;
+        quint32 actual = 0;
+        if (QFileInfo::exists(fileName)) {
+            const QByteArray bytes = ReadWholeFile(fileName);
+            Sleep(AParams.Timing.DownloadFilePause);
+            actual = Crc32(bytes);
+            matching = expected == actual || expected == 0;
+        }
+        ADriver.LogSkipTest(fileName, matching, expected, actual);
+        if (matching) {
+            ++FNumPhotosDownLoaded;
+            ++FNumPhotosSkipped;
+            confirmCrc(expected != 0);
+            Sleep(AParams.Timing.DownloadFilePause);
+            return TDownloadOutcome::Skipped;
+        }
+    }
+
+    // Fetch.
+    QByteArray bytes;
+    try {
+        TGPRequest fetch = AParams.Fetch;
+        fetch.BaseUrl = address;
+        const TGPResponse file =
+            TGPTransport::Execute(AManager, fetch, task ? &task->Cancelled : nullptr, poll);
+        if (file.Status != 200) RaiseStatusError(file);
+        if (file.Content.isEmpty())
+            throw EGPNetworkError(
+                QStringLiteral("The file of photo %1 came without any bytes").arg(AParams.PhotoId));
+        bytes = file.Content;
+        Sleep(AParams.Timing.DownloadFetchPause);
+    } catch (...) {
+        Sleep(AParams.Timing.DownloadFetchPause);
+        TaskLogException(task, std::current_exception(), 1, ADriver.FetchErrorTag, poll);
+        return TDownloadOutcome::Failed;
+    }
+
+    // Check, then save: with the check on, a photo that does not match leaves any earlier file alone.
+    const bool matching = expected == Crc32(bytes);
+    if (!matching && AParams.PhotoCRCCheck && !AParams.Fetch.Simulate) return TDownloadOutcome::Failed;
+    QString error;
+    if (!WriteFileAtomic(fileName, bytes, &error))
+        throw EFileError(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, error));
+    Sleep(AParams.Timing.DownloadFilePause);
+    ++FNumPhotosDownLoaded;
+    confirmCrc(matching);
+    return TDownloadOutcome::Downloaded;
 }
 
 bool TGPApi::PrepareDownload(QString& APath, int APasses)
@@ -375,15 +433,15 @@ bool TGPApi::TASK_GetPhotos(const QString& APath, int ACompleteDownloadLoopTries
                 try {
                     if (pass > 1) {
                         for (const auto& task : tasks)
-                            if (task) CancelTask(*task);
+                            if (task) TGPTransport::CancelTask(*task);
                         Pause(FTiming.DownloadCancelPause);
                     }
-                    ForgetEndedTasks();
+                    FTransport.ForgetEndedTasks();
                     for (int k = 0; k < n; ++k) {
                         tasks[size_t(k)] = DownTaskCreate(
                             k, path, FCsv.GetValueStr(k, QStringLiteral("photo_id")), FUrlApi, FToken,
                             QStringLiteral("/v4"), FTimeOut, FSimulate, FPhotoCRCCheck);
-                        StartTask(tasks[size_t(k)]);
+                        FTransport.StartTask(tasks[size_t(k)]);
                         FCrcs[size_t(k)] = false;
                     }
                 } catch (...) {
@@ -395,7 +453,8 @@ bool TGPApi::TASK_GetPhotos(const QString& APath, int ACompleteDownloadLoopTries
                     const int done = FNumPhotosDownLoaded;
                     if (done != reported) {
                         const int skipped = FNumPhotosSkipped;
-                        AddLogProgress(done, n, done - skipped, n - skipped, watch.elapsed() - 20 * skipped,
+                        AddLogProgress(done, n, done - skipped, n - skipped,
+                                       watch.elapsed() - kSkippedPhotoMs * skipped,
                                        QStringLiteral("Downloading"), true, 9);
                         reported = done;
                     }
@@ -457,7 +516,7 @@ bool TGPApi::TASK_GetPhotos(const QString& APath, int ACompleteDownloadLoopTries
     }
     // Only a progress handler that raises leaves tasks behind: none of them starts any more.
     for (const auto& task : tasks)
-        if (task) CancelTask(*task);
+        if (task) TGPTransport::CancelTask(*task);
     FOperationInProgress = false;
     return result;
 }
@@ -485,10 +544,9 @@ bool TGPApi::GetPhotos(const QString& APath)
                     break;
                 }
                 try {
-                    const TDownloadOutcome outcome = DownloadPhoto(
+                    const TDownloadOutcome outcome = DownloadPhotoNow(
                         DownloadParams(k, path, FCsv.GetValueStr(k, QStringLiteral("photo_id")), FUrlApi,
-                                       FToken, QStringLiteral("/v4"), FTimeOut, FSimulate, FPhotoCRCCheck),
-                        *FRESTClient, nullptr);
+                                       FToken, QStringLiteral("/v4"), FTimeOut, FSimulate, FPhotoCRCCheck));
                     const int done = FNumPhotosDownLoaded;
                     const int skipped = FNumPhotosSkipped;
                     AddLogProgress(done, n, done - skipped, n - skipped, watch.elapsed(),

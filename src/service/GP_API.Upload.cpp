@@ -85,15 +85,15 @@ std::shared_ptr<TGPTask> TGPApi::UpTaskCreate(const QString& AFileName, const QS
             SetUploadBody(request, AFileName, APhototype, AGalleryId);
             // A manager of its own: Qt's opens at most six connections per host.
             QNetworkAccessManager manager;
-            UploadResourceId(Execute(manager, request, &ATask.Cancelled, poll));
+            UploadResourceId(TGPTransport::Execute(manager, request, &ATask.Cancelled, poll));
             ++FNumPhotosUpLoaded;
-            TaskRun(
+            FTransport.RunOnOwner(
                 &ATask, [this, AFileName] { AddUploadResult(AFileName, QStringLiteral("Uploaded")); }, poll);
         } catch (...) {
             // Also a reply without an identifier: the service did not take the file.
             ++FNumUpTaskErrors;
             const std::exception_ptr error = std::current_exception();
-            TaskRun(
+            FTransport.RunOnOwner(
                 &ATask,
                 [this, AFileName, error] {
                     AddLog(QStringLiteral("Uploading: Error occured."), true, 9);
@@ -160,17 +160,17 @@ bool TGPApi::CsvContainsFileName(const QString& AFileName)
 
 bool TGPApi::TASK_UploadPhotos()
 {
-    return UploadWithTasks(1, QStringList(), QString());
+    return UploadWithTasks(TUploadForm::List, QStringList(), QString());
 }
 
 bool TGPApi::TASK_UploadPhotos(const QStringList& AFilenames, const QString& APhototype)
 {
-    return UploadWithTasks(2, AFilenames, APhototype);
+    return UploadWithTasks(TUploadForm::Files, AFilenames, APhototype);
 }
 
-bool TGPApi::UploadWithTasks(int AForm, const QStringList& AFilenames, const QString& APhototype)
+bool TGPApi::UploadWithTasks(TUploadForm AForm, const QStringList& AFilenames, const QString& APhototype)
 {
-    const QString tag = QStringLiteral("TUP%1A").arg(AForm);
+    const QString tag = QStringLiteral("TUP%1A").arg(int(AForm));
     bool result = false;
     try {
         if (FOperationInProgress) {
@@ -183,8 +183,8 @@ bool TGPApi::UploadWithTasks(int AForm, const QStringList& AFilenames, const QSt
         FUploadResults.clear();
         FOperationInProgress = true;
         fStop = false;
-        const int count = AForm == 1 ? int(FUploadList.size()) : int(AFilenames.size());
-        if (AForm == 2 && FCurrentGalleryId <= 0) {
+        const int count = AForm == TUploadForm::List ? int(FUploadList.size()) : int(AFilenames.size());
+        if (AForm == TUploadForm::Files && FCurrentGalleryId <= 0) {
             AddLog(QStringLiteral("Error: No Album for Upload selected."), true, 9);
         } else if (count == 0) {
             AddLog(QStringLiteral("Error: Photo-List empty."), true, 9);
@@ -198,7 +198,7 @@ bool TGPApi::UploadWithTasks(int AForm, const QStringList& AFilenames, const QSt
                 watch.start();
                 FNumPhotosUpLoaded = 0;
                 FNumUpTaskErrors = 0;
-                if (AForm == 1) {
+                if (AForm == TUploadForm::List) {
                     // Without the job's albums at hand, every album would be made anew, also those
                     // that the service has.
                     if (FGalleries.Count() < 1 || FGalleries.JobId() != FCurrentJobID) GetGalleries(true);
@@ -236,7 +236,7 @@ bool TGPApi::UploadWithTasks(int AForm, const QStringList& AFilenames, const QSt
     return result;
 }
 
-bool TGPApi::RunUploadTasks(const std::vector<TUploadEntry>& AEntries, int AItemCount, int AForm,
+bool TGPApi::RunUploadTasks(const std::vector<TUploadEntry>& AEntries, int AItemCount, TUploadForm AForm,
                             const QElapsedTimer& AWatch)
 {
     int remaining = AItemCount;
@@ -251,29 +251,31 @@ bool TGPApi::RunUploadTasks(const std::vector<TUploadEntry>& AEntries, int AItem
                QStringLiteral(" (") + ElapsedText(AWatch.elapsed()) + QStringLiteral(").");
     };
 
+    const int form = int(AForm);
     try {
-        ForgetEndedTasks();
+        FTransport.ForgetEndedTasks();
         for (const TUploadEntry& entry : AEntries) {
             const bool listed =
-                !FUploadOverwrite && (AForm == 1 ? CsvContainsFileName(entry.FileName, entry.GalleryName)
-                                                 : CsvContainsFileName(entry.FileName));
+                !FUploadOverwrite &&
+                (AForm == TUploadForm::List ? CsvContainsFileName(entry.FileName, entry.GalleryName)
+                                            : CsvContainsFileName(entry.FileName));
             if (listed) {
                 ++FNumPhotosSkipped;
                 --remaining;
                 AddLogProgress(FNumPhotosSkipped, AItemCount, FNumPhotosUpLoaded, remaining, AWatch.elapsed(),
-                               QStringLiteral("Skipping"), true, 9, QStringLiteral("UP0%1").arg(AForm));
+                               QStringLiteral("Skipping"), true, 9, QStringLiteral("UP0%1").arg(form));
                 Progress(percent());
                 AddUploadResult(entry.FileName, QStringLiteral("Skipped"));
             } else {
                 tasks.push_back(UpTaskCreate(entry.FileName, entry.PhotoType, FUrlUpload, FToken,
                                              entry.GalleryID, FTimeOut, FSimulate));
-                StartTask(tasks.back());
+                FTransport.StartTask(tasks.back());
             }
         }
     } catch (...) {
-        AddLogCurrentException(1, QStringLiteral("TUP%1A").arg(AForm));
+        AddLogCurrentException(1, QStringLiteral("TUP%1A").arg(form));
     }
-    AddLog(QStringLiteral("%1 upload-tasks started (%2).").arg(tasks.size()).arg(AForm), false, 1);
+    AddLog(QStringLiteral("%1 upload-tasks started (%2).").arg(tasks.size()).arg(form), false, 1);
 
     bool result = false;
     int reported = 0;
@@ -289,7 +291,7 @@ bool TGPApi::RunUploadTasks(const std::vector<TUploadEntry>& AEntries, int AItem
         });
         if (!complete) {
             AddLogException(EGPTaskCancelled(QStringLiteral("Operation cancelled")), 1,
-                            QStringLiteral("TUP%1B").arg(AForm));
+                            QStringLiteral("TUP%1B").arg(form));
             if (fStop) Pause(FTiming.UploadStopPause);
             AddLog(QStringLiteral("Stopped, ") + counts(), true, 9);
         } else {
@@ -309,7 +311,7 @@ bool TGPApi::RunUploadTasks(const std::vector<TUploadEntry>& AEntries, int AItem
     } catch (...) {
         // Only a progress handler that raises gets here: no further task starts.
         for (const auto& task : tasks)
-            CancelTask(*task);
+            TGPTransport::CancelTask(*task);
         throw;
     }
     return result;

@@ -5,19 +5,10 @@
 #include "ToolClass.nStr.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
-#include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QObject>
 #include <QRandomGenerator>
 #include <QThread>
-#include <QTimer>
-#include <QUrl>
-#include <algorithm>
+#include <QThreadPool>
 #include <exception>
 #include <typeinfo>
 
@@ -93,14 +84,6 @@ QString InnerText(const std::exception_ptr& AInner, std::exception_ptr* ANext)
     }
 }
 
-QJsonValue ParseJson(const QByteArray& AContent)
-{
-    const QJsonDocument document = QJsonDocument::fromJson(AContent);
-    if (document.isArray()) return document.array();
-    if (document.isObject()) return document.object();
-    return QJsonValue(QJsonValue::Undefined);
-}
-
 // The sample replies of the simulation mode: three jobs, two albums, and an export in the
 // service's English header.
 const char* const kSampleJobs = R"([
@@ -132,7 +115,6 @@ const char* const kSampleCsv =
 // Construction
 
 TGPApi::TGPApi()
-    : FContext(std::make_unique<QObject>()), FRESTClient(std::make_unique<QNetworkAccessManager>())
 {
     InternalVersion = QStringLiteral("LodixRest 1.37");
     XTESTJOBS = kSampleJobs;
@@ -158,17 +140,18 @@ TGPApi::TGPApi()
     const int wantedMax = qMin(defaultMax / 2, 8);
     ThreadInfo =
         QStringLiteral("%1 %2 - %3 %4").arg(wantedMin).arg(wantedMax).arg(defaultMin).arg(defaultMax);
-    FThreadpool.setMaxThreadCount(qMax(2, wantedMax));
+    QThreadPool& pool = FTransport.Pool();
+    pool.setMaxThreadCount(qMax(2, wantedMax));
     AddLog(QStringLiteral("Min/Max Threads: %1 %2")
-               .arg(qMin(wantedMin, FThreadpool.maxThreadCount()))
-               .arg(FThreadpool.maxThreadCount()),
+               .arg(qMin(wantedMin, pool.maxThreadCount()))
+               .arg(pool.maxThreadCount()),
            false, 1);
 }
 
 TGPApi::~TGPApi()
 {
-    // A worker may still hand work to FContext: it must have let go before the context goes.
-    CancelTasks(true);
+    // Tasks count into this client's members: they must have let go before any member goes.
+    FTransport.CancelTasks(true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -295,13 +278,6 @@ QString TGPApi::MaskSecret(const QString& ASecret)
     return ASecret.left(qMin(4, int(ASecret.size() / 2))) + QStringLiteral("...");
 }
 
-bool TGPApi::IsHeaderToken(const QString& AText)
-{
-    return !AText.isEmpty() && std::all_of(AText.begin(), AText.end(), [](QChar AChar) {
-        return AChar.unicode() > 0x20 && AChar.unicode() < 0x7F;
-    });
-}
-
 void TGPApi::Progress(double AValue)
 {
     if (OnProgress) OnProgress(this, qBound(0.0, AValue, 100.0));
@@ -320,6 +296,8 @@ TGPRequest TGPApi::NewRequest(const QByteArray& AMethod, const QString& ABaseUrl
     request.Token = FToken;
     request.UserAgent = InternalVersion;
     request.TimeOut = ATimeOut;
+    // Replies are JSON unless the operation says otherwise.
+    request.MaxReplyBytes = FReplyLimits.Json;
     request.Simulate = FSimulate;
     return request;
 }
@@ -340,97 +318,7 @@ int TGPApi::SimulatedTransferPause() const
 
 TGPResponse TGPApi::Execute(const TGPRequest& ARequest)
 {
-    return Execute(*FRESTClient, ARequest, nullptr, FTiming.CancelPoll);
-}
-
-TGPResponse TGPApi::Execute(QNetworkAccessManager& AManager, const TGPRequest& ARequest,
-                            const std::atomic<bool>* ACancel, int ACancelPoll)
-{
-    const auto cancelled = [ACancel] { return ACancel && ACancel->load(); };
-    if (cancelled()) throw EGPNetworkError(QStringLiteral("The request was cancelled"));
-
-    QEventLoop loop;
-    QTimer cancelPoll;
-    if (ACancel) {
-        QObject::connect(&cancelPoll, &QTimer::timeout, &loop, [&] {
-            if (cancelled()) loop.quit();
-        });
-        cancelPoll.start(qMax(1, ACancelPoll));
-    }
-
-    if (ARequest.Simulate) {
-        QTimer::singleShot(qMax(0, ARequest.SimulatedPause), &loop, &QEventLoop::quit);
-        loop.exec();
-        if (cancelled()) throw EGPNetworkError(QStringLiteral("The request was cancelled"));
-        TGPResponse response;
-        response.Status = ARequest.SimulatedStatus;
-        response.StatusText =
-            ARequest.SimulatedStatus == 201 ? QStringLiteral("Created") : QStringLiteral("OK");
-        response.Content = ARequest.SimulatedBody;
-        response.Json = ParseJson(response.Content);
-        return response;
-    }
-
-    QString base = ARequest.BaseUrl;
-    if (base.endsWith(QLatin1Char('/')) && ARequest.Resource.startsWith(QLatin1Char('/'))) base.chop(1);
-    const QUrl url(base + ARequest.Resource);
-    if (!url.isValid()) throw EGPNetworkError(QStringLiteral("Invalid address \"%1\"").arg(url.toString()));
-
-    QNetworkRequest request(url);
-    request.setRawHeader("Accept", "application/json");
-    request.setRawHeader("User-Agent", ARequest.UserAgent.toUtf8());
-    if (!ARequest.Token.isEmpty()) {
-        if (!IsHeaderToken(ARequest.Token))
-            throw EGPNetworkError(QStringLiteral("The access token cannot be sent in a header"));
-        request.setRawHeader("Authorization", "Bearer " + ARequest.Token.toLatin1());
-        // The token goes to the service's own host only.
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::SameOriginRedirectPolicy);
-    }
-    if (ARequest.Method != "GET") request.setHeader(QNetworkRequest::ContentTypeHeader, ARequest.ContentType);
-    request.setTransferTimeout(ARequest.TimeOut);
-
-    std::unique_ptr<QNetworkReply> reply;
-    if (ARequest.Method == "GET")
-        reply.reset(AManager.get(request));
-    else if (ARequest.Method == "POST")
-        reply.reset(AManager.post(request, ARequest.Body));
-    else
-        reply.reset(AManager.sendCustomRequest(request, ARequest.Method, ARequest.Body));
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished()) loop.exec();
-    if (!reply->isFinished()) {
-        reply->abort();
-        throw EGPNetworkError(QStringLiteral("The request was cancelled"));
-    }
-
-    // An error status is the operation's to judge; a broken transfer (also one that broke off
-    // after the status line, which would leave a truncated body) is no reply at all.
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const int error = int(reply->error());
-    const bool statusError = (error > 200 && error < 300) || (error > 400 && error < 500);
-    if (!status.isValid() || (error != QNetworkReply::NoError && !statusError))
-        throw EGPNetworkError(reply->errorString());
-    TGPResponse response;
-    response.Status = status.toInt();
-    response.StatusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    response.Content = reply->readAll();
-    // Qt now and then hands on a body that broke off, without an error, when the server closes
-    // the connection; the announced length shows it. A compressed body announces the length
-    // before decompression, so it cannot be checked this way.
-    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
-    if (encoding.isEmpty() || encoding == "identity") {
-        for (const QByteArray& announced : reply->rawHeader("Content-Length").split(',')) {
-            bool ok = false;
-            const qint64 length = announced.trimmed().toLongLong(&ok);
-            if (ok && length != response.Content.size())
-                throw EGPNetworkError(QStringLiteral("The reply broke off after %1 of %2 bytes")
-                                          .arg(response.Content.size())
-                                          .arg(length));
-        }
-    }
-    response.Json = ParseJson(response.Content);
-    return response;
+    return FTransport.Execute(ARequest, FTiming.CancelPoll);
 }
 
 void TGPApi::RaiseStatusError(const TGPResponse& AResponse)
@@ -440,9 +328,7 @@ void TGPApi::RaiseStatusError(const TGPResponse& AResponse)
 
 void TGPApi::Pause(int AMs)
 {
-    QEventLoop loop;
-    QTimer::singleShot(qMax(0, AMs), &loop, &QEventLoop::quit);
-    loop.exec();
+    TGPTransport::Pause(AMs);
 }
 
 QString TGPApi::ExceptionLine(const std::exception_ptr& AError)
@@ -473,44 +359,19 @@ QString TGPApi::ElapsedText(qint64 AMs)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Transfer tasks
-
-void TGPApi::TaskRun(const TGPTask* ATask, const std::function<void()>& AWork, int ACancelPoll)
-{
-    if (!ATask) {
-        AWork();
-        return;
-    }
-    if (ATask->Cancelled) return;
-    auto ran = std::make_shared<QSemaphore>();
-    QMetaObject::invokeMethod(
-        FContext.get(),
-        [AWork, ran] {
-            try {
-                AWork();
-            } catch (...) {
-                // Nothing crosses the event loop.
-            }
-            ran->release();
-        },
-        Qt::QueuedConnection);
-    // Polled rather than blocked on, so that a cancelled task never waits for a thread that is
-    // itself waiting for the task (the client's destructor).
-    while (!ran->tryAcquire(1, qMax(1, ACancelPoll)))
-        if (ATask->Cancelled) return;
-}
+// Worker tasks
 
 void TGPApi::TaskLog(const TGPTask* ATask, const QString& AMsg, bool ANotify, int ALevel, const QString& ATag,
                      int ACancelPoll)
 {
-    TaskRun(
+    FTransport.RunOnOwner(
         ATask, [this, AMsg, ANotify, ALevel, ATag] { AddLog(AMsg, ANotify, ALevel, ATag); }, ACancelPoll);
 }
 
 void TGPApi::TaskLogException(const TGPTask* ATask, const std::exception_ptr& AError, int ALevel,
                               const QString& ATag, int ACancelPoll)
 {
-    TaskRun(
+    FTransport.RunOnOwner(
         ATask,
         [this, AError, ALevel, ATag] {
             try {
@@ -522,74 +383,12 @@ void TGPApi::TaskLogException(const TGPTask* ATask, const std::exception_ptr& AE
         ACancelPoll);
 }
 
-void TGPApi::StartTask(const std::shared_ptr<TGPTask>& ATask)
-{
-    FTasks.push_back(ATask);
-    FThreadpool.start([ATask] {
-        int waiting = TGPTask::Waiting;
-        if (ATask->Cancelled) {
-            ATask->State.compare_exchange_strong(waiting, TGPTask::Withdrawn);
-        } else if (ATask->State.compare_exchange_strong(waiting, TGPTask::Running)) {
-            ATask->Work(*ATask);
-            ATask->State = TGPTask::Finished;
-        }
-        ATask->Work = nullptr;
-        ATask->Done.release();
-    });
-}
-
-void TGPApi::CancelTask(TGPTask& ATask)
-{
-    if (ATask.State == TGPTask::Finished) return;
-    ATask.CancelRequested = true;
-    int waiting = TGPTask::Waiting;
-    ATask.State.compare_exchange_strong(waiting, TGPTask::Withdrawn);
-}
-
-bool TGPApi::TaskEnded(const TGPTask* ATask)
-{
-    // A task that could not even be made has nothing left to wait for.
-    return !ATask || ATask->State == TGPTask::Finished || ATask->State == TGPTask::Withdrawn;
-}
-
-bool TGPApi::WaitForTasks(const std::vector<std::shared_ptr<TGPTask>>& ATasks, int AMs)
-{
-    const auto allEnded = [&ATasks] {
-        return std::all_of(ATasks.begin(), ATasks.end(),
-                           [](const std::shared_ptr<TGPTask>& ATask) { return TaskEnded(ATask.get()); });
-    };
-    QElapsedTimer watch;
-    watch.start();
-    // Short steps, so that the last task's end is seen at once.
-    while (!allEnded() && watch.elapsed() < AMs)
-        Pause(int(qBound(qint64(1), qint64(AMs) - watch.elapsed(), qint64(5))));
-    return allEnded();
-}
-
 bool TGPApi::WaitForTransferTasks(const std::vector<std::shared_ptr<TGPTask>>& ATasks,
                                   const std::function<void()>& AOnTurn)
 {
-    while (!WaitForTasks(ATasks, FTiming.TaskPoll)) {
-        if (fStop)
-            for (size_t i = 0; i < ATasks.size(); ++i) {
-                TGPTask* task = ATasks[i].get();
-                if (!task || task->State == TGPTask::Finished) continue;
-                CancelTask(*task);
-                AddLog(QStringLiteral("CANCEL %1.").arg(i), false, 1);
-            }
-        AOnTurn();
-    }
-    return std::none_of(ATasks.begin(), ATasks.end(), [](const std::shared_ptr<TGPTask>& ATask) {
-        return ATask && ATask->CancelRequested;
-    });
-}
-
-void TGPApi::ForgetEndedTasks()
-{
-    FTasks.erase(
-        std::remove_if(FTasks.begin(), FTasks.end(),
-                       [](const std::shared_ptr<TGPTask>& ATask) { return ATask->Done.available() > 0; }),
-        FTasks.end());
+    return FTransport.WaitForTransferTasks(
+        ATasks, FTiming.TaskPoll, [this] { return fStop; },
+        [this](size_t AIndex) { AddLog(QStringLiteral("CANCEL %1.").arg(AIndex), false, 1); }, AOnTurn);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -621,7 +420,7 @@ bool TGPApi::GetToken()
         const QJsonValue token = response.Json.toObject().value(QStringLiteral("access_token"));
         if (token.isUndefined()) return false;
         const QString text = token.toString();
-        if (!token.isString() || !IsHeaderToken(text))
+        if (!token.isString() || !TGPTransport::IsHeaderToken(text))
             throw EGPJsonError(QStringLiteral("The access token is no printable text"));
         FToken = text;
         AddLog(QStringLiteral("Token received: %1").arg(MaskSecret(FToken)), true, 9);

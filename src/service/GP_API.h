@@ -8,22 +8,22 @@
 // is run), whatever the caller's progress handler does. Operations report through a Boolean
 // result and the two logs; none raises to its caller.
 //
-// Requests go out through QNetworkAccessManager; worker tasks make a manager of their own. All
-// pauses and poll intervals come from TGPTiming, so that tests can shorten them.
+// Requests and worker tasks go through the client's transport (GP_Transport.h); worker tasks make
+// a network manager of their own. All pauses and poll intervals come from TGPTiming, the byte
+// limits of the replies from TGPReplyLimits, so that tests can shorten and lower them.
 
 #include "GP_Json.h"
+#include "GP_Transport.h"
 #include "Obj.CsvList.h"
-#include "Sys.Errors.h"
 #include "Sys.StringList.h"
 
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonValue>
-#include <QSemaphore>
 #include <QString>
 #include <QStringList>
-#include <QThreadPool>
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -31,17 +31,8 @@
 #include <vector>
 
 class QElapsedTimer;
+class QJsonObject;
 class QNetworkAccessManager;
-class QObject;
-
-// A reply whose status the operation does not accept; the message is the status code, a blank
-// and the reply's status text ("401 Unauthorized").
-VEMITRA_DECLARE_EXCEPTION(EGPStatusError, Exception)
-// A request that got no whole reply: connection refused or broken off, time-out, cancelled.
-VEMITRA_DECLARE_EXCEPTION(EGPNetworkError, Exception)
-// What the wait for a run's transfer tasks reports once they have all ended and a stop had
-// cancelled some of them.
-VEMITRA_DECLARE_EXCEPTION(EGPTaskCancelled, Exception)
 
 // Progress of the running operation in percent (0..100).
 using TProgressEvent = std::function<void(TObject* ASender, double AProgress)>;
@@ -65,56 +56,13 @@ struct TGPTiming
     int TaskGraceTurn = 250;     // one turn of the wait after every task has ended
     int DownloadGraceTurns = 90; // at most this many turns
     int UploadGraceTurns = 120;
-    int DownloadPassPause = 100;  // between two download passes
-    int DownloadCancelPause = 25; // after the tasks of the previous pass were cancelled
-    int DownloadFilePause = 5;    // download task: after reading, writing or skipping a file, at its end
-    int DownloadFetchPause = 10;  // download task: after fetching a file
-    int UploadTaskPause = 50;     // upload task: at its end
-    int UploadStopPause = 250;    // after the wait reported the tasks that a stop cancelled
-};
-
-// One request as the client prepares it; plain data, so that a worker task can take a copy.
-struct TGPRequest
-{
-    QByteArray Method = QByteArrayLiteral("GET");
-    QString BaseUrl;
-    QString Resource;
-    QByteArray ContentType = QByteArrayLiteral("application/json");
-    QByteArray Body;
-    QString Token; // sent as "Authorization: Bearer <token>"; empty: no such header
-    QString UserAgent;
-    int TimeOut = 30000;
-    // Simulation mode: no request leaves the program; this reply comes after the pause.
-    bool Simulate = false;
-    int SimulatedPause = 0;
-    int SimulatedStatus = 200;
-    QByteArray SimulatedBody;
-};
-
-struct TGPResponse
-{
-    int Status = 0;
-    QString StatusText;
-    QByteArray Content;
-    QJsonValue Json; // undefined when the content is no JSON document
-    bool HasJson() const { return Json.isArray() || Json.isObject(); }
-};
-
-// A worker task's link to the client: the client cancels it, the task releases Done when it no
-// longer touches anything of the client.
-struct TGPTask
-{
-    // The client is going away or no longer wants the result: requests end, hand-overs are dropped.
-    std::atomic<bool> Cancelled{false};
-    QSemaphore Done;
-
-    // Transfer tasks (one photo or file each). A stop cancels a task that has not started, which
-    // then ends without doing anything; one that runs goes on to its end.
-    enum : int { Waiting, Running, Finished, Withdrawn };
-    std::atomic<int> State{Waiting};
-    std::atomic<bool> CancelRequested{false};
-    // The task's body, run once on a worker thread; it catches everything itself.
-    std::function<void(TGPTask& ATask)> Work;
+    int DownloadPassPause = 100;   // between two download passes
+    int DownloadCancelPause = 25;  // after the tasks of the previous pass were cancelled
+    int DownloadFilePause = 5;     // download task: after reading, writing or skipping a file
+    int DownloadFetchPause = 10;   // download task: after fetching a file
+    int DownloadTaskEndPause = 10; // download task: at its end, once its network objects are gone
+    int UploadTaskPause = 50;      // upload task: at its end
+    int UploadStopPause = 250;     // after the wait reported the tasks that a stop cancelled
 };
 
 // One file of an upload, made by the caller and owned by UploadList.
@@ -129,6 +77,8 @@ public:
 
 // What a download of one photo needs, copied on the user-interface thread.
 struct TGPDownloadParams;
+// Where the two downloads of a photo differ (the worker's and the one on the user-interface thread).
+struct TGPDownloadDriver;
 
 // The job list of the last GetJobs: a view on its reply.
 class TGPJobs : public TObject
@@ -254,6 +204,9 @@ public:
     void SetSimulate(bool AValue) { FSimulate = AValue; }
     const TGPTiming& Timing() const { return FTiming; }
     void SetTiming(const TGPTiming& AValue) { FTiming = AValue; }
+    // The longest reply of each kind that an operation reads.
+    const TGPReplyLimits& ReplyLimits() const { return FReplyLimits; }
+    void SetReplyLimits(const TGPReplyLimits& AValue) { FReplyLimits = AValue; }
 
     // --- Counters of the photo transfers (raised by worker tasks).
     int NumPhotosDownLoaded() const { return FNumPhotosDownLoaded; }
@@ -347,12 +300,8 @@ private:
     void Simulated(TGPRequest& ARequest, int APause, int AStatus, const QByteArray& ABody) const;
     // Simulation mode: a random time that stands for a longer transfer.
     int SimulatedTransferPause() const;
-    // On the user-interface thread, with the client's manager.
+    // On the user-interface thread, with the transport's manager.
     TGPResponse Execute(const TGPRequest& ARequest);
-    // On any thread; waits in an event loop of its own. Raises EGPNetworkError when no reply
-    // came (also when ACancel was set meanwhile).
-    static TGPResponse Execute(QNetworkAccessManager& AManager, const TGPRequest& ARequest,
-                               const std::atomic<bool>* ACancel, int ACancelPoll);
     [[noreturn]] static void RaiseStatusError(const TGPResponse& AResponse);
     // Waits, running the event loop.
     void Pause(int AMs);
@@ -360,35 +309,20 @@ private:
     // Logs the exception being handled (only inside a catch block).
     void AddLogCurrentException(int ALevel, const QString& ATag);
     static QString MaskSecret(const QString& ASecret);
-    // Printable ASCII without blanks: a token that can go into a header line as it is.
-    static bool IsHeaderToken(const QString& AText);
     // "EClass: message" of an exception.
     static QString ExceptionLine(const std::exception_ptr& AError);
     // The whole file; raises EFileError when it cannot be read.
     static QByteArray ReadWholeFile(const QString& AFileName);
 
-    // --- Worker tasks. With a null task the work runs at once (on the user-interface thread);
-    // otherwise it is handed over to that thread and the task waits for it, unless the task is
-    // cancelled meanwhile.
-    void TaskRun(const TGPTask* ATask, const std::function<void()>& AWork, int ACancelPoll);
+    // --- Worker tasks: their log lines go to the user-interface thread (at once with a null task).
     void TaskLog(const TGPTask* ATask, const QString& AMsg, bool ANotify, int ALevel, const QString& ATag,
                  int ACancelPoll);
     void TaskLogException(const TGPTask* ATask, const std::exception_ptr& AError, int ALevel,
                           const QString& ATag, int ACancelPoll);
-    // Queues the task on the worker pool; the client's destructor waits for it.
-    void StartTask(const std::shared_ptr<TGPTask>& ATask);
-    // A stop's cancel: a task that has not started will not; a running one goes on.
-    static void CancelTask(TGPTask& ATask);
-    static bool TaskEnded(const TGPTask* ATask);
-    // Waits up to AMs (running the event loop) for every task to end; true when they have.
-    bool WaitForTasks(const std::vector<std::shared_ptr<TGPTask>>& ATasks, int AMs);
-    // The wait of a transfer run: polls until every task has ended; at every turn a stop
-    // cancels the tasks that have not finished ("CANCEL <index>.") and AOnTurn reports. False
-    // when a stop cancelled any of them.
+    // The wait of a transfer run (TGPTransport::WaitForTransferTasks): a stop cancels the tasks
+    // that have not finished ("CANCEL <index>."); AOnTurn reports. False when a stop cancelled any.
     bool WaitForTransferTasks(const std::vector<std::shared_ptr<TGPTask>>& ATasks,
                               const std::function<void()>& AOnTurn);
-    // Drops the tasks that have let go of the client.
-    void ForgetEndedTasks();
     // "hh:nn:ss" of a span in milliseconds.
     static QString ElapsedText(qint64 AMs);
 
@@ -402,10 +336,17 @@ private:
                                      const QString& AVersionPath, int ATimeOut, bool ASimulate,
                                      bool APhotoCRCCheck) const;
     enum class TDownloadOutcome : uint8_t { Failed, Skipped, Downloaded };
-    // One photo: record, skip test, fetch, check, save. With a task (a worker thread) the log
-    // lines and the CRC result are handed over; without one it runs on the user-interface thread.
-    TDownloadOutcome DownloadPhoto(const TGPDownloadParams& AParams, QNetworkAccessManager& AManager,
-                                   const TGPTask* ATask);
+    // The two drivers of one photo: each asks for the photo's record, then runs the shared step.
+    // The worker task's driver logs every failure (handed over) and fails the photo; the one on
+    // the user-interface thread raises what fails to its caller and does not pause.
+    TDownloadOutcome DownloadPhotoTask(const TGPDownloadParams& AParams, QNetworkAccessManager& AManager,
+                                       const TGPTask& ATask);
+    TDownloadOutcome DownloadPhotoNow(const TGPDownloadParams& AParams);
+    // The shared step, after the record: skip test against a local file, fetch, CRC check, save,
+    // count. A fetch that fails is logged and fails the photo; an unusable record or a file that
+    // cannot be written raises.
+    TDownloadOutcome FetchCheckSave(const TGPDownloadParams& AParams, const QJsonObject& ARecord,
+                                    QNetworkAccessManager& AManager, const TGPDownloadDriver& ADriver);
     // Checks what a download needs (job, rows, passes) and prepares the folder; false (logged)
     // when something is missing.
     bool PrepareDownload(QString& APath, int APasses);
@@ -424,18 +365,21 @@ private:
     static QJsonValue UploadResourceId(const TGPResponse& AResponse);
     // The single request on the user-interface thread, into CurrentGalleryId.
     bool UploadPhotoFile(const QString& AFileName, const QString& APhototype);
-    // Both forms of the parallel upload: AForm 1 sends UploadList into its albums, 2 the file list
-    // into CurrentGalleryId.
-    bool UploadWithTasks(int AForm, const QStringList& AFilenames, const QString& APhototype);
+    // The two forms of the parallel upload; the values are the numbers its log lines and tags show.
+    enum class TUploadForm : uint8_t {
+        List = 1,  // UploadList, each file into its album
+        Files = 2, // a file list into CurrentGalleryId
+    };
+    bool UploadWithTasks(TUploadForm AForm, const QStringList& AFilenames, const QString& APhototype);
     struct TUploadEntry
     {
         QString FileName; // as sent and as listed in the result lines
         QString PhotoType;
         int GalleryID = -1;
-        QString GalleryName; // form 1: the album of the skip test
+        QString GalleryName; // the List form: the album of the skip test
     };
     // Starts the tasks of the files that the service lacks and waits for them.
-    bool RunUploadTasks(const std::vector<TUploadEntry>& AEntries, int AItemCount, int AForm,
+    bool RunUploadTasks(const std::vector<TUploadEntry>& AEntries, int AItemCount, TUploadForm AForm,
                         const QElapsedTimer& AWatch);
     void AddUploadResult(const QString& AFileName, const QString& AResult);
 
@@ -450,7 +394,6 @@ private:
     void LoadCsvReply(const QByteArray& AContent);
     void SaveRawCsv(const QString& AText) const;
     int ExcludeCsvSuffix(const QString& ASuffix);
-    void CancelTasks(bool AWait);
 
     QString FUrlAuth, FUrlApi, FUrlUpload;
     QString Fusername, Fpassword;
@@ -475,7 +418,6 @@ private:
     bool FSaveRawCSV = false;
     QString FSaveRawCSVFolder;
     bool FSimulate = false;
-    TGPTiming FTiming;
     int FSimulatedGalleryId = 900000;
 
     std::atomic<int> FNumPhotosDownLoaded{0};
@@ -489,15 +431,15 @@ private:
     bool fStop = false;
     quint64 FStopSignals = 0; // every Stop counts, also one that finds fStop already set
 
-    // Lives on the user-interface thread: the receiver of the work that worker tasks hand over.
-    std::unique_ptr<QObject> FContext;
-    std::unique_ptr<QNetworkAccessManager> FRESTClient;
-    // The photo transfers' own workers (2 to 8); the background CSV request uses Qt's global pool.
-    QThreadPool FThreadpool;
+    TGPTiming FTiming;
+    TGPReplyLimits FReplyLimits;
 
-    // The background CSV request of the current attempt, and every task that may still run.
+    // Requests, worker tasks and hand-overs. Its pool holds the photo transfers' own workers (2 to
+    // 8); the background CSV request uses Qt's global pool.
+    TGPTransport FTransport;
+
+    // The background CSV request of the current attempt.
     std::shared_ptr<TGPTask> fTaskInitialize;
-    std::vector<std::shared_ptr<TGPTask>> FTasks;
     bool frequestCompleted = false;
     bool frequestCompletedWithError = false;
 

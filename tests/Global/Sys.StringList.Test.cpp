@@ -62,6 +62,31 @@ TEST(StringList, DelimitedTextWriting)
         SetLines(list, c.Lines);
         EXPECT_EQ(list.CommaText(), QString::fromUtf8(c.Text)) << c.Lines.join('|').toStdString();
     }
+    // A zero character ends a bare field for the loose reader: the loose writer quotes it, so the
+    // line reads back whole.
+    TStringList zero;
+    zero.SetStrictDelimiter(false);
+    zero.Add(QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"));
+    EXPECT_EQ(zero.CommaText(), QStringLiteral("\"a") + QChar(u'\0') + QStringLiteral("b\""));
+    TStringList back;
+    back.SetStrictDelimiter(false);
+    back.SetCommaText(zero.CommaText());
+    EXPECT_EQ(Lines(back), Lines(zero));
+
+    // The loose reader skips blanks between fields: with a blank delimiter an empty field is
+    // quoted, or it would vanish.
+    for (const QChar delimiter : {QChar(u' '), QChar(u'\t')}) {
+        TStringList blank;
+        blank.SetStrictDelimiter(false);
+        blank.SetDelimiter(delimiter);
+        SetLines(blank, {"", "a", "", "b", ""});
+        EXPECT_EQ(blank.DelimitedText(), QStringList({"\"\"", "a", "\"\"", "b", "\"\""}).join(delimiter));
+        TStringList read;
+        read.SetStrictDelimiter(false);
+        read.SetDelimiter(delimiter);
+        read.SetDelimitedText(blank.DelimitedText());
+        EXPECT_EQ(Lines(read), Lines(blank));
+    }
 }
 
 TEST(StringList, DelimitedTextReading)

@@ -473,6 +473,29 @@ TEST(nFile, TextFiles)
               str(QStringList{names}));
 }
 
+#ifdef Q_OS_UNIX
+TEST(nFile, RefusedAppendReportsFailureAndKeepsTheFile)
+{
+    QTemporaryDir dir;
+    const QString log = nPath::Combine(dir.path(), QStringLiteral("log.txt"));
+    ASSERT_TRUE(nFile::TextAppend(log, QStringLiteral("kept")));
+    const QByteArray before = readAll(log);
+    {
+        // Room for a few more bytes only: the text goes in at most in part.
+        TFileSizeLimit limit(before.size() + 5);
+        EXPECT_FALSE(nFile::TextAppend(log, QString(500, QLatin1Char('x'))));
+    }
+    EXPECT_EQ(readAll(log), before);
+    {
+        TFileSizeLimit limit(0);
+        EXPECT_FALSE(
+            nFile::TextAppend(nPath::Combine(dir.path(), QStringLiteral("new.txt")), QStringLiteral("x")));
+    }
+    EXPECT_TRUE(nFile::TextAppend(log, QStringLiteral("!")));
+    EXPECT_EQ(readAll(log), before + QByteArray("!\0", 2));
+}
+#endif
+
 TEST(nFile, LocksAndAccess)
 {
     QTemporaryDir dir;

@@ -159,6 +159,8 @@ TEST(nStringList, DefaultingGetters)
 TEST(nStringList, TypedSettersWriteTheStoredFormsInAnyLocale)
 {
     LocaleGuard german("de_DE.UTF-8");
+    ASSERT_TRUE(german.Ok()) << "the German locale is missing (scripts/install-deps.sh generates it)";
+    ASSERT_TRUE(LocaleGuard::FormatsWithDecimalComma()) << "the locale did not take effect";
     TnStringList list;
     list.SetValueFloat("f", 0.1f);
     list.SetValueFloat("g", -2.5f);

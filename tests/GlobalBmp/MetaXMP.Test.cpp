@@ -508,8 +508,10 @@ TEST_P(MetaXMPReaders, JpegUserComment)
 {
     const QString comment = QString::fromUtf8(GetParam());
     const QString path = WriteCommented(QtJpeg(), "jpg");
-    if (!HaveTool(QStringLiteral("exiftool")) && !HaveTool(QStringLiteral("exiv2")))
-        GTEST_SKIP() << "neither exiftool nor exiv2 is installed";
+    SKIP_UNLESS_TOOLS(ToolsRequired()
+                          ? HaveTool(QStringLiteral("exiftool")) && HaveTool(QStringLiteral("exiv2"))
+                          : HaveTool(QStringLiteral("exiftool")) || HaveTool(QStringLiteral("exiv2")),
+                      "exiftool or exiv2 is not installed");
     if (HaveTool(QStringLiteral("exiftool"))) {
         EXPECT_EQ(RunTool(QStringLiteral("exiftool"),
                           {QStringLiteral("-s3"), QStringLiteral("-UserComment"), path}),
@@ -528,8 +530,10 @@ TEST_P(MetaXMPReaders, PngXmpUserComment)
 {
     const QString comment = QString::fromUtf8(GetParam());
     const QString path = WriteCommented(QtPng(), "png");
-    if (!HaveTool(QStringLiteral("exiftool")) && !HaveTool(QStringLiteral("exiv2")))
-        GTEST_SKIP() << "neither exiftool nor exiv2 is installed";
+    SKIP_UNLESS_TOOLS(ToolsRequired()
+                          ? HaveTool(QStringLiteral("exiftool")) && HaveTool(QStringLiteral("exiv2"))
+                          : HaveTool(QStringLiteral("exiftool")) || HaveTool(QStringLiteral("exiv2")),
+                      "exiftool or exiv2 is not installed");
     if (HaveTool(QStringLiteral("exiftool"))) {
         EXPECT_EQ(RunTool(QStringLiteral("exiftool"),
                           {QStringLiteral("-s3"), QStringLiteral("-XMP-exif:UserComment"), path}),

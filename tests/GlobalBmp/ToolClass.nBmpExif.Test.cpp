@@ -219,7 +219,7 @@ TEST_F(nBmpExifFiles, SaveExifDataIntoAnotherFile)
     }
 #endif
 
-    if (!HaveTool(QStringLiteral("exiftool"))) GTEST_SKIP() << "exiftool is not installed";
+    SKIP_UNLESS_TOOLS(HaveTool(QStringLiteral("exiftool")), "exiftool is not installed");
     exif.SaveExifDataToFile(target);
     EXPECT_EQ(Exiftool({QStringLiteral("-s3"), QStringLiteral("-n"), QStringLiteral("-Orientation"),
                         QStringLiteral("-Make"), QStringLiteral("-Model"),
@@ -229,7 +229,7 @@ TEST_F(nBmpExifFiles, SaveExifDataIntoAnotherFile)
 
 TEST_F(nBmpExifFiles, ReadsWhatExiftoolWrites)
 {
-    if (!HaveTool(QStringLiteral("exiftool"))) GTEST_SKIP() << "exiftool is not installed";
+    SKIP_UNLESS_TOOLS(HaveTool(QStringLiteral("exiftool")), "exiftool is not installed");
     const QString path = Write(QStringLiteral("tool.jpg"), EncodeImage(TwoColourImage(40, 20), "JPG"));
     Exiftool({QStringLiteral("-overwrite_original"), QStringLiteral("-n"), QStringLiteral("-Orientation=8"),
               QString::fromUtf8("-Make=Zoë Camera"), QStringLiteral("-Model=M-1"),

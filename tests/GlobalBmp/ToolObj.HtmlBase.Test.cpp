@@ -166,6 +166,14 @@ TEST_F(HtmlBaseTest, FontSizeIsInPixelsOfTheCanvas)
         EXPECT_NEAR(Px(Runs[0].Font), c.Pixels, 1e-9);
         EXPECT_NEAR(Px(Runs[1].Font), BasePixels, 1e-9);
         EXPECT_NEAR(Runs[1].Rect.left(), Metrics(c.Pixels).horizontalAdvance(QStringLiteral("x")), 1e-9);
+        // An anchor outside the engine's own size helpers: the run's font, measured on the canvas,
+        // is Qt's font of that many pixels.
+        QFont byPixels = Font;
+        byPixels.setPixelSize(int(c.Pixels));
+        EXPECT_NEAR(QFontMetricsF(Runs[0].Font, &Image).height(), QFontMetricsF(byPixels, &Image).height(),
+                    0.01);
+        EXPECT_NEAR(QFontMetricsF(Runs[0].Font, &Image).horizontalAdvance(QStringLiteral("x")),
+                    QFontMetricsF(byPixels, &Image).horizontalAdvance(QStringLiteral("x")), 0.01);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ToolObj.nHtmlText.h"
 
+#include "ChildProcessTest.h"
 #include "Sys.NumberFormat.h"
 
 #include <QCoreApplication>
@@ -93,6 +94,16 @@ bool SamePixels(const QImage& A, const QImage& B)
     return true;
 }
 
+// "Hello" in DejaVu Sans of 20 pixels as Qt outlines it, without the engine's size helpers.
+QRectF WordOutline()
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(20);
+    QPainterPath path;
+    path.addText(0, 0, font, QStringLiteral("Hello"));
+    return path.boundingRect();
+}
+
 TEST(HtmlText, ShortTextKeepsItsSizeAndIsPlacedByTheAlignments)
 {
     const QRectF box(50, 40, 400, 200);
@@ -105,6 +116,10 @@ TEST(HtmlText, ShortTextKeepsItsSizeAndIsPlacedByTheAlignments)
             ASSERT_TRUE(ink.isValid());
             EXPECT_NEAR(ink.width(), natural.width(), 1.5);
             EXPECT_NEAR(ink.height(), natural.height(), 1.5);
+            // An anchor outside the engine: the ink is as large as Qt's own outline of the word
+            // in a font of 20 pixels.
+            EXPECT_NEAR(ink.width(), WordOutline().width(), 1.5);
+            EXPECT_NEAR(ink.height(), WordOutline().height(), 1.5);
             const auto place = [](TTextAlign a, double inkStart, double inkEnd, double boxStart,
                                   double boxEnd) {
                 const double want = a == TTextAlign::Leading ? boxStart
@@ -260,11 +275,11 @@ TEST(HtmlText, SamePixelsAtAnyDeviceDpi)
 
 const char* const SampleFileVariable = "VEMITRA_HTMLTEXT_SAMPLE_PNG";
 
-// The half of the next test that runs in a child process with another screen.
-TEST(HtmlTextScreen, ChildRendersTheSample)
+// The half of the next test that runs in a child process with another screen; only there does
+// it exist.
+CHILD_PROCESS_TEST(HtmlTextScreen, ChildRendersTheSample, SampleFileVariable)
 {
     const QString file = qEnvironmentVariable(SampleFileVariable);
-    if (file.isEmpty()) GTEST_SKIP() << "runs as the child process of HtmlTextScreen.SamePixelsOnAnyScreen";
     QImage sample = RenderSample(96);
     const QScreen* screen = QGuiApplication::primaryScreen();
     sample.setText(QStringLiteral("Screen"), FormatGeneral(screen->devicePixelRatio()) + QLatin1Char('@') +

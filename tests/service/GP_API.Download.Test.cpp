@@ -88,6 +88,7 @@ TEST(GP_APIDownloadDefaults, TimingOfTheTransfers)
     EXPECT_EQ(timing.DownloadCancelPause, 25);
     EXPECT_EQ(timing.DownloadFilePause, 5);
     EXPECT_EQ(timing.DownloadFetchPause, 10);
+    EXPECT_EQ(timing.DownloadTaskEndPause, 10);
     EXPECT_EQ(timing.UploadTaskPause, 50);
     EXPECT_EQ(timing.UploadStopPause, 250);
 }

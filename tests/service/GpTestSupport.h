@@ -4,6 +4,7 @@
 #include "GP_API.h"
 #include "GpStandIn.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -39,6 +40,23 @@ inline int CountContaining(const QStringList& ALines, const QString& APart)
                              [&](const QString& ALine) { return ALine.contains(APart); }));
 }
 
+// The process's peak resident memory (Linux: VmHWM), in bytes; -1 where the system does not tell.
+inline qint64 PeakMemory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    static const QRegularExpression peak(QStringLiteral("VmHWM:\\s*(\\d+)\\s*kB"));
+    const QRegularExpressionMatch match = peak.match(QString::fromLatin1(status.readAll()));
+    return match.hasMatch() ? match.captured(1).toLongLong() * 1024 : -1;
+}
+
+// Starts a new peak at the memory in use now (Linux); false where the system cannot.
+inline bool ResetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
 // Every pause and poll of the client shortened to a few milliseconds.
 inline TGPTiming FastTiming()
 {
@@ -58,6 +76,7 @@ inline TGPTiming FastTiming()
     timing.DownloadCancelPause = 2;
     timing.DownloadFilePause = 1;
     timing.DownloadFetchPause = 1;
+    timing.DownloadTaskEndPause = 1;
     timing.UploadTaskPause = 1;
     timing.UploadStopPause = 2;
     return timing;

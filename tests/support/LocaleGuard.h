@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <clocale>
+#include <cstdio>
 #include <locale>
 #include <string>
 
@@ -33,6 +34,13 @@ public:
 
     // Whether the operating system accepted the locale.
     bool Ok() const { return FOk; }
+    // Whether C's own number formatting now writes a decimal comma: the German locale took effect.
+    static bool FormatsWithDecimalComma()
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, "%.1f", 0.5);
+        return std::string(text) == "0,5";
+    }
 
 private:
     std::string FOldC;

@@ -67,5 +67,4 @@ TEST(nHint, CaughtToolTipsGoToTheProgramWideHintInsteadOfPoppingUp)
         QCoreApplication::sendEvent(&button, &again);
         EXPECT_EQ(gHint()->Text(), QString());
     }
-    EXPECT_EQ(gHint(), gHint());
 }

@@ -1,5 +1,6 @@
 #include "Fmx.DocViewer.h"
 
+#include "ChildProcessTest.h"
 #include "DocViewerFixture.h"
 #include "Fmx.nSelection.h"
 #include "ViewerMouse.h"
@@ -305,11 +306,11 @@ QImage RenderSample()
     return image;
 }
 
-// The half of the next test that runs in a child process with another screen.
-TEST(DocViewerScreen, ChildRendersTheSample)
+// The half of the next test that runs in a child process with another screen; only there does
+// it exist.
+CHILD_PROCESS_TEST(DocViewerScreen, ChildRendersTheSample, SampleFileVariable)
 {
     const QString file = qEnvironmentVariable(SampleFileVariable);
-    if (file.isEmpty()) GTEST_SKIP() << "runs as the child process of DocViewerScreen.SamePixelsOnAnyScreen";
     QImage sample = RenderSample();
     sample.setText(QStringLiteral("Ratio"),
                    QString::number(QGuiApplication::primaryScreen()->devicePixelRatio(), 'f', 1));

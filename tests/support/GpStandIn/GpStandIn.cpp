@@ -20,6 +20,7 @@
 #include <array>
 #include <future>
 #include <limits>
+#include <optional>
 #include <zlib.h>
 
 namespace {
@@ -39,6 +40,18 @@ struct TFaults
     int RawStatus = 200;
     QByteArray RawBody;
     QByteArray RawContentType;
+    bool Huge = false;
+    qint64 HugeBytes = -1;
+    bool HugeAnnounced = false;
+};
+
+// A body that is made up while it is sent: a head, then one unit repeated, cut at the length.
+struct THugeBody
+{
+    qint64 Bytes = -1; // -1: without end
+    bool Announced = false;
+    QByteArray Head;
+    QByteArray Unit;
 };
 
 // What goes back on the socket.
@@ -49,6 +62,84 @@ struct TReply
     QByteArray Body;
     bool Truncate = false;
     int DelayMs = 0;
+    std::optional<THugeBody> Huge;
+};
+
+// What a huge body announces when it has no end.
+constexpr qint64 kEndlessAnnounced = qint64(1) << 40;
+
+// The huge body of an endpoint: a plausible start, then filler in the endpoint's format.
+THugeBody HugeBodyOf(GpEndpoint AEndpoint, qint64 ABytes, bool AAnnounced)
+{
+    THugeBody body;
+    body.Bytes = ABytes;
+    body.Announced = AAnnounced;
+    switch (AEndpoint) {
+    case GpEndpoint::ExportCsv:
+        body.Head = "\"Photo\",\"Photo ID\",\"Album\",\r\n";
+        body.Unit = "\"IMG_0001.jpg\",\"1\",\"Class 1a\",\r\n";
+        break;
+    case GpEndpoint::PhotoFile:
+        body.Head = "\xff\xd8\xff\xe0";
+        body.Unit = QByteArray(64, '\x55');
+        break;
+    default:
+        body.Head = "[";
+        body.Unit = "{\"id\": \"1\", \"name\": \"filler\"},";
+        break;
+    }
+    return body;
+}
+
+QByteArray ContentTypeOf(GpEndpoint AEndpoint)
+{
+    switch (AEndpoint) {
+    case GpEndpoint::ExportCsv:
+        return "text/csv; charset=utf-8";
+    case GpEndpoint::PhotoFile:
+        return "image/jpeg";
+    default:
+        return "application/json";
+    }
+}
+
+// Writes a huge body as the socket drains: never more than a few pieces wait in its buffer.
+class GpBodyStream : public QObject
+{
+public:
+    GpBodyStream(QTcpSocket* ASocket, const THugeBody& ABody)
+        : QObject(ASocket), FSocket(ASocket), FBody(ABody)
+    {
+        connect(ASocket, &QTcpSocket::bytesWritten, this, &GpBodyStream::Pump);
+        connect(ASocket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+        FPiece = FBody.Head;
+        while (FPiece.size() < kPiece)
+            FPiece += FBody.Unit;
+    }
+    void Pump()
+    {
+        while (FSocket->state() == QAbstractSocket::ConnectedState && FSocket->bytesToWrite() < 4 * kPiece) {
+            const qint64 left = FBody.Bytes < 0 ? kPiece : qMin<qint64>(kPiece, FBody.Bytes - FSent);
+            if (left <= 0) {
+                if (!FBody.Announced) FSocket->write("0\r\n\r\n");
+                deleteLater();
+                return;
+            }
+            const QByteArray piece = FPiece.left(left);
+            if (FBody.Announced)
+                FSocket->write(piece);
+            else
+                FSocket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+            FSent += piece.size();
+        }
+    }
+
+private:
+    static constexpr qsizetype kPiece = 64 * 1024;
+    QTcpSocket* FSocket;
+    THugeBody FBody;
+    QByteArray FPiece;
+    qint64 FSent = 0;
 };
 
 quint32 Crc32Of(const QByteArray& AData)
@@ -429,6 +520,19 @@ bool GpHttpServer::handleRequest(const QHttpServerRequest& ARequest, QTcpSocket*
 
 void GpHttpServer::Send(QTcpSocket* ASocket, const TReply& AReply)
 {
+    if (AReply.Huge) {
+        const THugeBody& body = *AReply.Huge;
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(AReply.Status) + ' ' +
+                          ReasonPhrase(AReply.Status) + "\r\nContent-Type: " + AReply.ContentType + "\r\n";
+        if (body.Announced)
+            head += "Content-Length: " + QByteArray::number(body.Bytes < 0 ? kEndlessAnnounced : body.Bytes) +
+                    "\r\n";
+        else
+            head += "Transfer-Encoding: chunked\r\n";
+        ASocket->write(head + "\r\n");
+        (new GpBodyStream(ASocket, body))->Pump();
+        return;
+    }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(AReply.Status) + ' ' + ReasonPhrase(AReply.Status) +
                       "\r\nContent-Length: " + QByteArray::number(AReply.Body.size()) + "\r\n";
     if (!AReply.ContentType.isEmpty()) head += "Content-Type: " + AReply.ContentType + "\r\n";
@@ -658,7 +762,11 @@ TReply GpStandInServer::Handle(GpStandInRequest& ARequest)
 
     TFaults& faults = FaultsOf(endpoint);
     TReply reply;
-    if (faults.Raw) {
+    if (faults.Huge) {
+        reply.Status = 200;
+        reply.ContentType = ContentTypeOf(endpoint);
+        reply.Huge = HugeBodyOf(endpoint, faults.HugeBytes, faults.HugeAnnounced);
+    } else if (faults.Raw) {
         reply.Status = faults.RawStatus;
         reply.Body = faults.RawBody;
         reply.ContentType = faults.RawContentType;
@@ -1132,6 +1240,15 @@ void GpStandIn::SetRawReply(GpEndpoint AEndpoint, int AStatus, const QByteArray&
     faults.RawStatus = AStatus;
     faults.RawBody = ABody;
     faults.RawContentType = AContentType;
+}
+
+void GpStandIn::SetHugeReply(GpEndpoint AEndpoint, qint64 ABytes, bool AAnnounced)
+{
+    QMutexLocker lock(&FServer->Mutex);
+    TFaults& faults = FServer->FaultsOf(AEndpoint);
+    faults.Huge = true;
+    faults.HugeBytes = ABytes < 0 ? -1 : ABytes;
+    faults.HugeAnnounced = AAnnounced;
 }
 
 void GpStandIn::SetPhotoFault(const QString& APhotoId, GpPhotoFault AFault)

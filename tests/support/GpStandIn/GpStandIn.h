@@ -206,6 +206,12 @@ public:
     // Answers every request with exactly this; the request has no effect (no login, no album).
     void SetRawReply(GpEndpoint AEndpoint, int AStatus, const QByteArray& ABody,
                      const QByteArray& AContentType = QByteArrayLiteral("application/json"));
+    // Answers status 200 with a body of ABytes bytes (-1: a body without end) in the endpoint's
+    // content type, made up as it is sent, so that the stand-in's own memory stays small however
+    // much it sends. With AAnnounced the header states the length ("Content-Length"; a body
+    // without end announces 1 TiB); without, the body comes in chunks of unannounced total.
+    // The body stops when the client closes the connection. The request has no effect.
+    void SetHugeReply(GpEndpoint AEndpoint, qint64 ABytes, bool AAnnounced);
     void SetPhotoFault(const QString& APhotoId, GpPhotoFault AFault);
     void ClearFaults();
 

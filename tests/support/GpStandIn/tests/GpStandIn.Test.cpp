@@ -371,6 +371,49 @@ TEST_F(GpStandInTest, FaultSwitchesChangeTheAnswers)
     }
 }
 
+TEST_F(GpStandInTest, HugeRepliesHaveTheirLengthAndFormat)
+{
+    // Short enough to read whole here; the clients' tests ask for far more.
+    const struct
+    {
+        GpEndpoint Endpoint;
+        QString Url;
+        const char* Start;
+        QByteArray ContentType;
+    } cases[] = {
+        {GpEndpoint::Jobs, Api(QStringLiteral("/v4/jobs")), "[", "application/json"},
+        {GpEndpoint::ExportCsv, Api(QStringLiteral("/v4/jobs/%1/export-metadata").arg(Sample.JobId)),
+         "\"Photo\",", "text/csv; charset=utf-8"},
+        {GpEndpoint::PhotoFile, Server.UrlFiles() + QStringLiteral("/") + Sample.PhotoIds.first(), "\xff\xd8",
+         "image/jpeg"},
+    };
+    constexpr qint64 kBytes = 300000;
+    for (const auto& c : cases)
+        for (const bool announced : {true, false}) {
+            SCOPED_TRACE(c.Url.toStdString());
+            SCOPED_TRACE(announced);
+            Server.ClearFaults();
+            Server.SetHugeReply(c.Endpoint, kBytes, announced);
+            QNetworkReply* reply = c.Endpoint == GpEndpoint::ExportCsv
+                                       ? Net.post(Request(c.Url, Token), QByteArray())
+                                       : Net.get(Request(c.Url, Token));
+            bool headers = false;
+            QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
+                headers = true;
+                EXPECT_EQ(reply->rawHeader("Content-Length"),
+                          announced ? QByteArray::number(kBytes) : QByteArray());
+                EXPECT_EQ(reply->rawHeader("Transfer-Encoding"),
+                          announced ? QByteArray() : QByteArray("chunked"));
+                EXPECT_EQ(reply->rawHeader("Content-Type"), c.ContentType);
+            });
+            const THttp http = Wait(reply);
+            EXPECT_TRUE(headers);
+            EXPECT_EQ(http.Status, 200);
+            EXPECT_EQ(http.Body.size(), kBytes);
+            EXPECT_TRUE(http.Body.startsWith(c.Start));
+        }
+}
+
 TEST_F(GpStandInTest, DelayedAnswerDoesNotHoldUpOtherRequests)
 {
     Server.SetDelay(GpEndpoint::ExportCsv, 1500);

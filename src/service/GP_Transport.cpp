@@ -1,0 +1,378 @@
+#include "GP_Transport.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QTimer>
+#include <QUrl>
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+// How much of a reply Qt holds before the client has read it: with a bound, Qt stops reading
+// from the connection until the client catches up, so a fast server cannot pile up a body in
+// memory faster than the limit check sees it.
+constexpr qint64 kReadBufferBytes = 1024 * 1024;
+
+// The wait for a set of tasks looks this often (ms), so that the last task's end is seen at once.
+constexpr int kTaskWaitStep = 5;
+
+// Whether a failed reply is one the service sent, with a status for the operation to judge, or a
+// failure of the transfer itself. Qt names some statuses (ContentAccessDenied for 403,
+// InternalServerError for 500, ProtocolInvalidOperationError for 400, ...); every status it has no
+// name for is UnknownContentError (4xx) or UnknownServerError (5xx): those are replies too. The
+// other "Unknown..." codes (UnknownNetworkError, UnknownProxyError) and ProtocolFailure say that
+// no whole reply arrived, and count as transport errors with everything in their ranges.
+bool IsStatusError(QNetworkReply::NetworkError AError)
+{
+    return (AError >= QNetworkReply::ContentAccessDenied && AError <= QNetworkReply::UnknownContentError) ||
+           (AError >= QNetworkReply::InternalServerError && AError <= QNetworkReply::UnknownServerError) ||
+           AError == QNetworkReply::ProtocolInvalidOperationError;
+}
+
+// The lengths the reply's "Content-Length" header states (a header sent twice is one field of
+// comma-separated values); empty when it has none that reads as a number.
+std::vector<qint64> AnnouncedLengths(const QNetworkReply& AReply)
+{
+    std::vector<qint64> lengths;
+    for (const QByteArray& announced : AReply.rawHeader("Content-Length").split(',')) {
+        bool ok = false;
+        const qint64 length = announced.trimmed().toLongLong(&ok);
+        if (ok) lengths.push_back(length);
+    }
+    return lengths;
+}
+
+// Appends what the reply holds to AContent, up to AMax bytes in all. Only what is there is asked
+// for: QIODevice::read(n) makes room for n bytes first, whatever arrived.
+void ReadUpTo(QNetworkReply& AReply, QByteArray& AContent, qint64 AMax)
+{
+    const qint64 wanted = qMin(AMax - AContent.size(), AReply.bytesAvailable());
+    if (wanted > 0) AContent += AReply.read(wanted);
+}
+
+QString TooLong(qint64 ALimit)
+{
+    return QStringLiteral("The reply is longer than the %1 bytes allowed").arg(ALimit);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
+TGPTransport::TGPTransport()
+    : FContext(std::make_unique<QObject>()), FManager(std::make_unique<QNetworkAccessManager>())
+{}
+
+TGPTransport::~TGPTransport()
+{
+    // A task may still hand work to FContext: it must have let go before the context goes.
+    CancelTasks(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Requests
+
+QJsonValue TGPTransport::ParseJson(const QByteArray& AContent)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(AContent);
+    if (document.isArray()) return document.array();
+    if (document.isObject()) return document.object();
+    return QJsonValue(QJsonValue::Undefined);
+}
+
+bool TGPTransport::IsHeaderToken(const QString& AText)
+{
+    return !AText.isEmpty() && std::all_of(AText.begin(), AText.end(), [](QChar AChar) {
+        return AChar.unicode() > 0x20 && AChar.unicode() < 0x7F;
+    });
+}
+
+void TGPTransport::Pause(int AMs)
+{
+    QEventLoop loop;
+    QTimer::singleShot(qMax(0, AMs), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+TGPResponse TGPTransport::Execute(const TGPRequest& ARequest, int ACancelPoll)
+{
+    return Execute(*FManager, ARequest, nullptr, ACancelPoll);
+}
+
+TGPResponse TGPTransport::Execute(QNetworkAccessManager& AManager, const TGPRequest& ARequest,
+                                  const std::atomic<bool>* ACancel, int ACancelPoll)
+{
+    const auto cancelled = [ACancel] { return ACancel && ACancel->load(); };
+    if (cancelled()) throw EGPNetworkError(QStringLiteral("The request was cancelled"));
+
+    QEventLoop loop;
+    QTimer cancelPoll;
+    if (ACancel) {
+        QObject::connect(&cancelPoll, &QTimer::timeout, &loop, [&] {
+            if (cancelled()) loop.quit();
+        });
+        cancelPoll.start(qMax(1, ACancelPoll));
+    }
+
+    if (ARequest.Simulate) {
+        QTimer::singleShot(qMax(0, ARequest.SimulatedPause), &loop, &QEventLoop::quit);
+        loop.exec();
+        if (cancelled()) throw EGPNetworkError(QStringLiteral("The request was cancelled"));
+        TGPResponse response;
+        response.Status = ARequest.SimulatedStatus;
+        response.StatusText =
+            ARequest.SimulatedStatus == 201 ? QStringLiteral("Created") : QStringLiteral("OK");
+        response.Content = ARequest.SimulatedBody;
+        response.Json = ParseJson(response.Content);
+        return response;
+    }
+
+    QString base = ARequest.BaseUrl;
+    if (base.endsWith(QLatin1Char('/')) && ARequest.Resource.startsWith(QLatin1Char('/'))) base.chop(1);
+    const QUrl url(base + ARequest.Resource);
+    if (!url.isValid()) throw EGPNetworkError(QStringLiteral("Invalid address \"%1\"").arg(url.toString()));
+    // Addresses also come from replies (a photo's file): Qt would read file:, qrc: and data:
+    // addresses as well, a local file or an endless device among them.
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        throw EGPNetworkError(QStringLiteral("\"%1\" is no web address").arg(url.toString()));
+
+    QNetworkRequest request(url);
+    request.setRawHeader("Accept", "application/json");
+    request.setRawHeader("User-Agent", ARequest.UserAgent.toUtf8());
+    if (!ARequest.Token.isEmpty()) {
+        if (!IsHeaderToken(ARequest.Token))
+            throw EGPNetworkError(QStringLiteral("The access token cannot be sent in a header"));
+        request.setRawHeader("Authorization", "Bearer " + ARequest.Token.toLatin1());
+        // The token goes to the service's own host only.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::SameOriginRedirectPolicy);
+    }
+    if (ARequest.Method != "GET") request.setHeader(QNetworkRequest::ContentTypeHeader, ARequest.ContentType);
+    request.setTransferTimeout(ARequest.TimeOut);
+
+    // Qt holds back the reply of a request without a body to the read buffer's bound, but not the
+    // reply of one that sends a body (the upload's path takes no notice of the bound, so a server
+    // can push data in faster than the abort below lands). A request with nothing to send goes
+    // without an upload, so that the bound holds for it: the job's CSV export, the large reply.
+    std::unique_ptr<QNetworkReply> reply;
+    if (ARequest.Method == "GET") {
+        reply.reset(AManager.get(request));
+    } else if (ARequest.Body.isEmpty()) {
+        request.setHeader(QNetworkRequest::ContentLengthHeader, 0);
+        reply.reset(AManager.sendCustomRequest(request, ARequest.Method));
+    } else {
+        reply.reset(AManager.sendCustomRequest(request, ARequest.Method, ARequest.Body));
+    }
+    reply->setReadBufferSize(kReadBufferBytes);
+
+    // The body is read as it arrives and held here; a reply that claims or sends more than the
+    // request's limit is aborted there and then.
+    const qint64 limit = qMax(qint64(0), ARequest.MaxReplyBytes);
+    QByteArray content;
+    QString refusal;
+    const auto refuse = [&](const QString& AWhy) {
+        if (!refusal.isEmpty()) return;
+        refusal = AWhy;
+        reply->abort();
+    };
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
+        for (const qint64 length : AnnouncedLengths(*reply))
+            if (length > limit) {
+                refuse(QStringLiteral("The reply announces %1 bytes, more than the %2 allowed")
+                           .arg(length)
+                           .arg(limit));
+                return;
+            }
+    });
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, [&](qint64 AReceived, qint64) {
+        if (AReceived > limit) refuse(TooLong(limit));
+    });
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
+        if (!refusal.isEmpty()) return;
+        ReadUpTo(*reply, content, limit + 1);
+        if (content.size() > limit) refuse(TooLong(limit));
+    });
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished()) loop.exec();
+    if (!refusal.isEmpty()) throw EGPNetworkError(refusal);
+    if (!reply->isFinished()) {
+        reply->abort();
+        throw EGPNetworkError(QStringLiteral("The request was cancelled"));
+    }
+
+    // An error status is the operation's to judge; a broken transfer (also one that broke off
+    // after the status line, which would leave a truncated body) is no reply at all.
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = reply->error();
+    if (!status.isValid() || (error != QNetworkReply::NoError && !IsStatusError(error)))
+        throw EGPNetworkError(reply->errorString());
+    ReadUpTo(*reply, content, limit + 1);
+    if (content.size() > limit) throw EGPNetworkError(TooLong(limit));
+
+    TGPResponse response;
+    response.Status = status.toInt();
+    response.StatusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    response.Content = content;
+    // Qt now and then hands on a body that broke off, without an error, when the server closes
+    // the connection; the announced length shows it. A compressed body announces the length
+    // before decompression, so it cannot be checked this way.
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (encoding.isEmpty() || encoding == "identity") {
+        for (const qint64 length : AnnouncedLengths(*reply))
+            if (length != response.Content.size())
+                throw EGPNetworkError(QStringLiteral("The reply broke off after %1 of %2 bytes")
+                                          .arg(response.Content.size())
+                                          .arg(length));
+    }
+    response.Json = ParseJson(response.Content);
+    return response;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Worker tasks
+
+void TGPTransport::StartTask(const std::shared_ptr<TGPTask>& ATask)
+{
+    FTasks.push_back(ATask);
+    FPool.start([ATask] {
+        int waiting = TGPTask::Waiting;
+        if (ATask->Cancelled) {
+            ATask->State.compare_exchange_strong(waiting, TGPTask::Withdrawn);
+        } else if (ATask->State.compare_exchange_strong(waiting, TGPTask::Running)) {
+            ATask->Work(*ATask);
+            ATask->State = TGPTask::Finished;
+        }
+        ATask->Work = nullptr;
+        ATask->Done.release();
+    });
+}
+
+void TGPTransport::StartBackground(const std::shared_ptr<TGPTask>& ATask, std::function<void()> AWork)
+{
+    FTasks.push_back(ATask);
+    QThreadPool::globalInstance()->start([ATask, work = std::move(AWork)] {
+        work();
+        ATask->Done.release();
+    });
+}
+
+void TGPTransport::CancelTask(TGPTask& ATask)
+{
+    if (ATask.State == TGPTask::Finished) return;
+    ATask.CancelRequested = true;
+    int waiting = TGPTask::Waiting;
+    ATask.State.compare_exchange_strong(waiting, TGPTask::Withdrawn);
+}
+
+bool TGPTransport::TaskEnded(const TGPTask* ATask)
+{
+    // A task that could not even be made has nothing left to wait for.
+    return !ATask || ATask->State == TGPTask::Finished || ATask->State == TGPTask::Withdrawn;
+}
+
+bool TGPTransport::WaitForTasks(const std::vector<std::shared_ptr<TGPTask>>& ATasks, int AMs)
+{
+    const auto allEnded = [&ATasks] {
+        return std::all_of(ATasks.begin(), ATasks.end(),
+                           [](const std::shared_ptr<TGPTask>& ATask) { return TaskEnded(ATask.get()); });
+    };
+    QElapsedTimer watch;
+    watch.start();
+    while (!allEnded() && watch.elapsed() < AMs)
+        Pause(int(qBound(qint64(1), qint64(AMs) - watch.elapsed(), qint64(kTaskWaitStep))));
+    return allEnded();
+}
+
+bool TGPTransport::WaitForTransferTasks(const std::vector<std::shared_ptr<TGPTask>>& ATasks, int APoll,
+                                        const std::function<bool()>& AStopRequested,
+                                        const std::function<void(size_t AIndex)>& AOnCancel,
+                                        const std::function<void()>& AOnTurn)
+{
+    while (!WaitForTasks(ATasks, APoll)) {
+        if (AStopRequested())
+            for (size_t i = 0; i < ATasks.size(); ++i) {
+                TGPTask* task = ATasks[i].get();
+                if (!task || task->State == TGPTask::Finished) continue;
+                CancelTask(*task);
+                AOnCancel(i);
+            }
+        AOnTurn();
+    }
+    return std::none_of(ATasks.begin(), ATasks.end(), [](const std::shared_ptr<TGPTask>& ATask) {
+        return ATask && ATask->CancelRequested;
+    });
+}
+
+void TGPTransport::ForgetEndedTasks()
+{
+    FTasks.erase(
+        std::remove_if(FTasks.begin(), FTasks.end(),
+                       [](const std::shared_ptr<TGPTask>& ATask) { return ATask->Done.available() > 0; }),
+        FTasks.end());
+}
+
+void TGPTransport::CancelTasks(bool AWait)
+{
+    for (const auto& task : FTasks)
+        task->Cancelled = true;
+    if (AWait)
+        for (const auto& task : FTasks)
+            task->Done.acquire();
+    FTasks.erase(std::remove_if(FTasks.begin(), FTasks.end(),
+                                [AWait](const std::shared_ptr<TGPTask>& ATask) {
+                                    return AWait || ATask->Done.available() > 0;
+                                }),
+                 FTasks.end());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hand-over
+
+void TGPTransport::RunOnOwner(const TGPTask* ATask, const std::function<void()>& AWork, int ACancelPoll)
+{
+    if (!ATask) {
+        AWork();
+        return;
+    }
+    if (ATask->Cancelled) return;
+    auto ran = std::make_shared<QSemaphore>();
+    QMetaObject::invokeMethod(
+        FContext.get(),
+        [AWork, ran] {
+            try {
+                AWork();
+            } catch (...) {
+                // Nothing crosses the event loop.
+            }
+            ran->release();
+        },
+        Qt::QueuedConnection);
+    // Polled rather than blocked on, so that a cancelled task never waits for a thread that is
+    // itself waiting for the task (the transport's destructor).
+    while (!ran->tryAcquire(1, qMax(1, ACancelPoll)))
+        if (ATask->Cancelled) return;
+}
+
+void TGPTransport::PostToOwner(std::function<void()> AWork)
+{
+    QMetaObject::invokeMethod(
+        FContext.get(),
+        [work = std::move(AWork)] {
+            try {
+                work();
+            } catch (...) {
+                // Nothing crosses the event loop.
+            }
+        },
+        Qt::QueuedConnection);
+}

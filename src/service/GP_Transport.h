@@ -1,0 +1,160 @@
+#pragma once
+// How the photo-service client talks to the service: one request and its reply, and the worker
+// tasks of the photo transfers with their start, cancel, wait and hand-over to the thread that
+// owns the transport (the user-interface thread). TGPApi, the client the rest of the program
+// knows, runs every request and every task through one instance.
+//
+// Replies are untrusted. Each request carries a byte limit for its kind of reply
+// (TGPReplyLimits): a reply that announces a longer body is refused before the body is read, one
+// that sends more is aborted as soon as it passes the limit, so a broken or hostile server can
+// neither fill the memory nor make the client write a giant file. Only http and https addresses
+// are fetched: an address from a reply never makes the client read a local file.
+
+#include "Sys.Errors.h"
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QSemaphore>
+#include <QString>
+#include <QThreadPool>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QNetworkAccessManager;
+class QObject;
+
+// A reply whose status the operation does not accept; the message is the status code, a blank
+// and the reply's status text ("401 Unauthorized").
+VEMITRA_DECLARE_EXCEPTION(EGPStatusError, Exception)
+// A request that got no whole reply: connection refused or broken off, time-out, cancelled, a
+// reply over its byte limit, an address that is no web address.
+VEMITRA_DECLARE_EXCEPTION(EGPNetworkError, Exception)
+// What the wait for a run's transfer tasks reports once they have all ended and a stop had
+// cancelled some of them.
+VEMITRA_DECLARE_EXCEPTION(EGPTaskCancelled, Exception)
+
+// The longest reply body the client reads, by kind of reply, in bytes. Far above what the
+// service sends (a job's export of thousands of participants is a few megabytes, a portrait a few
+// dozen), far below what would exhaust the memory of the machines the program runs on.
+struct TGPReplyLimits
+{
+    qint64 Json = 16 * 1024 * 1024;       // every JSON reply: login, lists, photo records, uploads
+    qint64 CsvExport = 256 * 1024 * 1024; // the participant CSV of a job
+    qint64 Photo = 256 * 1024 * 1024;     // one photo file
+};
+
+// One request as the client prepares it; plain data, so that a worker task can take a copy.
+struct TGPRequest
+{
+    QByteArray Method = QByteArrayLiteral("GET");
+    QString BaseUrl;
+    QString Resource;
+    QByteArray ContentType = QByteArrayLiteral("application/json");
+    QByteArray Body;
+    QString Token; // sent as "Authorization: Bearer <token>"; empty: no such header
+    QString UserAgent;
+    int TimeOut = 30000;
+    qint64 MaxReplyBytes = TGPReplyLimits().Json;
+    // Simulation mode: no request leaves the program; this reply comes after the pause.
+    bool Simulate = false;
+    int SimulatedPause = 0;
+    int SimulatedStatus = 200;
+    QByteArray SimulatedBody;
+};
+
+struct TGPResponse
+{
+    int Status = 0;
+    QString StatusText;
+    QByteArray Content;
+    QJsonValue Json; // undefined when the content is no JSON document
+    bool HasJson() const { return Json.isArray() || Json.isObject(); }
+};
+
+// A worker task's link to the transport: the transport cancels it, the task releases Done when
+// it no longer touches anything of the transport or of the client that made it.
+struct TGPTask
+{
+    // The client is going away or no longer wants the result: requests end, hand-overs are dropped.
+    std::atomic<bool> Cancelled{false};
+    QSemaphore Done;
+
+    // Transfer tasks (one photo or file each). A stop cancels a task that has not started, which
+    // then ends without doing anything; one that runs goes on to its end.
+    enum : int { Waiting, Running, Finished, Withdrawn };
+    std::atomic<int> State{Waiting};
+    std::atomic<bool> CancelRequested{false};
+    // The task's body, run once on a worker thread; it catches everything itself.
+    std::function<void(TGPTask& ATask)> Work;
+};
+
+class TGPTransport
+{
+public:
+    // Made on the thread that will own it; that thread's event loop runs the hand-overs.
+    TGPTransport();
+    // Cancels every task and waits until each has let go.
+    ~TGPTransport();
+    TGPTransport(const TGPTransport&) = delete;
+    TGPTransport& operator=(const TGPTransport&) = delete;
+
+    // --- Requests.
+    // The owner's thread's manager.
+    QNetworkAccessManager& Manager() { return *FManager; }
+    // On the owner's thread, with that manager.
+    TGPResponse Execute(const TGPRequest& ARequest, int ACancelPoll);
+    // On any thread, with a manager of that thread; waits in an event loop of its own. Raises
+    // EGPNetworkError when no whole reply came within the request's limits (also when ACancel
+    // was set meanwhile). A reply with an error status is returned for the caller to judge.
+    static TGPResponse Execute(QNetworkAccessManager& AManager, const TGPRequest& ARequest,
+                               const std::atomic<bool>* ACancel, int ACancelPoll);
+    // The reply's JSON document (array or object); undefined for anything else.
+    static QJsonValue ParseJson(const QByteArray& AContent);
+    // Printable ASCII without blanks: a token that can go into a header line as it is.
+    static bool IsHeaderToken(const QString& AText);
+    // Waits AMs milliseconds, running the calling thread's event loop.
+    static void Pause(int AMs);
+
+    // --- Worker tasks.
+    // The transfers' own workers; the client sizes the pool.
+    QThreadPool& Pool() { return FPool; }
+    // Queues a transfer task on the pool.
+    void StartTask(const std::shared_ptr<TGPTask>& ATask);
+    // Runs AWork once on Qt's global pool (the background CSV request, which must not wait behind
+    // the transfers); Done is released when it returns.
+    void StartBackground(const std::shared_ptr<TGPTask>& ATask, std::function<void()> AWork);
+    // A stop's cancel: a task that has not started will not; a running one goes on.
+    static void CancelTask(TGPTask& ATask);
+    // Finished, withdrawn or never made (null).
+    static bool TaskEnded(const TGPTask* ATask);
+    // Waits up to AMs (running the event loop) for every task to end; true when they have.
+    bool WaitForTasks(const std::vector<std::shared_ptr<TGPTask>>& ATasks, int AMs);
+    // The wait of a transfer run: polls every APoll ms until every task has ended. At each turn,
+    // while AStopRequested says so, the tasks that have not finished are cancelled (AOnCancel
+    // gets each one's index), then AOnTurn runs. False when a stop cancelled any of them.
+    bool WaitForTransferTasks(const std::vector<std::shared_ptr<TGPTask>>& ATasks, int APoll,
+                              const std::function<bool()>& AStopRequested,
+                              const std::function<void(size_t AIndex)>& AOnCancel,
+                              const std::function<void()>& AOnTurn);
+    // Drops the tasks that have let go.
+    void ForgetEndedTasks();
+    // Sets every task's Cancelled flag; with AWait blocks until each has let go.
+    void CancelTasks(bool AWait);
+
+    // --- Hand-over to the owner's thread. With a null task the work runs at once (the caller is
+    // on the owner's thread); otherwise it is queued there and the task waits for it, polling
+    // every ACancelPoll ms, unless the task is cancelled meanwhile.
+    void RunOnOwner(const TGPTask* ATask, const std::function<void()>& AWork, int ACancelPoll);
+    // Queues AWork on the owner's thread without waiting for it.
+    void PostToOwner(std::function<void()> AWork);
+
+private:
+    // Lives on the owner's thread: the receiver of the work that tasks hand over.
+    std::unique_ptr<QObject> FContext;
+    std::unique_ptr<QNetworkAccessManager> FManager;
+    QThreadPool FPool;
+    // Every task that may still run.
+    std::vector<std::shared_ptr<TGPTask>> FTasks;
+};
