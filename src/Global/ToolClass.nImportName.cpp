@@ -5,8 +5,7 @@
 
 #include <algorithm>
 
-QString TnImportName::MakeImportFilename(const QString& AFolderImport, const QString& APhotoFilename,
-                                         const QString& APhotoID)
+void TnImportName::SplitPhotoName(const QString& APhotoFilename, QString& ABase, QString& AExt)
 {
     // The photo name comes from the service's data. Any folder part is dropped at "/", "\" and
     // ":" on every platform: the name can then never leave the Import folder, and a job folder
@@ -16,7 +15,14 @@ QString TnImportName::MakeImportFilename(const QString& AFolderImport, const QSt
                   APhotoFilename.lastIndexOf(QLatin1Char(':'))});
     const QString name = APhotoFilename.mid(folderEnd + 1);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString base = dot < 0 ? name : name.left(dot);
-    const QString ext = dot < 0 ? QString() : name.mid(dot);
+    ABase = dot < 0 ? name : name.left(dot);
+    AExt = dot < 0 ? QString() : name.mid(dot);
+}
+
+QString TnImportName::MakeImportFilename(const QString& AFolderImport, const QString& APhotoFilename,
+                                         const QString& APhotoID)
+{
+    QString base, ext;
+    SplitPhotoName(APhotoFilename, base, ext);
     return AFolderImport + TnPath::PathDelim() + base + QLatin1Char('_') + TnStr::HashShort32(APhotoID) + ext;
 }

@@ -13,6 +13,9 @@ public:
     // "2022_1_" + HashShort32("12345") + ".jpg".
     static QString MakeImportFilename(const QString& AFolderImport, const QString& APhotoFilename,
                                       const QString& APhotoID);
+    // A photo name of the service's data split into B and E as above; the folder part is
+    // dropped at "/", "\" and ":" on every platform.
+    static void SplitPhotoName(const QString& APhotoFilename, QString& ABase, QString& AExt);
 };
 
 class nImportName : public TnImportName

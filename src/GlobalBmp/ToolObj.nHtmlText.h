@@ -23,6 +23,8 @@ struct TPathItem
     QBrush Fill{QColor::fromRgba(0xFFC0C0C0)};
 };
 
+// Keeps the runs of its last call, so one renderer serves one thread: a view that renders on
+// another thread brings its own.
 class THtmlText
 {
 public:

@@ -1,6 +1,7 @@
 #include "Obj.MatJob.h"
 
 #include "Obj.DocItemSettings.h"
+#include "Obj.DocTree.h"
 #include "Obj.FilteredLists.h"
 #include "Sys.AtomicFile.h"
 #include "Sys.DocPairs.h"
@@ -12,6 +13,7 @@
 #include "ToolClass.nStr.h"
 #include "ToolClass.nSysTools.h"
 
+#include <QFileInfo>
 #include <algorithm>
 #include <string>
 
@@ -23,6 +25,10 @@ const QString KeyEditCount = QStringLiteral("EditCount");
 const QString KeyEdit = QStringLiteral("Edit");
 
 const QString SaveError = QStringLiteral("Error in TMatJob.SaveToStream");
+const QString KeyExportAlbumNames = QStringLiteral("ExportAlbumNames");
+const QString ColPhoto = QStringLiteral("photo");
+const QString ColAlbum = QStringLiteral("album");
+const QString ColAccessCode = QStringLiteral("Access Code");
 
 QString decimal(int AValue)
 {
@@ -32,6 +38,32 @@ QString decimal(int AValue)
 QString boolText(bool AValue)
 {
     return TnStr::BoolToStr(AValue, true);
+}
+
+// The current entry's value of AName; ADefault without a current entry.
+QString currentValue(const TFilteredList& AList, const QString& AName, const QString& ADefault)
+{
+    const TFilteredItem* item = AList.CurrentItem();
+    return item ? item->NameValues.GetValue(AName) : ADefault;
+}
+
+// A photo's "photo" without folder and last extension; ADefault without a current photo.
+QString photoBase(const TFilteredList& AList, const QString& ADefault)
+{
+    const TFilteredItem* item = AList.CurrentItem();
+    if (!item) return ADefault;
+    QString base, ext;
+    TnImportName::SplitPhotoName(item->NameValues.GetValue(ColPhoto), base, ext);
+    return base;
+}
+
+// Characters that no file name may hold on any system: the name must stay one file of the
+// Export folder. Commas and blanks stay (stored corrections are keyed by these names).
+QString fileNamePart(const QString& AValue)
+{
+    static const TSetOfChar illegal{
+        '/', '\\', ':', '*', '?', '"', '<', '>', '|', {u'\x00', u'\x1f'}, {u'\x7f', u'\x9f'}};
+    return TnStr::ReplaceChars(AValue, illegal, QLatin1Char('_'));
 }
 
 // The value of the first line named AName, and the line deleted; empty when there is none.
@@ -324,7 +356,20 @@ QString TMatJob::MakeImportFilename(const QString& APhotoFilename, const QString
 
 TOutputAlbumType TMatJob::GetOutputAlbumType() const
 {
-    return TnRttiTools::EnumFromStr<TOutputAlbumType>(FJobData.GetValue(QStringLiteral("ExportAlbumNames")));
+    return TnRttiTools::EnumFromStr<TOutputAlbumType>(FJobData.GetValue(KeyExportAlbumNames));
+}
+
+TOutputAlbumType TMatJob::ExportAlbumType() const
+{
+    const TOutputAlbumType type = GetOutputAlbumType();
+    switch (type) {
+    case TOutputAlbumType::Flat:
+    case TOutputAlbumType::Template:
+    case TOutputAlbumType::Team:
+    case TOutputAlbumType::Code:
+        return type;
+    }
+    return TOutputAlbumType::Flat;
 }
 
 void TMatJob::ExtractPageInfo(const QString& ATemplateFilename, QString& AOutputFormat)
@@ -340,4 +385,181 @@ void TMatJob::ExtractPageInfo(const QString& ATemplateFilename, QString& AOutput
         AOutputFormat = misc.GetValueStr(QStringLiteral("OutputFormat"));
     }
     if (AOutputFormat.isEmpty()) AOutputFormat = QStringLiteral(".jpg");
+}
+
+// --- Outputs ---
+
+QString TMatJob::MakeExportName(const QString& ATemplateFilename)
+{
+    TFilteredLists& lists = *FLists;
+    const QString p = photoBase(lists.IndivPhotoList(), QStringLiteral("NoIndivPhoto"));
+    const QString a = currentValue(lists.GroupList(), ColAlbum, QStringLiteral("NoGroup"));
+    const QString c = currentValue(lists.IndivList(), ColAccessCode, QStringLiteral("NoIndiv"));
+    const QString g = photoBase(lists.GroupPhotoList(), QStringLiteral("NoGroupPhoto"));
+    bool composite = false;
+    if (!TnStr::TryStrToBool(currentValue(lists.TmpList(), TTmpItem::KeyOutputIsComposite, QString()),
+                             composite))
+        composite = false;
+    const QChar sep = QLatin1Char('_');
+    return fileNamePart(p) + sep + TnStr::HashShort32(ATemplateFilename + a) + sep + fileNamePart(c) + sep +
+           TnStr::HashShort32(g + p) + (composite ? QStringLiteral("_MM") : QStringLiteral("_MISC"));
+}
+
+QString TMatJob::MakeExportFilename(const QString& ATemplateFilename)
+{
+    QString format = currentValue(FLists->TmpList(), TTmpItem::KeyOutputFormat, QString());
+    // One dot between name and format whatever the stored format starts with; a name with dots
+    // of its own keeps them (the platform's rule would cut it back to its first part).
+    while (format.startsWith(QLatin1Char('.')))
+        format.remove(0, 1);
+    if (format.isEmpty()) format = QStringLiteral("jpg");
+    return FolderExport() + TnPath::PathDelim() + MakeExportName(ATemplateFilename) + QLatin1Char('.') +
+           format;
+}
+
+QString TMatJob::MakeExportAlbumName()
+{
+    TFilteredLists& lists = *FLists;
+    switch (ExportAlbumType()) {
+    case TOutputAlbumType::Template:
+        return currentValue(lists.TmpList(), TTmpItem::KeyOutputAlbumName, QString());
+    case TOutputAlbumType::Team:
+        return currentValue(lists.GroupList(), ColAlbum, QStringLiteral("_NoGroup"));
+    case TOutputAlbumType::Code:
+        return currentValue(lists.IndivList(), ColAccessCode, QStringLiteral("_NoIndiv"));
+    case TOutputAlbumType::Flat:
+        break;
+    }
+    return QStringLiteral("IDCard");
+}
+
+int TMatJob::IndexOfEditedDoc(const QString& ATemplateFilename)
+{
+    // Matched on the line's start rather than its name: a name may hold "=" (a photo or code
+    // with one), which would end the line's name early.
+    const QString prefix = MakeExportName(ATemplateFilename) + QLatin1Char('=');
+    for (int i = 0; i < FEdits.Count(); ++i)
+        if (FEdits[i].startsWith(prefix, Qt::CaseInsensitive)) return i;
+    return -1;
+}
+
+QString TMatJob::EditedDoc(const QString& ATemplateFilename)
+{
+    const int index = IndexOfEditedDoc(ATemplateFilename);
+    return index < 0 ? QString() : FEdits[index].mid(MakeExportName(ATemplateFilename).size() + 1);
+}
+
+bool TMatJob::LoadEditedDoc(TDocTree& ADoc, const QString& ATemplateFilename)
+{
+    if (IndexOfEditedDoc(ATemplateFilename) < 0) return false;
+    ADoc.UpdateDocItemsFromCommaText(EditedDoc(ATemplateFilename));
+    return true;
+}
+
+void TMatJob::SaveEditedDoc(TDocTree& ADoc, const QString& ATemplateFilename)
+{
+    const QString line =
+        MakeExportName(ATemplateFilename) + QLatin1Char('=') + ADoc.SaveDocItemsToCommaText();
+    const int index = IndexOfEditedDoc(ATemplateFilename);
+    if (index >= 0)
+        FEdits.SetStrings(index, line);
+    else
+        FEdits.Add(line);
+}
+
+void TMatJob::RemoveEditedDoc(const QString& ATemplateFilename)
+{
+    const int index = IndexOfEditedDoc(ATemplateFilename);
+    if (index >= 0) FEdits.Delete(index);
+}
+
+void TMatJob::ApplyOutputLayers(TDocTree& ADoc, const QString& ATemplateLayers, const QString& ACorrection)
+{
+    if (!ATemplateLayers.isEmpty()) ADoc.UpdateDocItemsFromCommaText(ATemplateLayers);
+    if (!ACorrection.isEmpty()) ADoc.UpdateDocItemsFromCommaText(ACorrection);
+}
+
+void TMatJob::StartOutputDoc(TDocTree& ADoc, const QString& ATemplateLayers, const QString& ATemplateFilename)
+{
+    ApplyOutputLayers(ADoc, ATemplateLayers, EditedDoc(ATemplateFilename));
+}
+
+void TMatJob::RepaintDoc(TDocTree& ADoc)
+{
+    RepaintDoc(ADoc, FLists->PlaceholderList().ToStringList());
+}
+
+void TMatJob::RepaintDoc(TDocTree& ADoc, const QStringList& APlaceholders)
+{
+    TnStringList& values = ADoc.PlaceHolderList();
+    values.Clear();
+    values.AddStrings(APlaceholders);
+    ADoc.ClientsUpdateItems(nullptr);
+}
+
+TExportOutput TMatJob::CaptureOutput(const std::shared_ptr<const TExportTemplate>& ATemplate,
+                                     const QString& AOutputImageType, int AQuality, const QString& ABarCode,
+                                     bool ASkipImagesWithMissingPhotos, bool AToPdf)
+{
+    const QString templateName = ATemplate ? ATemplate->FileName : QString();
+    const QString format = currentValue(FLists->TmpList(), TTmpItem::KeyOutputFormat, QString());
+    TExportOutput output;
+    if (!TExportOutputs::FormatOf(format, output.Format))
+        throw EConvertError(QStringLiteral("The template \"%1\" has the output format \"%2\"; only .jpg and "
+                                           ".png pictures can be written.")
+                                .arg(templateName, format));
+    output.Step = TExportStep::Render;
+    output.FileName = MakeExportFilename(templateName);
+    output.Template = ATemplate;
+    output.Correction = EditedDoc(templateName);
+    output.Placeholders = FLists->PlaceholderList().ToStringList();
+    output.Quality = AQuality;
+    output.Comment = AOutputImageType == QStringLiteral("group") ? QString() : ABarCode;
+    output.SkipIfImageMissing = ASkipImagesWithMissingPhotos;
+    output.ToPdf = AToPdf;
+    output.AlbumName = MakeExportAlbumName();
+    output.PhotoType = AOutputImageType;
+    return output;
+}
+
+bool TMatJob::SaveDocImage(TDocTree& ADoc, TDocView& AView, const QString& ATemplateLayers,
+                           const QString& ATemplateFilename, const QString& AOutputImageType, bool,
+                           int AQuality, const QString& ABarCode, bool AOverwrite,
+                           bool ASkipImagesWithMissingPhotos, TPdfWriter* Apdf)
+{
+    auto templ = std::make_shared<TExportTemplate>();
+    templ->FileName = ATemplateFilename;
+    templ->Layers = ATemplateLayers;
+    const TExportOutput output = CaptureOutput(templ, AOutputImageType, AQuality, ABarCode,
+                                               ASkipImagesWithMissingPhotos, Apdf != nullptr);
+    if (!AOverwrite && QFileInfo::exists(output.FileName)) return false;
+    const TExportRendered rendered = TExportOutputs::Render(output, ADoc, AView);
+    QString error;
+    if (!TExportOutputs::Write(output, rendered, Apdf, &error)) throw EFileError(error);
+    return rendered.Outcome == TExportRendered::TOutcome::Image;
+}
+
+void TMatJob::SaveBitmapWithMetaData(const QString& AFilename, const QImage& ABitmap, int AQuality,
+                                     const QString& ABarCode)
+{
+    TExportOutput output;
+    output.FileName = AFilename;
+    const QString ext = TnPath::ExtractFileExt(AFilename);
+    if (!TExportOutputs::FormatOf(ext, output.Format))
+        throw EFileError(
+            QStringLiteral("Cannot write \"%1\": \"%2\" is no picture format that can be written.")
+                .arg(AFilename, ext));
+    TExportRendered rendered;
+    QString error;
+    rendered.FileBytes = TExportOutputs::Encode(ABitmap, output.Format, AQuality, ABarCode, &error);
+    rendered.Outcome =
+        rendered.FileBytes.isEmpty() ? TExportRendered::TOutcome::Failed : TExportRendered::TOutcome::Image;
+    rendered.Error = error;
+    if (!TExportOutputs::Write(output, rendered, nullptr, &error)) throw EFileError(error);
+}
+
+void TMatJob::AddBitmapToPdf(TPdfWriter& Apdf, const QImage& ABitmap)
+{
+    QString error;
+    if (!Apdf.AddPage(TPdfImage::FromPixels(ABitmap), &error)) throw EFileError(error);
 }

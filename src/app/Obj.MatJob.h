@@ -11,6 +11,7 @@
 //   <working folder>/<job>/*.Tessora, the job's copies of its templates
 
 #include "Obj.CsvList.h"
+#include "Obj.ExportOutput.h"
 #include "Sys.StringList.h"
 #include "ToolClass.nRttiTools.h"
 #include "ToolClass.nStringList.h"
@@ -21,8 +22,12 @@
 #include <cstdint>
 #include <memory>
 
+class QImage;
+class TDocTree;
+class TDocView;
 class TFilteredLists;
 class TMatJob;
+class TPdfWriter;
 
 // How exported images are assigned to albums of the photo service.
 enum class TOutputAlbumType : uint8_t { Flat, Template, Team, Code };
@@ -174,6 +179,81 @@ public:
     QString MakeImportFilename(const QString& APhotoFilename, const QString& APhotoID) const;
     // The value named by "ExportAlbumNames"; empty or unknown text gives the out-of-range 255.
     TOutputAlbumType GetOutputAlbumType() const;
+
+    // The album naming of the export: GetOutputAlbumType, where an empty or unknown text reads
+    // as Flat (the text itself stays as it is).
+    TOutputAlbumType ExportAlbumType() const;
+
+    // --- Outputs: the merge cursor's current combination under a template ATemplateFilename
+    // (absolute, the cursor's "Filename"). Its pieces: P the current participant photo's "photo"
+    // without folder and last extension ("NoIndivPhoto" without one), A the current album's
+    // "album" ("NoGroup"), C the current participant's "Access Code" ("NoIndiv"), G the current
+    // group photo's "photo" like P ("NoGroupPhoto"), H1 = HashShort32(T + A),
+    // H2 = HashShort32(G + P), S "_MM" for a composite template, else "_MISC"; folders are cut at
+    // "/", "\" and ":" on every platform. In P and C the characters that no file name may hold
+    // (/\:*?"<>| and control characters) then become "_".
+
+    // N = P + "_" + H1 + "_" + C + "_" + H2 + S: the output's name without extension, which
+    // also keys its stored correction.
+    QString MakeExportName(const QString& ATemplateFilename);
+    // FolderExport, the delimiter, N, "." and the current template's "OutputFormat" without its
+    // leading dots (".jpg" when empty).
+    QString MakeExportFilename(const QString& ATemplateFilename);
+    // The album of the current output by ExportAlbumType: Flat "IDCard"; Template the current
+    // template's "OutputAlbumName" (empty without a template); Team the current album's "album"
+    // ("_NoGroup" without an album); Code the current participant's "Access Code" ("_NoIndiv"
+    // without a participant).
+    QString MakeExportAlbumName();
+
+    // Stored corrections of the current output, by its name N (letter case ignored). The index
+    // of its line in Edits, -1 when none.
+    int IndexOfEditedDoc(const QString& ATemplateFilename);
+    // The stored correction's item comma text; empty when none.
+    QString EditedDoc(const QString& ATemplateFilename);
+    // Applies the stored correction to ADoc (items whose hash it lists take its settings, others
+    // stay); false when there is none. Observers are not told.
+    bool LoadEditedDoc(TDocTree& ADoc, const QString& ATemplateFilename);
+    // Stores ADoc's items as the correction, replacing the line in place or appending one.
+    void SaveEditedDoc(TDocTree& ADoc, const QString& ATemplateFilename);
+    void RemoveEditedDoc(const QString& ATemplateFilename);
+
+    // Every output starts from its template's layers (ATemplateLayers, the template's item comma
+    // text; nothing when empty), then takes its own correction (none when empty), so that no
+    // correction reaches another output. Raises EConvertError for a line that cannot be read.
+    // Observers are not told.
+    static void ApplyOutputLayers(TDocTree& ADoc, const QString& ATemplateLayers, const QString& ACorrection);
+    // The same with the current output's stored correction.
+    void StartOutputDoc(TDocTree& ADoc, const QString& ATemplateLayers, const QString& ATemplateFilename);
+    // Gives ADoc the current combination's placeholder values and every observer of ADoc a
+    // refresh of every item. (Fitting the page into a window's view is the window's.)
+    void RepaintDoc(TDocTree& ADoc);
+    static void RepaintDoc(TDocTree& ADoc, const QStringList& APlaceholders);
+
+    // Everything an output needs, copied from the cursor: name, template, correction,
+    // placeholder values, format, the comment (ABarCode, none for image type "group"), the
+    // flags, its album and photo type. Step is Render. Raises EConvertError when the current
+    // template's format is neither JPEG nor PNG.
+    TExportOutput CaptureOutput(const std::shared_ptr<const TExportTemplate>& ATemplate,
+                                const QString& AOutputImageType, int AQuality, const QString& ABarCode,
+                                bool ASkipImagesWithMissingPhotos, bool AToPdf);
+
+    // Writes the current output (capture, render, write in a row) with ADoc, which holds the
+    // template and is shown by AView. ATemplateLayers are the template's layers (see
+    // ApplyOutputLayers). Without AOverwrite an existing file is left and nothing is rendered.
+    // True only when an image was rendered and written; a missing photo with skipping on leaves
+    // an empty file (false). AOutputIsComposite is not used: the name takes the flag from the
+    // cursor's template. Raises EFileError (naming the file and the reason) when the output
+    // cannot be rendered or written.
+    bool SaveDocImage(TDocTree& ADoc, TDocView& AView, const QString& ATemplateLayers,
+                      const QString& ATemplateFilename, const QString& AOutputImageType,
+                      bool AOutputIsComposite, int AQuality, const QString& ABarCode, bool AOverwrite,
+                      bool ASkipImagesWithMissingPhotos, TPdfWriter* Apdf);
+    // Encodes the bitmap by AFilename's extension (".png" PNG, else JPEG at AQuality) with
+    // ABarCode as its user comment and writes it, its folder created; raises EFileError.
+    static void SaveBitmapWithMetaData(const QString& AFilename, const QImage& ABitmap, int AQuality,
+                                       const QString& ABarCode);
+    // Adds the bitmap as a page of its pixel size; raises EFileError.
+    static void AddBitmapToPdf(TPdfWriter& Apdf, const QImage& ABitmap);
 
     // The output format stored in a layout file: the "OutputFormat" of the page line's
     // "MiscSettings" (the third line of the file's text block). ".jpg" when the file names none,

@@ -190,7 +190,8 @@ QString TDocText::PaintedText() const
 void TDocText::PaintContent(QPainter& ACanvas, const TDocPaintContext& AContext, float AOpacity) const
 {
     if (!DocItem) return;
-    TDocPainter::PaintText(ACanvas, *DocItem, PaintedText(), AContext.PageDpi, AOpacity);
+    TDocPainter::PaintText(ACanvas, *DocItem, PaintedText(), AContext.PageDpi, AOpacity,
+                           DocViewer ? DocViewer->TextRenderer() : HtmlText());
 }
 
 QString TDocText::PaintKey() const
@@ -240,6 +241,11 @@ TDocPictureRequest TDocImage::Request() const
     return request;
 }
 
+TDocPictureCache& TDocImage::Pictures() const
+{
+    return DocViewer ? DocViewer->PictureCache() : DocPictureCache();
+}
+
 void TDocImage::LoadFromBytes(const QByteArray& ABytes)
 {
     FSourceFile.clear();
@@ -253,7 +259,7 @@ void TDocImage::LoadFromFile(const QString& AFileName)
     FSourceFile = AFileName;
     FSourceBytes.clear();
     FFullSize = QSize();
-    SetBitmap(DocPictureCache().Load(AFileName, Request(), &FFullSize));
+    SetBitmap(Pictures().Load(AFileName, Request(), &FFullSize));
 }
 
 void TDocImage::EnsureResolution()
@@ -262,7 +268,7 @@ void TDocImage::EnsureResolution()
     const QSize needed = Request().DecodeSize(FFullSize);
     if (Bitmap().width() >= needed.width() && Bitmap().height() >= needed.height()) return;
     if (!FSourceFile.isEmpty())
-        SetBitmap(DocPictureCache().Load(FSourceFile, Request()));
+        SetBitmap(Pictures().Load(FSourceFile, Request()));
     else if (!FSourceBytes.isEmpty())
         SetBitmap(TDocPictureCache::Decode(FSourceBytes, Request()));
 }

@@ -200,6 +200,8 @@ protected:
 
 private:
     TDocPictureRequest Request() const;
+    // The viewer's cache.
+    TDocPictureCache& Pictures() const;
     void LoadFromBytes(const QByteArray& ABytes);
     void LoadFromFile(const QString& AFileName);
     // Decodes the picture again when the box or the paint settings now need more pixels.

@@ -292,7 +292,7 @@ QString TDocPainter::ChangeCase(const QString& AText, TDocTextCaseChange ACaseCh
 }
 
 void TDocPainter::PaintText(QPainter& ACanvas, const TDocItem& AItem, const QString& AText, float APageDpi,
-                            float AOpacity)
+                            float AOpacity, THtmlText& ARenderer)
 {
     QFont font;
     AItem.TextSettings.AssignToFont(font, APageDpi);
@@ -303,10 +303,10 @@ void TDocPainter::PaintText(QPainter& ACanvas, const TDocItem& AItem, const QStr
     const QBrush fill = MakeBrush(AItem.Fill);
     ACanvas.setBrush(fill.style() == Qt::NoBrush ? QBrush(Qt::transparent) : fill);
     ACanvas.setPen(MakePen(AItem.Stroke));
-    HtmlText().FillHtmlText(ACanvas, QRectF(0, 0, double(AItem.SizeX), double(AItem.SizeY)), AText,
-                            AItem.TextSettings.WordWrap, AOpacity,
-                            DocTextAlignToTextAlign(AItem.TextSettings.HorzAlign),
-                            DocTextAlignToTextAlign(AItem.TextSettings.VertAlign));
+    ARenderer.FillHtmlText(ACanvas, QRectF(0, 0, double(AItem.SizeX), double(AItem.SizeY)), AText,
+                           AItem.TextSettings.WordWrap, AOpacity,
+                           DocTextAlignToTextAlign(AItem.TextSettings.HorzAlign),
+                           DocTextAlignToTextAlign(AItem.TextSettings.VertAlign));
     ACanvas.restore();
 }
 

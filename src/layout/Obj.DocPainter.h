@@ -5,6 +5,7 @@
 // and the effects belong to the item controls (Obj.DocControls.h); nothing here keeps state.
 
 #include "Obj.DocItem.h"
+#include "ToolObj.nHtmlText.h"
 
 #include <QBrush>
 #include <QPainter>
@@ -58,9 +59,9 @@ public:
 
     // The item's mark-up text AText in its box: filled with the item's Fill, outlined with its
     // Stroke, in its font with the size taken as pixels at APageDpi, aligned and wrapped as the item
-    // says, at AOpacity.
+    // says, at AOpacity, drawn by ARenderer (the view's).
     static void PaintText(QPainter& ACanvas, const TDocItem& AItem, const QString& AText, float APageDpi,
-                          float AOpacity);
+                          float AOpacity, THtmlText& ARenderer = HtmlText());
     // The item's code carrying AContent, in the colour of its Fill on a transparent background:
     // a QR code in the largest square of the box, or a Code 128 symbol with its text fitted into
     // the box. False, after painting the marker, when the content cannot be carried: too long for

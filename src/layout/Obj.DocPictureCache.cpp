@@ -49,7 +49,18 @@ QSize TDocPictureRequest::DecodeSize(const QSize& AFullSize) const
                  std::clamp(int(std::ceil(AFullSize.height() * scale)), 1, AFullSize.height()));
 }
 
-TDocPictureCache::TDocPictureCache(int AMaxCount) : FMaxCount(std::max(1, AMaxCount)) {}
+TDocPictureCache::TDocPictureCache(int AMaxCount, qint64 AMaxBytes)
+    : FMaxCount(std::max(1, AMaxCount)), FMaxBytes(std::max<qint64>(0, AMaxBytes))
+{}
+
+void TDocPictureCache::Trim()
+{
+    while (FEntries.size() > 1 &&
+           (int(FEntries.size()) > FMaxCount || (FMaxBytes > 0 && FBytes > FMaxBytes))) {
+        FBytes -= FEntries.back().Picture.sizeInBytes();
+        FEntries.pop_back();
+    }
+}
 
 QImage TDocPictureCache::Load(const QString& AFileName, const TDocPictureRequest& ARequest, QSize* AFullSize)
 {
@@ -66,6 +77,7 @@ QImage TDocPictureCache::Load(const QString& AFileName, const TDocPictureRequest
             if (AFullSize) *AFullSize = FEntries.front().FullSize;
             return FEntries.front().Picture;
         }
+        FBytes -= it->Picture.sizeInBytes();
         FEntries.erase(it);
         break;
     }
@@ -75,8 +87,8 @@ QImage TDocPictureCache::Load(const QString& AFileName, const TDocPictureRequest
     if (entry.Picture.isNull()) return QImage();
     if (AFullSize) *AFullSize = entry.FullSize;
     FEntries.push_front(entry);
-    while (int(FEntries.size()) > FMaxCount)
-        FEntries.pop_back();
+    FBytes += entry.Picture.sizeInBytes();
+    Trim();
     return entry.Picture;
 }
 

@@ -27,10 +27,13 @@ struct TDocPictureRequest
     QSize DecodeSize(const QSize& AFullSize) const;
 };
 
+// One cache serves one thread: a view that renders on another thread brings its own.
 class TDocPictureCache
 {
 public:
-    explicit TDocPictureCache(int AMaxCount = 8);
+    // Keeps at most AMaxCount pictures and, when AMaxBytes is above 0, no more pixel bytes than
+    // that; the most recently used picture always stays, however large.
+    explicit TDocPictureCache(int AMaxCount = 8, qint64 AMaxBytes = 0);
 
     // The picture of AFileName for ARequest, turned upright by its EXIF orientation, as ARGB32
     // premultiplied; a null image when the file cannot be read or is no picture. A kept picture is
@@ -42,7 +45,13 @@ public:
                          QSize* AFullSize = nullptr);
 
     int Count() const { return int(FEntries.size()); }
-    void Clear() { FEntries.clear(); }
+    // The pixel bytes of the kept pictures.
+    qint64 Bytes() const { return FBytes; }
+    void Clear()
+    {
+        FEntries.clear();
+        FBytes = 0;
+    }
 
 private:
     struct TEntry
@@ -53,7 +62,11 @@ private:
         QSize FullSize;
         QImage Picture;
     };
+    void Trim();
+
     int FMaxCount;
+    qint64 FMaxBytes;
+    qint64 FBytes = 0;
     // Most recently used first.
     std::list<TEntry> FEntries;
 };

@@ -5,6 +5,8 @@
 // the zoom, the selection frame and the grid on top; the export renders through the same page.
 
 #include "Obj.DocControls.h"
+#include "Obj.DocPictureCache.h"
+#include "ToolObj.nHtmlText.h"
 
 #include <QImage>
 #include <memory>
@@ -33,6 +35,14 @@ public:
     // be decoded; only its users reset it.
     int MissingImageCount = 0;
 
+    // What the page's controls decode pictures into and draw texts with. Both keep state, so a
+    // view that renders on another thread brings its own (neither owned); without them the view
+    // uses the program-wide ones of the user-interface thread.
+    void SetPictureCache(TDocPictureCache* AValue) { FPictureCache = AValue; }
+    TDocPictureCache& PictureCache() const { return FPictureCache ? *FPictureCache : DocPictureCache(); }
+    void SetTextRenderer(THtmlText* AValue) { FTextRenderer = AValue; }
+    THtmlText& TextRenderer() const { return FTextRenderer ? *FTextRenderer : HtmlText(); }
+
     // The page control that is shown; null for none.
     TDocPage* Page() const { return FPage; }
     virtual void SetPage(TDocPage* APage);
@@ -57,6 +67,8 @@ public:
     bool MakeScreenShot(QImage& ABitmap, TDocRenderReport* AReport = nullptr) const;
 
 private:
+    TDocPictureCache* FPictureCache = nullptr;
+    THtmlText* FTextRenderer = nullptr;
     bool FReplacePlaceholders = true;
     TDocPage* FPage = nullptr;
     std::vector<std::unique_ptr<TDocPage>> FPages;

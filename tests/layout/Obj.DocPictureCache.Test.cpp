@@ -100,6 +100,34 @@ TEST(DocPictureCache, KeepsOnlyTheMostRecentPictures)
     EXPECT_EQ(cache.Load(files[0], TDocPictureRequest{}).cacheKey(), p0.cacheKey());
 }
 
+TEST(DocPictureCache, KeepsNoMorePixelBytesThanAllowed)
+{
+    QTemporaryDir dir;
+    // Room for two 40 x 40 pictures (6400 bytes each), not three.
+    TDocPictureCache cache(100, 15000);
+    QStringList files;
+    for (int i = 0; i < 3; ++i) {
+        files << dir.filePath(QStringLiteral("p%1.jpg").arg(i));
+        writeAll(files.last(), Jpeg(Halves(40, 40, Qt::red, Qt::blue)));
+    }
+    const QImage p0 = cache.Load(files[0], TDocPictureRequest{});
+    cache.Load(files[1], TDocPictureRequest{});
+    cache.Load(files[0], TDocPictureRequest{});
+    cache.Load(files[2], TDocPictureRequest{});
+    EXPECT_EQ(cache.Count(), 2);
+    EXPECT_EQ(cache.Bytes(), 2 * 6400);
+    EXPECT_EQ(cache.Load(files[0], TDocPictureRequest{}).cacheKey(), p0.cacheKey());
+
+    // A picture larger than the whole allowance is still kept while it is the newest.
+    const QString large = dir.filePath(QStringLiteral("large.jpg"));
+    writeAll(large, Jpeg(Halves(100, 100, Qt::red, Qt::blue)));
+    const QImage big = cache.Load(large, TDocPictureRequest{});
+    EXPECT_EQ(cache.Count(), 1);
+    EXPECT_EQ(cache.Load(large, TDocPictureRequest{}).cacheKey(), big.cacheKey());
+    cache.Clear();
+    EXPECT_EQ(cache.Bytes(), 0);
+}
+
 TEST(DocPictureCache, PicturesAreTurnedUprightByTheirExifOrientation)
 {
     // Stored 400 x 300 with orientation 6 (turn clockwise to show): upright 300 x 400, the stored

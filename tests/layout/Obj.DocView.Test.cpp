@@ -4,9 +4,15 @@
 #include "DocClientRecorder.h"
 #include "DocViewFixture.h"
 #include "InkBounds.h"
+#include "TestFiles.h"
 
+#include <QBuffer>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -139,6 +145,105 @@ TEST_F(DocViewTest, TheViewDrawsExactlyTheScreenShotScaled)
         View.Page()->PaintTo(painter, context);
     }
     EXPECT_EQ(painted, shot);
+}
+
+// A document with a photo, texts and a code, shown by its own view with its own picture cache and
+// text renderer, as a worker of the export holds it.
+struct TOwnView
+{
+    TDocPictureCache Pictures{8, 1 << 20};
+    THtmlText Texts;
+    TDocTree Doc;
+    TDocView View;
+    TDocClientDocView Client;
+
+    TOwnView(const QString& APhoto, const QString& AName)
+    {
+        View.SetPictureCache(&Pictures);
+        View.SetTextRenderer(&Texts);
+        Client.Attach(Doc, View);
+        Doc.ClearWithNewPage();
+        TDocItem& page = *Doc.DocItems(Doc.Page());
+        page.SizeX = 300;
+        page.SizeY = 200;
+        page.DPI = 300;
+        page.Fill.Color = 0xFFFFFFFF;
+        Doc.ClientsUpdateItem(Doc.Page(), nullptr);
+        Add(TDocItemKind::Image, QRectF(10, 10, 80, 100), [](TDocItem& I) { I.Filename = "[IndivPhoto1]"; });
+        Add(TDocItemKind::Text, QRectF(100, 10, 190, 60), [](TDocItem& I) {
+            I.SetText("<B>[Firstname]</B>");
+            I.Fill.Color = 0xFF000000;
+            I.TextSettings.Name = "DejaVu Sans";
+            I.TextSettings.Size = 10;
+        });
+        Add(TDocItemKind::Code, QRectF(100, 80, 100, 100), [](TDocItem& I) { I.SetText("[Firstname]"); });
+        Doc.PlaceHolderList().SetValue("IndivPhoto1", APhoto);
+        Doc.PlaceHolderList().SetValue("Firstname", AName);
+        Doc.ClientsUpdateItems(nullptr);
+    }
+
+    void Add(TDocItemKind AKind, const QRectF& ABounds, const std::function<void(TDocItem&)>& AConfigure)
+    {
+        const PItem node = Doc.InsertItem(AKind, false);
+        Doc.DocItems(node)->SetBoundsRect(ABounds);
+        AConfigure(*Doc.DocItems(node));
+        Doc.ClientsUpdateItem(node, nullptr);
+    }
+};
+
+QString WritePhoto(const QTemporaryDir& ADir, const QString& AName, QRgb AColor)
+{
+    QImage photo(160, 200, QImage::Format_RGB32);
+    photo.fill(AColor);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    photo.save(&buffer, "PNG");
+    writeAll(ADir.filePath(AName), bytes);
+    return ADir.filePath(AName);
+}
+
+TEST(DocViewOwnState, AViewDecodesAndDrawsWithItsOwnCacheAndRenderer)
+{
+    QTemporaryDir dir;
+    const QString photo = WritePhoto(dir, "own.png", 0xFF3366CC);
+    const int shared = DocPictureCache().Count();
+    TOwnView view(photo, "Anna");
+    QImage shot;
+    ASSERT_TRUE(view.View.MakeScreenShot(shot));
+    EXPECT_EQ(view.Pictures.Count(), 1);
+    EXPECT_EQ(DocPictureCache().Count(), shared);
+    EXPECT_FALSE(view.Texts.PathList().empty());
+    EXPECT_EQ(shot.pixel(50, 60), 0xFF3366CCu);
+}
+
+// Views on several threads at once draw what one view draws alone.
+TEST(DocViewOwnState, ViewsOnOtherThreadsRenderTheSamePictures)
+{
+    QTemporaryDir dir;
+    std::vector<QString> photos;
+    for (int i = 0; i < 4; ++i)
+        photos.push_back(WritePhoto(dir, QStringLiteral("p%1.png").arg(i), qRgb(40 * i, 200 - 30 * i, 90)));
+    std::vector<QImage> alone;
+    for (int i = 0; i < 4; ++i) {
+        TOwnView view(photos[std::size_t(i)], QStringLiteral("Name %1").arg(i));
+        QImage shot;
+        ASSERT_TRUE(view.View.MakeScreenShot(shot));
+        alone.push_back(shot);
+    }
+    std::vector<QImage> together(4);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&, i] {
+            for (int round = 0; round < 3; ++round) {
+                TOwnView view(photos[std::size_t(i)], QStringLiteral("Name %1").arg(i));
+                view.View.MakeScreenShot(together[std::size_t(i)]);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(together[std::size_t(i)], alone[std::size_t(i)]) << i;
 }
 
 } // namespace

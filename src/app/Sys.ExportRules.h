@@ -1,0 +1,61 @@
+#pragma once
+// The rules of the export screens apart from their widgets: the album naming choices and their
+// explanations, the job's PDF file, the JPEG quality option, the texts of the confirmations,
+// labels and end messages, and the upload list made from an export run (TExportEngine).
+
+#include "Obj.MatJob.h"
+#include "ToolObj.ExportEngine.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class TGPUploadListItem;
+
+class TExportRules
+{
+public:
+    TExportRules() = delete;
+
+    // The album naming combo's items, in the order of TOutputAlbumType.
+    static QStringList AlbumNameItems();
+    // The explanation of an album naming ("IDCard" named for Flat).
+    static QString AlbumNamesInfo(TOutputAlbumType AType);
+
+    // The job's PDF: "Vemitra" + the job folder's name + ".pdf" in the job folder; empty without
+    // a job.
+    static QString PdfFileName(const TMatJob& AJob);
+    // The option "ExportJpgQuality": its integer, 80 when it is empty or no integer; kept within
+    // 0..100.
+    static int JpgQuality(const QString& AOptionText);
+
+    // The start question ("DlgOutputStart" of the screen's section in the translation table):
+    // the estimated count and, for the service export, the Export folder as a second value.
+    static QString StartConfirmation(bool AServiceMode, int AImageCount, const QString& AFolderExport);
+    // "Confirmation|Start exporting images now?", asked before a special-mode upload.
+    static QString UploadConfirmation();
+
+    // The preparation label while running and at the end (with the count of outputs kept because
+    // their file existed, when there are any).
+    static QString PreparingLabel(int ADone, int ATotal);
+    static QString PreparedLabel(const TExportRunResult& AResult);
+    // The upload label at the end.
+    static QString UploadedLabel(bool AComplete, int AUploaded, int ACount);
+
+    // The messages at the end of a run, in the order they are shown: what failed (none unless
+    // the run failed), then the local export's end ("Success|..." naming the job folder, or
+    // without a page the note that no PDF was written; "Incomplete|..." for a run that did not
+    // complete).
+    static QString FailureMessage(const TExportRunResult& AResult);
+    static QString DiskEndMessage(const TExportRunResult& AResult, const QString& AFolderJob);
+    // The service export's end of the preparation (when it did not complete) and of the upload.
+    static QString PreparingIncompleteMessage();
+    static QString UploadEndMessage(bool AComplete);
+    // Whether the local export opens its PDF: when the run wrote one.
+    static bool OpensPdf(const TExportRunResult& AResult) { return AResult.PdfWritten; }
+
+    // The client's upload list from a run's upload items, in their order (each file once).
+    static void FillUploadList(std::vector<std::unique_ptr<TGPUploadListItem>>& AList,
+                               const std::vector<TExportUploadItem>& AItems);
+};

@@ -1,0 +1,80 @@
+#pragma once
+// PDF files as outside readers see them: qpdf's structural check, poppler's page sizes and the
+// pictures poppler extracts.
+
+#include "ExternalTools.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSize>
+#include <QTemporaryDir>
+#include <cmath>
+#include <vector>
+
+// qpdf --check: exit code 0 (no errors, no warnings); AOutput gets both streams.
+inline bool QpdfCheck(const QString& APdf, QString* AOutput = nullptr)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), APdf});
+    const bool done = process.waitForFinished(120000);
+    if (AOutput) *AOutput = QString::fromUtf8(process.readAll());
+    return done && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// The page count pdfinfo reports; -1 when it reports none.
+inline int PdfPageCount(const QString& APdf)
+{
+    const QString info = RunTool(QStringLiteral("pdfinfo"), {APdf});
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+// The size in points of every page, as pdfinfo reports it (whole numbers).
+inline std::vector<QSize> PdfPageSizes(const QString& APdf)
+{
+    const int pages = PdfPageCount(APdf);
+    std::vector<QSize> sizes;
+    if (pages <= 0) return sizes;
+    const QString info =
+        RunTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                            QString::number(pages), APdf});
+    const QRegularExpression size(QStringLiteral("Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+) pts"));
+    for (auto it = size.globalMatch(info); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        sizes.emplace_back(int(std::lround(m.captured(1).toDouble())),
+                           int(std::lround(m.captured(2).toDouble())));
+    }
+    return sizes;
+}
+
+// The pictures of the PDF in page order as pdfimages writes them (-j: JPEG streams as they are
+// stored; others as PNG, a soft mask right after its picture), each file's bytes.
+inline QList<QByteArray> PdfImages(const QString& APdf, QStringList* ANames = nullptr)
+{
+    QTemporaryDir dir;
+    RunTool(QStringLiteral("pdfimages"),
+            {QStringLiteral("-j"), QStringLiteral("-png"), APdf, dir.filePath("img")});
+    QList<QByteArray> images;
+    const QStringList names = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+    for (const QString& name : names) {
+        QFile file(dir.filePath(name));
+        images << (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    }
+    if (ANames) *ANames = names;
+    return images;
+}
+
+inline bool HavePdfTools()
+{
+    return HaveTool(QStringLiteral("qpdf")) && HaveTool(QStringLiteral("pdfinfo")) &&
+           HaveTool(QStringLiteral("pdfimages"));
+}
+
+inline QByteArray Md5(const QByteArray& ABytes)
+{
+    return QCryptographicHash::hash(ABytes, QCryptographicHash::Md5).toHex();
+}
