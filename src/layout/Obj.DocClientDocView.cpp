@@ -3,24 +3,41 @@
 #include "Obj.DocTree.h"
 #include "Obj.DocView.h"
 
+TDocClientDocView::~TDocClientDocView()
+{
+    TDocClientDocView::Detach();
+}
+
 TDocControl* TDocClientDocView::ControlOf(const TDocItem* AItem, int AClientIndex)
 {
     if (!AItem || AClientIndex < 0 || AClientIndex >= AItem->ClientItems.size()) return nullptr;
-    return static_cast<TDocControl*>(AItem->ClientItems[AClientIndex]);
+    return AItem->ClientItems[AClientIndex].Get<TDocControl>();
 }
 
 void TDocClientDocView::SetControlOf(TDocItem& AItem, int AClientIndex, TDocControl* AControl)
 {
     if (AClientIndex >= 0 && AClientIndex < AItem.ClientItems.size())
-        AItem.ClientItems[AClientIndex] = AControl;
+        AItem.ClientItems[AClientIndex].Set(AControl);
 }
 
 void TDocClientDocView::Attach(TDocTree& ADoc, TDocView& AView)
 {
-    DocTree = &ADoc;
+    AttachTo(ADoc);
     SetDocView(&AView);
     AView.DocTree = &ADoc;
-    ADoc.DocClients() << this;
+}
+
+void TDocClientDocView::Detach()
+{
+    if (FDocView && (DocTree || FDocView->DocTree)) {
+        // The controls point into the document's items, which may go before the view does.
+        if (TDocPage* page = FDocView->Page()) page->DeleteChildren();
+        FDocView->SetPage(nullptr);
+        FDocView->DocTree = nullptr;
+        FDocView->FreeStalePages();
+        FDocView->ControlsChanged();
+    }
+    TDocClient::Detach();
 }
 
 void TDocClientDocView::Clear()

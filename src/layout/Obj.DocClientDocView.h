@@ -13,11 +13,19 @@ class TDocView;
 class TDocClientDocView : public TDocClient
 {
 public:
+    TDocClientDocView() = default;
+    // Detaches.
+    ~TDocClientDocView() override;
+
     TDocView* DocView() const { return FDocView; }
     void SetDocView(TDocView* AValue) { FDocView = AValue; }
     // Shows ADoc on AView: the page and this observer know the document, and the document tells
-    // this observer of every change from now on.
+    // this observer of every change from now on. An earlier attachment is undone first.
     void Attach(TDocTree& ADoc, TDocView& AView);
+    // Undoes Attach: the view loses its controls, its page and the document (its controls point
+    // into the document's items), and the observer leaves the document. The view stays this
+    // observer's. Nothing happens when the observer is not attached.
+    void Detach() override;
 
     void BeginUpdate() override {}
     void EndUpdate() override {}

@@ -18,8 +18,7 @@ TDocItem::TDocItem() : Hash(TnStr::HashShort32NewGuid()) {}
 void TDocItem::SetDocTree(TDocTree* ADocTree, int AClientCount)
 {
     FDocTree = ADocTree;
-    while (ClientItems.size() < AClientCount)
-        ClientItems.append(nullptr);
+    if (ClientItems.size() < AClientCount) ClientItems.resize(AClientCount);
 }
 
 void TDocItem::SetIsSelected(bool AValue)

@@ -4,6 +4,7 @@
 // (selection, expansion in the layer list, one slot per observer). Geometry is in page pixels
 // relative to the page's top-left corner; DPI and Units of the page only convert for display.
 
+#include "Obj.DocClient.h"
 #include "Obj.DocItemSettings.h"
 #include "ToolClass.nBmpTools.h"
 
@@ -79,7 +80,7 @@ public:
     TDocMiscSettings MiscSettings;
     // One slot per registered observer, indexed by the observer's client index. The objects in
     // it belong to the observers.
-    QVector<void*> ClientItems;
+    QVector<TDocClientSlot> ClientItems;
 
     // (PosX, PosY, SizeX, SizeY) as a rectangle.
     QRectF BoundsRect() const;

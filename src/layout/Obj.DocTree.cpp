@@ -5,11 +5,27 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 // ---------------------------------------------------------------------------------------------
 // TDocTreeBase
 
-TDocTreeBase::~TDocTreeBase() = default;
+TDocTreeBase::~TDocTreeBase()
+{
+    for (TDocClient* client : std::as_const(FDocClients))
+        if (client != nullptr && client->DocTree == this) client->DocTree = nullptr;
+}
+
+void TDocTreeBase::DetachClient(TDocClient* ADocClient)
+{
+    const qsizetype index = ADocClient != nullptr ? FDocClients.indexOf(ADocClient) : -1;
+    if (index < 0) return;
+    FDocClients[index] = nullptr;
+    for (PItem node = FDITree.First(); node != nullptr; node = TDocNodeTree::Next(node))
+        if (index < node->Item->ClientItems.size()) node->Item->ClientItems[index].Reset();
+    while (!FDocClients.isEmpty() && FDocClients.constLast() == nullptr)
+        FDocClients.removeLast();
+}
 
 void TDocTreeBase::SetFocusedItem(PItem APItem)
 {

@@ -33,14 +33,20 @@ enum class TEnumAlignMode : uint8_t { Left, HCenter, Right, Top, VCenter, Bottom
 class TDocTreeBase
 {
 public:
+    // Registered observers are told that the document is gone (their DocTree becomes null).
     virtual ~TDocTreeBase();
     TDocTreeBase(const TDocTreeBase&) = delete;
     TDocTreeBase& operator=(const TDocTreeBase&) = delete;
 
     // The observers in registration order; the list does not own them. An observer's index is
-    // the AClientIndex it receives and its slot in every item's ClientItems.
+    // the AClientIndex it receives and its slot in every item's ClientItems. An emptied place
+    // (null) is passed over.
     TDocClientList& DocClients() { return FDocClients; }
     const TDocClientList& DocClients() const { return FDocClients; }
+    // Takes the observer off the list (its place emptied, so the others keep their indexes; empty
+    // places at the end are dropped) and empties its slot in every item. Nothing for an observer
+    // that is not registered.
+    void DetachClient(TDocClient* ADocClient);
 
     PItem FocusedItem() const { return FFocusedItem; }
     // Stores the node and tells every observer (ChangeFocusedItem, no sender).
@@ -213,12 +219,14 @@ public:
                             bool AAddMode, bool AIncludeBitmaps, const QString& AExpectedVersion);
     void LoadFromString(const QString& AString, const QString& AFileName, bool AVersionCheck, bool AAddMode,
                         bool AIncludeBitmaps, bool AAsCommaText);
-    // Replaces the document by the layout stream (version 1 or 2). Any error shows
-    // "Error in TDocTree.LoadFromStream" and leaves a new page; the document always has a page
-    // afterwards.
-    void LoadFromStream(QIODevice& AStream, const QString& AFileName);
-    // A file that cannot be opened raises EFileError before anything changes.
-    void LoadFromFile(const QString& AFileName);
+    // Replaces the document by the layout stream (version 1 or 2). Returns whether a layout was
+    // read: false for an empty text block, a version other than the two, and any error. An error
+    // shows "Error in TDocTree.LoadFromStream", a wrong version the wrong-version message; with
+    // AReason given neither is shown and the text is handed back instead. After a failure the
+    // document is a new page; it always has a page afterwards.
+    bool LoadFromStream(QIODevice& AStream, const QString& AFileName, QString* AReason = nullptr);
+    // The same from a file. A file that cannot be opened raises EFileError before anything changes.
+    bool LoadFromFile(const QString& AFileName, QString* AReason = nullptr);
 
     // The selected items as text on the typed clipboard ("Tessora_v2").
     void ClipboardCopySelected();
@@ -251,9 +259,12 @@ public:
 
 private:
     // The work of LoadFromStringList without the page guarantee; AItemsRead receives, per item
-    // line, its node or null for a skipped line.
+    // line, its node or null for a skipped line. ALinesRead (when given) tells whether the lines
+    // were read as a layout: not empty, and a version line, when there is one, that passed the
+    // check. A wrong version goes to AReason when given, else to the plain message box.
     bool LoadLines(const TStringList& ASL, const QString& AFileName, bool AVersionCheck, bool AAddMode,
-                   const QString& AExpectedVersion, QList<PItem>* AItemsRead);
+                   const QString& AExpectedVersion, QList<PItem>* AItemsRead, bool* ALinesRead = nullptr,
+                   QString* AReason = nullptr);
     void LoadItemsReplacing(const TStringList& ALines, QList<PItem>* AItemsRead);
     std::vector<std::unique_ptr<TDocItem>> ParseItemsToAdd(const TStringList& ALines) const;
     void InsertItemsToAdd(std::vector<std::unique_ptr<TDocItem>>& AItems);

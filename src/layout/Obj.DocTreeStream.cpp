@@ -191,9 +191,11 @@ void TDocTree::LoadFromString(const QString& AString, const QString& AFileName, 
 }
 
 bool TDocTree::LoadLines(const TStringList& ASL, const QString& AFileName, bool AVersionCheck, bool AAddMode,
-                         const QString& AExpectedVersion, QList<PItem>* AItemsRead)
+                         const QString& AExpectedVersion, QList<PItem>* AItemsRead, bool* ALinesRead,
+                         QString* AReason)
 {
     AItemsRead->clear();
+    if (ALinesRead) *ALinesRead = false;
     if (!AAddMode) Clear();
     if (ASL.Count() == 0) return false;
     const QString expected = AExpectedVersion.isEmpty() ? VersionV2 : AExpectedVersion;
@@ -223,9 +225,15 @@ bool TDocTree::LoadLines(const TStringList& ASL, const QString& AFileName, bool 
             if (placeholderIndex >= 0) ReadPlaceHolderLine(placeholders, folder, false);
             LoadItemsReplacing(lines, AItemsRead);
         }
+        if (ALinesRead) *ALinesRead = true;
     } else {
         if (placeholderIndex >= 0) ReadPlaceHolderLine(placeholders, folder, AAddMode);
-        ShowPlainMessage(QStringLiteral("Wrong version \"%1\", expected \"%2\".").arg(version, VersionV2));
+        const QString message =
+            QStringLiteral("Wrong version \"%1\", expected \"%2\".").arg(version, VersionV2);
+        if (AReason)
+            *AReason = message;
+        else
+            ShowPlainMessage(message);
     }
     return version == expected;
 }
@@ -339,37 +347,51 @@ void TDocTree::EnsurePage()
     if (Page() == nullptr) ClearWithNewPage();
 }
 
-void TDocTree::LoadFromStream(QIODevice& AStream, const QString& AFileName)
+bool TDocTree::LoadFromStream(QIODevice& AStream, const QString& AFileName, QString* AReason)
 {
+    const QString errorMessage = QStringLiteral("Error in TDocTree.LoadFromStream");
+    if (AReason) AReason->clear();
     DeSelectAll(true);
+    bool read = false;
     try {
         QList<PItem> itemsRead;
         if (!AStream.seek(0)) throw EReadError(QStringLiteral("Layout stream: cannot go to the start"));
         TStringList lines;
         lines.SetText(TnSysTools::ReadStringFromStreamZeroTerminated(AStream));
-        if (!LoadLines(lines, AFileName, false, false, VersionV1, &itemsRead)) {
+        read = LoadLines(lines, AFileName, false, false, VersionV1, &itemsRead);
+        if (!read) {
             if (!AStream.seek(0)) throw EReadError(QStringLiteral("Layout stream: cannot go to the start"));
             lines.SetText(TnSysTools::ReadUTF8StringFromStreamZeroTerminated(AStream));
-            LoadLines(lines, AFileName, true, false, VersionV2, &itemsRead);
+            LoadLines(lines, AFileName, true, false, VersionV2, &itemsRead, &read, AReason);
         }
         ReadImageBlock(AStream, itemsRead);
         KeepEmbeddedImages();
-    } catch (const std::exception&) {
-        ShowPlainMessage(QStringLiteral("Error in TDocTree.LoadFromStream"));
+    } catch (const std::exception& e) {
+        if (AReason)
+            *AReason = errorMessage + QStringLiteral(": ") + QString::fromUtf8(e.what());
+        else
+            ShowPlainMessage(errorMessage);
         ClearWithNewPage();
-        return;
+        return false;
+    }
+    if (!read) {
+        // Nothing was read (an empty text block, or a version this program does not know): the
+        // document starts afresh rather than keep whatever the first pass left.
+        if (AReason && AReason->isEmpty()) *AReason = QStringLiteral("The file holds no layout.");
+        ClearWithNewPage();
     }
     EnsurePage();
+    return read;
 }
 
-void TDocTree::LoadFromFile(const QString& AFileName)
+bool TDocTree::LoadFromFile(const QString& AFileName, QString* AReason)
 {
     QFile file(AFileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(AFileName, file.errorString()));
     // Another layout: the pictures of the previous one are no longer of use.
     FEmbeddedImages.clear();
-    LoadFromStream(file, AFileName);
+    return LoadFromStream(file, AFileName, AReason);
 }
 
 // ---------------------------------------------------------------------------------------------

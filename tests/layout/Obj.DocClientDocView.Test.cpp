@@ -118,4 +118,46 @@ TEST_F(DocClientDocViewTest, DeletingAndClearingFreeTheControls)
     EXPECT_EQ(Control(Doc.Page()), View.Page());
 }
 
+TEST_F(DocClientDocViewTest, DetachingTakesTheControlsOffTheViewAndTheObserverOffTheDocument)
+{
+    const PItem a = AddSquare(QRectF(10, 10, 50, 50), 0xFFFF0000);
+    ASSERT_NE(Control(a), nullptr);
+    Client.Detach();
+    EXPECT_EQ(Client.DocTree, nullptr);
+    EXPECT_EQ(View.Page(), nullptr);
+    EXPECT_EQ(View.DocTree, nullptr);
+    EXPECT_TRUE(Doc.DocClients().isEmpty());
+    EXPECT_TRUE(Item(a).ClientItems[0].IsEmpty());
+    // The document goes on without the view: its items may go, the view shows none of them.
+    Doc.ClearWithNewPage();
+    QImage image;
+    EXPECT_FALSE(View.MakeScreenShot(image));
+
+    // Attached again, to another document, the view shows that one.
+    TDocTree other;
+    Client.Attach(other, View);
+    other.ClearWithNewPage();
+    EXPECT_EQ(View.DocTree, &other);
+    EXPECT_EQ(TDocClientDocView::ControlOf(other.DocItems(other.Page()), 0), View.Page());
+    Client.Detach();
+}
+
+TEST(DocClientDocView, AnObserverFreedBeforeItsDocumentLeavesNoCallBehind)
+{
+    TDocTree doc;
+    TDocView view;
+    {
+        TDocClientDocView client;
+        client.Attach(doc, view);
+        doc.ClearWithNewPage();
+        doc.InsertItem(TDocItemKind::Rectangle, true);
+        ASSERT_NE(view.Page(), nullptr);
+    }
+    EXPECT_TRUE(doc.DocClients().isEmpty());
+    EXPECT_EQ(view.Page(), nullptr);
+    doc.InsertItem(TDocItemKind::Ellipse, true);
+    doc.DeleteSelected();
+    doc.ClearWithNewPage();
+}
+
 } // namespace

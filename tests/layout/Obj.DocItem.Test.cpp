@@ -154,14 +154,32 @@ TEST(DocItem, AttachingGrowsTheObserverSlotsOnce)
     item.SetDocTree(tree, 3);
     EXPECT_EQ(item.DocTree(), tree);
     ASSERT_EQ(item.ClientItems.size(), 3);
-    EXPECT_EQ(item.ClientItems[0], nullptr);
-    item.ClientItems[1] = &item;
+    EXPECT_TRUE(item.ClientItems[0].IsEmpty());
+    item.ClientItems[1].Set(&item);
     item.SetDocTree(tree, 3);
     item.SetDocTree(tree, 2);
     ASSERT_EQ(item.ClientItems.size(), 3);
-    EXPECT_EQ(item.ClientItems[1], &item);
+    EXPECT_EQ(item.ClientItems[1].Get<TDocItem>(), &item);
     item.SetDocTree(tree, 4);
     EXPECT_EQ(item.ClientItems.size(), 4);
+}
+
+TEST(DocItem, ASlotGivesItsObjectOnlyAsTheTypeItWasGiven)
+{
+    TDocItem item;
+    TDocTextSettings settings;
+    TDocClientSlot slot;
+    EXPECT_EQ(slot.Get<TDocItem>(), nullptr);
+    slot.Set(&item);
+    EXPECT_EQ(slot.Get<TDocItem>(), &item);
+    // Another observer's object is no object of this one's type.
+    EXPECT_EQ(slot.Get<TDocTextSettings>(), nullptr);
+    slot.Set(&settings);
+    EXPECT_EQ(slot.Get<TDocItem>(), nullptr);
+    EXPECT_EQ(slot.Get<TDocTextSettings>(), &settings);
+    slot.Reset();
+    EXPECT_TRUE(slot.IsEmpty());
+    EXPECT_EQ(slot.Get<TDocTextSettings>(), nullptr);
 }
 
 TEST(DocItem, BoundsRectIsPositionAndSize)

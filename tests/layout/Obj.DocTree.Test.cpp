@@ -3,6 +3,7 @@
 #include "Obj.DocTree.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -479,4 +480,48 @@ TEST(DocTreeObservers, BaseInsertionsAnnounceTheNewNode)
     const PItem before = f.Doc.InsertItemBefore(f.Doc.Page());
     EXPECT_EQ(f.Doc.DITree().First(), before);
     EXPECT_EQ(f.Doc.Page(), nullptr); // the first top-level item is no page any more
+}
+
+TEST(DocTreeObservers, ADetachedObserverHearsNothingAndTheOthersKeepTheirIndexes)
+{
+    ObservedFixture f;
+    const PItem a = f.Add(QStringLiteral("A"), QRectF(1, 2, 3, 4), true);
+    f.Doc.DocItems(a)->ClientItems[0].Set(&f.L);
+    f.Doc.DocItems(a)->ClientItems[1].Set(&f.V);
+    f.L.Detach();
+    EXPECT_EQ(f.L.DocTree, nullptr);
+    EXPECT_EQ(f.Doc.DocClients().size(), 3);
+    // Its slot is emptied, the others' stay.
+    EXPECT_TRUE(f.Doc.DocItems(a)->ClientItems[0].IsEmpty());
+    EXPECT_EQ(f.Doc.DocItems(a)->ClientItems[1].Get<DocClientRecorder>(), &f.V);
+    f.Log.clear();
+    f.Doc.ClientsUpdateItem(a, nullptr);
+    EXPECT_EQ(f.Log, (QStringList{"V:UpdateItem(A)#1", "P:UpdateItem(A)#2"}));
+    // Empty places at the end of the list go, inner ones stay.
+    f.P.Detach();
+    EXPECT_EQ(f.Doc.DocClients().size(), 2);
+    f.V.Detach();
+    EXPECT_TRUE(f.Doc.DocClients().isEmpty());
+}
+
+TEST(DocTreeObservers, AnObserverThatGoesFirstDetachesAndADocumentThatGoesFirstLetsItsObserversKnow)
+{
+    QStringList log;
+    auto doc = std::make_unique<TDocTree>();
+    doc->ClearWithNewPage();
+    {
+        DocClientRecorder shortLived(QStringLiteral("S"), log, *doc);
+        EXPECT_EQ(doc->DocClients().size(), 1);
+    }
+    EXPECT_TRUE(doc->DocClients().isEmpty());
+    doc->InsertItem(TDocItemKind::Text, true);
+
+    DocClientRecorder longLived(QStringLiteral("L"), log);
+    longLived.AttachTo(*doc);
+    EXPECT_EQ(longLived.DocTree, doc.get());
+    doc.reset();
+    EXPECT_EQ(longLived.DocTree, nullptr);
+    // Detaching from a freed document touches nothing.
+    longLived.Detach();
+    EXPECT_EQ(log.filter(QStringLiteral("S:")).size(), 0);
 }

@@ -579,6 +579,70 @@ TEST(DocTreeStream, TruncationAtAnyByteGivesAPageAndAtBlockBoundariesTheLoadMess
     }
 }
 
+TEST(DocTreeStream, ALoadSaysWhetherALayoutWasReadAndHandsTheReasonBackWhenAsked)
+{
+    const QString page = ItemLine(TDocItemKind::Page, QStringLiteral("Page"), 0);
+    const QString rect = ItemLine(TDocItemKind::Rectangle, QStringLiteral("Rect"), 1);
+    const QByteArray full = SmallStream();
+    struct TCase
+    {
+        const char* Name;
+        QByteArray Bytes;
+        bool Read;
+        QString Reason;
+    };
+    const TCase cases[] = {
+        {"v2 file", full, true, QString()},
+        {"no version line", TextBlock({page, rect}), true, QString()},
+        {"wrong version", TextBlock({QStringLiteral("Version=Tessora_v9"), page, rect}), false,
+         QStringLiteral("Wrong version \"Tessora_v9\", expected \"Tessora_v2\".")},
+        {"empty file", QByteArray(), false, QStringLiteral("The file holds no layout.")},
+        {"truncated picture block", full.left(full.size() - 3), false, LoadError},
+        {"malformed item line",
+         TextBlock({QStringLiteral("Version=Tessora_v2"), page, QStringLiteral("Kind=Box")}), false,
+         LoadError},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const bool askReason : {false, true}) {
+            PlainMessageRecorder messages;
+            TDocTree doc;
+            doc.ClearWithNewPage();
+            Add(doc, TDocItemKind::Ellipse, QStringLiteral("Before"));
+            QByteArray bytes = c.Bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            QString reason = QStringLiteral("stale");
+            EXPECT_EQ(doc.LoadFromStream(buffer, QString(), askReason ? &reason : nullptr), c.Read);
+            ASSERT_NE(doc.Page(), nullptr);
+            if (!c.Read) {
+                // A failed load leaves a new page, not a half-read layout or the layout before it.
+                EXPECT_EQ(Captions(doc), QStringList{"Page"});
+            }
+            if (askReason) {
+                EXPECT_TRUE(messages.Messages.isEmpty());
+                EXPECT_TRUE(reason.startsWith(c.Reason)) << reason.toStdString();
+                if (c.Read) {
+                    EXPECT_TRUE(reason.isEmpty());
+                }
+            } else if (!c.Read && c.Reason != QStringLiteral("The file holds no layout.")) {
+                EXPECT_EQ(messages.Messages, QStringList{c.Reason});
+            }
+        }
+    }
+
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("x.Tessora"));
+    writeAll(file, full);
+    TDocTree doc;
+    QString reason;
+    EXPECT_TRUE(doc.LoadFromFile(file, &reason));
+    EXPECT_EQ(Captions(doc), (QStringList{"Page", "Box", "First", "Second"}));
+    writeAll(file, full.left(full.size() - 3));
+    EXPECT_FALSE(doc.LoadFromFile(file, &reason));
+    EXPECT_TRUE(reason.startsWith(LoadError));
+}
+
 TEST(DocTreeStream, ATenMegabyteTextLoadsAndTenMegabytesOfGarbageAreRefused)
 {
     TDocTree doc;

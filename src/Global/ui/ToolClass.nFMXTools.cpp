@@ -170,7 +170,8 @@ void TnFMXTools::ComponentSetStyle(QObject* AComponent, const QString& AButtonSt
     const QList<QObject*> owned = AComponent->findChildren<QObject*>();
     for (auto it = owned.crbegin(); it != owned.crend(); ++it) {
         if (auto* tabs = qobject_cast<QTabWidget*>(*it)) {
-            tabs->tabBar()->hide();
+            tabs->tabBar()->setMinimumHeight(0);
+            tabs->tabBar()->setMaximumHeight(QWIDGETSIZE_MAX);
         } else if (auto* button = qobject_cast<QPushButton*>(*it)) {
             button->setProperty(StyleLookupProperty, AButtonStyleLookup);
             Repolish(button);

@@ -55,8 +55,8 @@ public:
     static void ReplaceControlsText(QWidget* AForm, const QString& AOldText, const QString& ANewText);
     // Gives the form the style sheet, then ComponentSetStyle.
     static void FormSetStyle(QWidget* AForm, const QString& AStyleSheet, const QString& AButtonStyleLookup);
-    // For everything inside AComponent, last to first: tab widgets lose their tab bar, push
-    // buttons get the style lookup.
+    // For everything inside AComponent, last to first: tab bars lose any fixed height (the style
+    // decides it; the tabs stay shown), push buttons get the style lookup.
     static void ComponentSetStyle(QObject* AComponent, const QString& AButtonStyleLookup);
 
     // The control's index in its parent's stacking order (0 = bottom); -1 without a parent.

@@ -4,6 +4,12 @@
 #include "Fmx.nControlViewer.h"
 #include "Obj.DocTree.h"
 
+TDocClientDocViewer::~TDocClientDocViewer()
+{
+    // The viewer may outlive this observer; its drag steps must not call into it then.
+    if (FDocViewer) FDocViewer->OnSelectionTrack = nullptr;
+}
+
 void TDocClientDocViewer::SetDocViewer(TDocViewer* AValue)
 {
     if (FDocViewer) FDocViewer->OnSelectionTrack = nullptr;

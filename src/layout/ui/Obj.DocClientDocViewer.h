@@ -10,6 +10,10 @@ class TDocViewer;
 class TDocClientDocViewer : public TDocClientDocView
 {
 public:
+    TDocClientDocViewer() = default;
+    // Takes its handler off the viewer, then detaches.
+    ~TDocClientDocViewer() override;
+
     TDocViewer* DocViewer() const { return FDocViewer; }
     // Also routes the viewer's drag steps: each sends UpdateItem for every item to every
     // observer, this one included.

@@ -218,17 +218,21 @@ TEST(nFMXTools, ReplaceControlsTextIsCaseSensitiveAndReachesNestedControls)
     EXPECT_EQ(label->text(), QStringLiteral("%app% stays, Vemitra goes"));
 }
 
-TEST(nFMXTools, FormStyleGivesButtonsTheLookupAndHidesTabBars)
+TEST(nFMXTools, FormStyleGivesButtonsTheLookupAndTabBarsTheStyleHeight)
 {
     QWidget form;
     auto* button = new QPushButton(QStringLiteral("Go"), &form);
     auto* tabs = new QTabWidget(&form);
     tabs->addTab(new QWidget, QStringLiteral("One"));
+    tabs->tabBar()->setFixedHeight(3);
     const QString sheet = QStringLiteral("QPushButton[styleLookup=\"tintedbutton\"] { color: white; }");
     nFMXTools::FormSetStyle(&form, sheet, QStringLiteral("tintedbutton"));
     EXPECT_EQ(form.styleSheet(), sheet);
     EXPECT_EQ(button->property(nFMXTools::StyleLookupProperty).toString(), QStringLiteral("tintedbutton"));
-    EXPECT_FALSE(tabs->tabBar()->isVisibleTo(tabs));
+    // The designer's and the property form's tabs must stay usable once styled.
+    EXPECT_TRUE(tabs->tabBar()->isVisibleTo(tabs));
+    EXPECT_EQ(tabs->tabBar()->minimumHeight(), 0);
+    EXPECT_EQ(tabs->tabBar()->maximumHeight(), QWIDGETSIZE_MAX);
 }
 
 TEST(nFMXTools, HideEmptyTabsShowsOnlyPagesWithVisibleControls)
