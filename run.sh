@@ -7,8 +7,13 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
+# "--demo" is this script's switch; the program gets the other arguments (its first one is shown
+# at start-up and may switch screens into a special mode).
 demo=0
-for a in "$@"; do [ "$a" = "--demo" ] && demo=1; done
+args=()
+for a in "$@"; do
+  if [ "$a" = "--demo" ]; then demo=1; else args+=("$a"); fi
+done
 
 if [ $demo -eq 1 ]; then
   cmake --build build --target vemitra vemitra-gp-standin
@@ -28,7 +33,7 @@ else
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  xvfb-run -a ./build/src/vemitra "$@"
+  xvfb-run -a ./build/src/vemitra "${args[@]}"
 else
-  ./build/src/vemitra "$@"
+  ./build/src/vemitra "${args[@]}"
 fi

@@ -1,14 +1,15 @@
 #pragma once
-// Fonts, pictures and event loops need a GUI application; the benchmark main makes none.
+// Fonts, pictures, event loops and widgets need an application object; the benchmark main makes
+// none. A widget application serves the benchmarks that need only a GUI one as well.
 
-#include <QGuiApplication>
+#include <QApplication>
 
 inline void EnsureGuiApplication()
 {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "vemitra_bench";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication application(argc, argv);
+    static QApplication application(argc, argv);
 }

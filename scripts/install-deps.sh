@@ -12,14 +12,18 @@ PACKAGES=(
   libgl-dev zlib1g-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  # a display for ./run.sh on machines without one
-  xvfb xauth
+  # a display for ./run.sh on machines without one, and the start-up smoke test on it
+  # (ImageMagick's import takes its screenshot; the test's window tool speaks xcb)
+  xvfb xauth imagemagick libxcb1-dev
   # fonts the rendering tests rely on
   fonts-dejavu-core fonts-liberation2
   # independent readers that check our output: codes, metadata, PDF pages
-  zxing-cpp-tools libzxing-dev libimage-exiftool-perl exiv2 poppler-utils
+  zxing-cpp-tools libzxing-dev libimage-exiftool-perl exiv2 poppler-utils qpdf
   # a German UTF-8 locale for the decimal-comma tests
   locales
+  # the fuzz targets' regression run (scripts/fuzz-regression.sh): clang with libFuzzer and the
+  # sanitizer runtimes
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -7,7 +7,10 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QScopeGuard>
 #include <QSignalBlocker>
+#include <exception>
+#include <utility>
 
 namespace {
 
@@ -139,7 +142,7 @@ void TnDlgEx::FreeDialog()
 {
     // The embedded control belongs to the caller, so it leaves before the root goes.
     ReleaseEmbedControl();
-    delete FLayoutMain;
+    delete FLayoutMain.data();
     FLayoutMain = nullptr;
     FDock = nullptr;
     FBottomDock = nullptr;
@@ -441,9 +444,18 @@ void TnDlgEx::ButtonClicked(TModalResult AModalResult)
 
 void TnDlgEx::RequestClose(TModalResult AModalResult)
 {
-    if (!FCloseRequest || !CanClose()) return;
-    FModalResult = AModalResult;
-    FCloseRequest(AModalResult);
+    if (!FCloseRequest) return;
+    TModalResult result = AModalResult;
+    try {
+        if (!CanClose()) return;
+    } catch (...) {
+        // A click is an event of the event loop, which no exception may cross: the dialog ends
+        // without its answer, and Show raises the exception in its caller.
+        FShowError = std::current_exception();
+        result = mrCancel;
+    }
+    FModalResult = result;
+    FCloseRequest(result);
 }
 
 bool TnDlgEx::CanClose()
@@ -838,8 +850,17 @@ bool TnDlgEx::Show()
 TModalResult TnDlgEx::ShowMr()
 {
     if (!FLayoutMain) Msg(QString());
+    // An exception that unwinds through the presenter before it ended the showing (one raised by
+    // a presenter, or by a handler that a test drives directly) ends the dialog here, so that no
+    // close request points into the presenter's gone stack frame and the root widget is the
+    // helper's again.
+    const auto ended = qScopeGuard([this] {
+        if (FCloseRequest || (FLayoutMain && FLayoutMain->parentWidget())) EndShow();
+    });
+    FShowError = nullptr;
     const TModalResult result = DlgPresenter().ShowDialog(*this);
     FModalResult = result;
+    if (FShowError) std::rethrow_exception(std::exchange(FShowError, nullptr));
     return result;
 }
 
@@ -847,9 +868,8 @@ bool TnDlgEx::ShowWarning()
 {
     const quint32 saved = FCaptionColor;
     FCaptionColor = 0xFFDC143C;
-    const bool result = Show();
-    FCaptionColor = saved;
-    return result;
+    const auto restore = qScopeGuard([this, saved] { FCaptionColor = saved; });
+    return Show();
 }
 
 QString TnDlgEx::MessageText() const

@@ -29,6 +29,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QString>
+#include <exception>
 #include <functional>
 
 class TnDlgEx;
@@ -129,7 +130,9 @@ public:
     TnDlgEx& AllowClose(TnDlgBaseAllowCloseEvent AOnAllowClose);
 
     // --- Showing and results.
-    // True when the dialog closed with OK or Yes.
+    // True when the dialog closed with OK or Yes. An exception raised by the allow-close handler
+    // ends the dialog (result Cancel) and is raised again here, after the dialog has gone: it
+    // never crosses the event loop that showed the dialog.
     bool Show();
     TModalResult ShowMr();
     // Show with the warning caption colour for this showing.
@@ -282,7 +285,9 @@ private:
     // The current dialog.
     QString FRawText;
     QString FFormCaption;
-    QWidget* FLayoutMain = nullptr; // owned
+    // Owned; guarded, because a host window that is torn down by an exception takes its children
+    // with it.
+    QPointer<QWidget> FLayoutMain;
     TDockLayout* FDock = nullptr;
     QPointer<QWidget> FLayoutBottom;
     TDockLayout* FBottomDock = nullptr;
@@ -307,6 +312,9 @@ private:
     TModalResult FModalResult = mrNone;
     TModalResult FEscapeResult = mrNone;
     std::function<void(TModalResult)> FCloseRequest;
+    // What the allow-close handler raised while the dialog showed; Show raises it once the dialog
+    // has ended.
+    std::exception_ptr FShowError;
 };
 
 // The class the program creates; it adds nothing to TnDlgEx.

@@ -7,9 +7,11 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QMainWindow>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -135,10 +137,20 @@ TModalResult TnDlgWindowPresenter::ShowDialog(TnDlgEx& ADlg)
     // Client areas are centred on each other, so that window frames do not shift the result.
     if (area.isValid()) window.setGeometry(CentreIn(area, size));
 
+    // An own loop rather than QDialog::exec(): an exception that unwinds through the loop (only
+    // one that a handler let escape; the helper itself hands its handler's exceptions to its
+    // caller) leaves the window with no pointer to a loop that is gone. The root widget leaves
+    // the window before the window deletes its children.
+    window.setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    QObject::connect(&window, &QDialog::finished, &loop, &QEventLoop::exit);
     ADlg.BeginShow([&window](TModalResult AModalResult) { window.done(AModalResult); });
-    const int result = window.exec();
-    ADlg.EndShow();
-    return result;
+    const auto ended = qScopeGuard([&ADlg, &window] {
+        window.hide();
+        ADlg.EndShow();
+    });
+    window.show();
+    return loop.exec(QEventLoop::DialogExec);
 }
 
 bool TnDlgWindowPresenter::ChooseOpenFile(const TnFileChoice& AChoice, QString& APath)

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -277,6 +278,77 @@ TEST_F(DlgWindowTest, AllowCloseHandlerThatRefusesKeepsTheDialogOpen)
     // The caller keeps its control; the dialog let go of it.
     EXPECT_EQ(embedded.parentWidget(), nullptr);
     EXPECT_EQ(dlg.EmbedControl(), nullptr);
+}
+
+// A throwing allow-close handler (a save that fails in the designer's close check, say) used to
+// unwind through the window's event loop and take the helper's root widget with the window.
+TEST_F(DlgWindowTest, AllowCloseHandlerThatThrowsEndsTheDialogAndRaisesInTheCaller)
+{
+    TnDlg dlg;
+    QWidget embedded;
+    embedded.resize(300, 150);
+    dlg.MsgOKCancel(QStringLiteral("Save|Close now?"))
+        .Embed(&embedded, 1, 1, 1, 1)
+        .AllowClose([](TnDlgEx&) -> bool { throw EInOutError(QStringLiteral("disk full")); });
+    QPointer<QDialog> shown;
+    WhenShown([&](QDialog& AWindow) {
+        shown = &AWindow;
+        Child<QPushButton>(AWindow, "ButtonOK")->click();
+    });
+    try {
+        dlg.ShowMr();
+        ADD_FAILURE() << "the handler's exception did not reach the caller";
+    } catch (const EInOutError& AError) {
+        EXPECT_EQ(AError.Message(), QStringLiteral("disk full"));
+    }
+    EXPECT_TRUE(shown.isNull()) << "the window outlived the dialog";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(dlg.ModalResult(), mrCancel);
+    ASSERT_NE(dlg.LayoutMain(), nullptr);
+    EXPECT_EQ(dlg.LayoutMain()->parentWidget(), nullptr);
+    EXPECT_EQ(embedded.parentWidget(), nullptr);
+
+    // The helper goes on working, and no exception is left over for the next dialog.
+    WhenShown([&](QDialog& AWindow) { Child<QPushButton>(AWindow, "ButtonOK")->click(); });
+    EXPECT_TRUE(dlg.MsgOK(QStringLiteral("Next|Fine")).Show());
+}
+
+// A presenter that fails after it took the root widget: the helper ends the showing itself.
+TEST(DlgFailure, APresenterThatRaisesLeavesTheHelperWhole)
+{
+    class TFailingPresenter : public ScriptedPresenter
+    {
+    public:
+        TModalResult ShowDialog(TnDlgEx& ADlg) override
+        {
+            ADlg.BeginShow([](TModalResult) {});
+            ADlg.LayoutMain()->setParent(&FHost);
+            throw EAssertionFailed(QStringLiteral("presenter broke"));
+        }
+        QWidget FHost;
+    } presenter;
+    TnDlg dlg;
+    const quint32 caption = dlg.CaptionColor();
+    dlg.MsgOK(QStringLiteral("Oops|x"));
+    EXPECT_THROW(dlg.ShowWarning(), EAssertionFailed);
+    EXPECT_EQ(dlg.CaptionColor(), caption) << "the warning colour stayed";
+    EXPECT_EQ(dlg.LayoutMain()->parentWidget(), nullptr);
+    // A click after the failure reaches no presenter's stack any more.
+    dlg.Buttons().constFirst()->click();
+}
+
+TEST(DlgScripted, AllowCloseHandlerThatThrowsRaisesInTheCaller)
+{
+    ScriptedPresenter script;
+    TnDlg dlg;
+    script.Expect(QStringLiteral("Save|Close now?")).Click(mrOk);
+    EXPECT_THROW(dlg.MsgOKCancel(QStringLiteral("Save|Close now?"))
+                     .AllowClose([](TnDlgEx&) -> bool { throw EListError(QStringLiteral("bad index")); })
+                     .Show(),
+                 EListError);
+    EXPECT_EQ(script.Transcript(), QStringList{QStringLiteral("Dialog Save|Close now? -> 2")});
+    script.Expect(QStringLiteral("Next")).Enter();
+    EXPECT_TRUE(dlg.MsgOK(QStringLiteral("Next")).Show());
 }
 
 TEST_F(DlgWindowTest, EmbeddedControlSizesTheDialogAndSurvivesIt)

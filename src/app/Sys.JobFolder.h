@@ -1,0 +1,47 @@
+#pragma once
+// The jobs of the working folder: every sub-folder is a job (its job file "Job.VemitraJob" may
+// still be missing), and the rules for the folder name of a new job. A job must never land on
+// another job's folder or on a name that some system cannot hold, so a name is refused when its
+// cleaned form is empty, "." or "..", ends with a dot, is a Windows device name (CON, PRN, AUX,
+// NUL, COM1-COM9, LPT1-LPT9, in any letter case and with any extension), or names a folder that
+// already holds a job file (letter case ignored on every platform, so that a job folder can be
+// carried between systems).
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+// The job file inside each job folder.
+inline const QString JobFileName = QStringLiteral("Job.VemitraJob");
+
+// The result of checking a typed job name.
+struct TJobNameCheck
+{
+    enum class TResult : uint8_t { Ok, Unusable, Exists };
+    TResult Result = TResult::Ok;
+    // The folder name to use: the cleaned name, or the spelling of an existing folder of that name
+    // without job file (that folder becomes the job, its files kept).
+    QString FolderName;
+    // "Problem|..." for a refused name, empty for Ok.
+    QString Message;
+};
+
+class TJobFolder
+{
+public:
+    // The typed name made a folder name: the characters no file name may hold replaced by "_",
+    // blanks trimmed at both ends.
+    static QString CleanName(const QString& ATypedName);
+    // Whether the name (with or without extension) is one of the Windows device names.
+    static bool IsDeviceName(const QString& AName);
+    // Checks the name for a new job in the working folder (which need not exist).
+    static TJobNameCheck CheckNewJobName(const QString& AWorkingFolder, const QString& ATypedName);
+
+    // The job folder names of the working folder: its sub-folders, without those starting with
+    // ".", sorted without regard to letter case. Raises EDirectoryError when the folder cannot
+    // be listed.
+    static QStringList ListJobs(const QString& AWorkingFolder);
+    // The job file of a job folder.
+    static QString JobFile(const QString& AWorkingFolder, const QString& AJobName);
+    static bool HasJobFile(const QString& AWorkingFolder, const QString& AJobName);
+};

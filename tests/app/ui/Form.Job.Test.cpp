@@ -1,0 +1,284 @@
+// The job list screen and the main window's job operations behind it.
+#include "ShellFixture.h"
+
+#include "Form.Job.h"
+#include "GP_API.h"
+#include "ToolClass.nFile.h"
+#include "ToolObj.nDlg.h"
+#include "ToolObj.nOpt.h"
+
+#include <QRegularExpression>
+#include <QTableWidget>
+
+namespace {
+
+const QByteArray NewJobBytes =
+    "OverwriteExisting=True\r\nSkipIfImageMissing=False\r\nTmpCount=0\r\nEditCount=0\r\n";
+
+QRegularExpression Pattern(const QString& AStart)
+{
+    return QRegularExpression(QRegularExpression::escape(AStart) + QStringLiteral(".*"),
+                              QRegularExpression::DotMatchesEverythingOption);
+}
+
+} // namespace
+
+class JobListTest : public ShellTest
+{
+protected:
+    QTableWidget* Grid() { return Find<QTableWidget>(QStringLiteral("GridJobs")); }
+    QStringList Rows()
+    {
+        QStringList rows;
+        for (int row = 0; row < Grid()->rowCount(); ++row)
+            rows << Grid()->item(row, 0)->text();
+        return rows;
+    }
+    QString SelectedRow()
+    {
+        const QModelIndexList rows = Grid()->selectionModel()->selectedRows();
+        return rows.isEmpty() ? QString() : Grid()->item(rows.first().row(), 0)->text();
+    }
+    // Clicks the row as a mouse would.
+    void ClickRow(const QString& AName)
+    {
+        const int row = int(Rows().indexOf(AName));
+        ASSERT_GE(row, 0) << AName.toStdString();
+        const QRect rect = Grid()->visualItemRect(Grid()->item(row, 0));
+        QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+        Settle(20);
+    }
+    QString LoadedJob() { return nPath::ExtractParentPathname(Job().FileName()); }
+};
+
+TEST_F(JobListTest, ListsJobFoldersSortedAndAClickLoadsOne)
+{
+    for (const char* name : {"beta", "Alpha", ".hidden", "gamma"})
+        MakeJob(QLatin1String(name));
+    writeAll(WorkingFolder() + QStringLiteral("/notes.txt"), "not a job");
+    Start();
+    EXPECT_EQ(Rows(), (QStringList{"Alpha", "beta", "gamma"}));
+    EXPECT_TRUE(SelectedRow().isEmpty());
+    EXPECT_EQ(JobInfoLines(), (QStringList{"Lodix jobname", "Please select a job."}));
+    Screenshot(QStringLiteral("list"));
+
+    ClickRow(QStringLiteral("beta"));
+    EXPECT_EQ(LoadedJob(), QStringLiteral("beta"));
+    EXPECT_EQ(SelectedRow(), QStringLiteral("beta"));
+    EXPECT_EQ(CaptionPlain(), QStringLiteral("Select and create jobs beta"));
+    EXPECT_TRUE(JobInfoLines().contains(QStringLiteral("beta")));
+    Screenshot(QStringLiteral("loaded"));
+}
+
+TEST_F(JobListTest, AFolderWithoutJobFileIsOnlySelectedAfterYes)
+{
+    MakeJob(QStringLiteral("Alpha"));
+    MakeJob(QStringLiteral("Photos only"), QByteArray(), false);
+    writeAll(WorkingFolder() + QStringLiteral("/Photos only/kept.jpg"), "jpeg");
+    Start();
+    ClickRow(QStringLiteral("Alpha"));
+    ASSERT_EQ(LoadedJob(), QStringLiteral("Alpha"));
+
+    const QString question =
+        QStringLiteral("Confirmation|No job exists in this folder. Should job in folder \"%1\" be created?")
+            .arg(nPath::IncludeTrailingPathDelimiter(
+                QDir::toNativeSeparators(WorkingFolder() + QStringLiteral("/Photos only"))));
+    Script.Expect(question)
+        .Do([this](TnDlgEx&) { EXPECT_EQ(SelectedRow(), QStringLiteral("Alpha")); })
+        .Click(mrNo);
+    ClickRow(QStringLiteral("Photos only"));
+    EXPECT_EQ(Script.Pending(), 0);
+    EXPECT_EQ(SelectedRow(), QStringLiteral("Alpha"));
+    EXPECT_EQ(LoadedJob(), QStringLiteral("Alpha"));
+    EXPECT_FALSE(nFile::FileExists(JobFile(QStringLiteral("Photos only"))));
+
+    Script.Expect(question).Click(mrYes);
+    ClickRow(QStringLiteral("Photos only"));
+    EXPECT_EQ(readAll(JobFile(QStringLiteral("Photos only"))), NewJobBytes);
+    EXPECT_EQ(readAll(WorkingFolder() + QStringLiteral("/Photos only/kept.jpg")), QByteArray("jpeg"));
+    EXPECT_EQ(SelectedRow(), QStringLiteral("Photos only"));
+    EXPECT_EQ(LoadedJob(), QStringLiteral("Photos only"));
+}
+
+TEST_F(JobListTest, StatusPanelOfAJobWithMissingPhotos)
+{
+    MakeJob(QStringLiteral("Ten"), JobBytes({"GpJobName=Spring 2024", "GpUserName=<B>x"}, {"Card.Tessora"}));
+    QString csv = QStringLiteral("photo,photo_id,Firstname\r\n");
+    for (int i = 0; i < 10; ++i)
+        csv += QStringLiteral("p%1.jpg,%1,N%1\r\n").arg(i);
+    Write(WorkingFolder() + QStringLiteral("/Ten/Import/Metadata.csv"), csv.toLatin1());
+    Start();
+    {
+        TMatJob probe;
+        probe.SetFileName(JobFile(QStringLiteral("Ten")));
+        for (int i = 0; i < 7; ++i)
+            Write(probe.MakeImportFilename(QStringLiteral("p%1.jpg").arg(i), QString::number(i)), "jpeg");
+    }
+    ClickRow(QStringLiteral("Ten"));
+    EXPECT_EQ(JobInfoLines(),
+              (QStringList{"Lodix jobname", "Ten", "Photos", "10 photo(s) in job.", "7 photo(s) imported.",
+                           "3 photo(s) missing.", "Please import job to import missing photos.", "Templates",
+                           "1: Card", "GotPhoto jobname", "Spring 2024", "GotPhoto internal jobname",
+                           "Internal name is set in import.", "GotPhoto user name", "<B>x"}));
+    EXPECT_EQ(Menu(), QStringLiteral("JITPLGDO"));
+    Screenshot(QStringLiteral("panel"));
+}
+
+TEST_F(JobListTest, ReloadShowsNewFoldersAndNoWorkingFolderDisablesNewJobs)
+{
+    MakeJob(QStringLiteral("Alpha"));
+    Start();
+    MakeJob(QStringLiteral("Added outside"));
+    EXPECT_EQ(Rows(), QStringList{QStringLiteral("Alpha")});
+    Find<QAction>(QStringLiteral("MenuItemGridJobListFill"))->trigger();
+    EXPECT_EQ(Rows(), (QStringList{"Added outside", "Alpha"}));
+    EXPECT_TRUE(Find<QPushButton>(QStringLiteral("ButtonJobNew"))->isEnabled());
+
+    gOpt->SetAsStrDefSection(OptFolderMain, QString());
+    Find<QAction>(QStringLiteral("MenuItemGridJobListFill"))->trigger();
+    EXPECT_TRUE(Rows().isEmpty());
+    EXPECT_FALSE(Find<QPushButton>(QStringLiteral("ButtonJobNew"))->isEnabled());
+    EXPECT_EQ(JobInfoLines(), (QStringList{"No jobs in list.", "Please create a new job."}));
+}
+
+TEST_F(JobListTest, AWorkingFolderThatCannotBeMadeIsReportedWithAnEmptyList)
+{
+    Write(Documents() + QStringLiteral("/file"), "a file where a folder should be");
+    Write(OptionsFile(), ("[Default]\r\nFolderMain=" +
+                          QDir::toNativeSeparators(Documents() + QStringLiteral("/file/jobs")) + "\r\n")
+                             .toUtf8());
+    Script.ExpectMatch(Pattern(QStringLiteral("Problem|The working folder cannot be used.<BR><BR>")))
+        .Click(mrOk);
+    Start();
+    EXPECT_TRUE(Rows().isEmpty());
+    EXPECT_EQ(JobInfoLines(), (QStringList{"No jobs in list.", "Please create a new job."}));
+}
+
+TEST_F(JobListTest, JobNamesAreCleanedAndNeverOverwriteAJob)
+{
+    MakeJob(QStringLiteral("Existing"), "GpJobName=Keep me\r\nTmpCount=0\r\nEditCount=0\r\n");
+    Start();
+    const QByteArray existing = readAll(JobFile(QStringLiteral("Existing")));
+    gGPApi->SetToken(QStringLiteral("kept"));
+    const QString before = Job().SaveToString();
+    for (const char* name : {"   ", ".", "..", "CON", "nul.txt", "Com1", "a."}) {
+        const QString shown = QString::fromLatin1(name).trimmed().isEmpty()
+                                  ? QLatin1String(name)
+                                  : QString::fromLatin1(name).trimmed();
+        Script.Expect(QStringLiteral("Problem|\"%1\" cannot be used as a job name.").arg(shown)).Click(mrOk);
+        EXPECT_FALSE(Main().NewJob(QLatin1String(name))) << name;
+    }
+    Script.Expect(QStringLiteral("Problem|A job named \"Existing\" already exists.")).Click(mrOk);
+    EXPECT_FALSE(Main().NewJob(QStringLiteral("EXISTING")));
+    EXPECT_EQ(readAll(JobFile(QStringLiteral("Existing"))), existing);
+    EXPECT_EQ(QDir(WorkingFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"Existing"});
+    EXPECT_EQ(Job().SaveToString(), before);
+    EXPECT_EQ(gGPApi->Token(), QStringLiteral("kept"));
+
+    // Through the screen: the cleaned name is what the confirmation shows and what is made.
+    Script.Expect(QStringLiteral("New job|Enter job name (e.g. \"2022-08-12 ABC School\")"))
+        .Text(QStringLiteral(" My/Job "))
+        .Click(mrOk);
+    Script
+        .Expect(
+            QStringLiteral("Confirmation|The new job will be created in folder \"My_Job\"?<BR><BR>Continue?"))
+        .Click(mrYes);
+    Click(QStringLiteral("ButtonJobNew"));
+    EXPECT_EQ(readAll(JobFile(QStringLiteral("My_Job"))), NewJobBytes);
+    EXPECT_EQ(LoadedJob(), QStringLiteral("My_Job"));
+    // A refused name is refused before the confirmation.
+    Script.Expect(QStringLiteral("New job|Enter job name (e.g. \"2022-08-12 ABC School\")"))
+        .Text(QStringLiteral("my_job"))
+        .Click(mrOk);
+    Script.Expect(QStringLiteral("Problem|A job named \"My_Job\" already exists.")).Click(mrOk);
+    Click(QStringLiteral("ButtonJobNew"));
+}
+
+TEST_F(JobListTest, AJobFileThatCannotBeWrittenChangesNothing)
+{
+    MakeJob(QStringLiteral("Current"));
+    Start();
+    ASSERT_TRUE(Main().LoadJob(QStringLiteral("Current")));
+    const QString before = Job().SaveToString();
+    const QString disk = Main().JobDiskSnapshotStr();
+    gGPApi->SetToken(QStringLiteral("kept"));
+    {
+        TFileSizeLimit limit(8);
+        EXPECT_FALSE(Main().NewJob(QStringLiteral("Big")));
+    }
+    EXPECT_FALSE(QFileInfo::exists(WorkingFolder() + QStringLiteral("/Big"))) << "the new folder stayed";
+    EXPECT_EQ(Job().SaveToString(), before);
+    EXPECT_EQ(Main().JobDiskSnapshotStr(), disk);
+    EXPECT_EQ(gGPApi->Token(), QStringLiteral("kept"));
+    EXPECT_EQ(Job().FileName(), QDir::toNativeSeparators(JobFile(QStringLiteral("Current"))));
+}
+
+TEST_F(JobListTest, AJobThatCannotBeLoadedLeavesTheLoadedOne)
+{
+    MakeJob(QStringLiteral("Alpha"), "Note=alpha\r\nTmpCount=0\r\nEditCount=0\r\n");
+    MakeJob(QStringLiteral("Beta"));
+    MakeJob(QStringLiteral("Folder file"), QByteArray(), false);
+    ASSERT_TRUE(QDir().mkpath(JobFile(QStringLiteral("Folder file"))));
+    Start();
+    ClickRow(QStringLiteral("Alpha"));
+    ASSERT_EQ(LoadedJob(), QStringLiteral("Alpha"));
+    const QString text = Job().SaveToString();
+    const QString disk = Main().JobDiskSnapshotStr();
+    const QString undo = Main().JobUndoSnapshotStr();
+    TMatJob* object = &Job();
+
+    // Deleted after the list was read.
+    QFile::remove(JobFile(QStringLiteral("Beta")));
+    Script.ExpectMatch(Pattern(QStringLiteral("Problem|Job \"Beta\" could not be loaded.<BR><BR>")))
+        .Click(mrOk);
+    EXPECT_FALSE(Main().LoadJob(QStringLiteral("Beta")));
+    // A folder in the job file's place.
+    Script.ExpectMatch(Pattern(QStringLiteral("Problem|Job \"Folder file\" could not be loaded.<BR><BR>")))
+        .Click(mrOk);
+    EXPECT_FALSE(Main().LoadJob(QStringLiteral("Folder file")));
+    EXPECT_EQ(&Job(), object);
+    EXPECT_EQ(Job().SaveToString(), text);
+    EXPECT_EQ(Main().JobDiskSnapshotStr(), disk);
+    EXPECT_EQ(Main().JobUndoSnapshotStr(), undo);
+    EXPECT_EQ(LoadedJob(), QStringLiteral("Alpha"));
+
+#ifdef Q_OS_LINUX
+    // Picked in the list, a job file that is there but cannot be read: the loaded job's row is
+    // selected again.
+    MakeJob(QStringLiteral("Gamma"), QByteArray(), false);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), JobFile(QStringLiteral("Gamma"))));
+    Find<QAction>(QStringLiteral("MenuItemGridJobListFill"))->trigger();
+    Script.ExpectMatch(Pattern(QStringLiteral("Problem|Job \"Gamma\" could not be loaded.<BR><BR>")))
+        .Click(mrOk);
+    ClickRow(QStringLiteral("Gamma"));
+    EXPECT_EQ(Script.Pending(), 0);
+    EXPECT_EQ(SelectedRow(), QStringLiteral("Alpha"));
+    EXPECT_EQ(LoadedJob(), QStringLiteral("Alpha"));
+#endif
+}
+
+TEST_F(JobListTest, AFailedWriteIsTriedAgainBeforeAnotherJobIsOpenedOrMade)
+{
+    MakeJob(QStringLiteral("Alpha"));
+    MakeJob(QStringLiteral("Beta"));
+    Start();
+    ClickRow(QStringLiteral("Alpha"));
+    Job().JobData().SetValue(QStringLiteral("Note"), QStringLiteral("unsaved"));
+    {
+        TFileSizeLimit limit(8);
+        Main().NextForm(TNextForm::Template);
+        Main().NextForm(TNextForm::Job);
+        ClickRow(QStringLiteral("Beta"));
+        EXPECT_FALSE(Main().NewJob(QStringLiteral("Gamma")));
+    }
+    EXPECT_EQ(LoadedJob(), QStringLiteral("Alpha"));
+    EXPECT_EQ(SelectedRow(), QStringLiteral("Alpha"));
+    EXPECT_EQ(Job().JobData().GetValue(QStringLiteral("Note")), QStringLiteral("unsaved"));
+    EXPECT_FALSE(QFileInfo::exists(WorkingFolder() + QStringLiteral("/Gamma")));
+    EXPECT_GE(PlainMessages.Messages.size(), 2);
+
+    // Once the write goes through, the other job opens.
+    ClickRow(QStringLiteral("Beta"));
+    EXPECT_EQ(LoadedJob(), QStringLiteral("Beta"));
+    EXPECT_TRUE(readAll(JobFile(QStringLiteral("Alpha"))).contains("Note=unsaved\r\n"));
+}

@@ -1,0 +1,125 @@
+// What the start-up smoke test needs of an X display without a window manager: wait until a
+// top-level window with a given title is mapped, and ask it to close as a window manager would
+// (a WM_DELETE_WINDOW client message), so that the program runs its own close handling.
+//
+//   vemitra-xwindow wait "<title>" <seconds> [<pid>]   prints the window's id (decimal) once it is
+//                                                   mapped; with <pid>, only a window of that process
+//   vemitra-xwindow close <id>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+struct TFree
+{
+    void operator()(void* APointer) const { std::free(APointer); }
+};
+template <typename T> using TReply = std::unique_ptr<T, TFree>;
+
+xcb_atom_t Atom(xcb_connection_t* AConnection, const char* AName)
+{
+    TReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        AConnection, xcb_intern_atom(AConnection, 0, uint16_t(std::strlen(AName)), AName), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+std::string Property(xcb_connection_t* AConnection, xcb_window_t AWindow, xcb_atom_t AProperty)
+{
+    TReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        AConnection, xcb_get_property(AConnection, 0, AWindow, AProperty, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+        nullptr));
+    if (!reply) return std::string();
+    const auto* value = static_cast<const char*>(xcb_get_property_value(reply.get()));
+    return std::string(value, size_t(xcb_get_property_value_length(reply.get())));
+}
+
+// The process that made the window (_NET_WM_PID); 0 when it does not say.
+uint32_t WindowPid(xcb_connection_t* AConnection, xcb_window_t AWindow)
+{
+    const std::string value = Property(AConnection, AWindow, Atom(AConnection, "_NET_WM_PID"));
+    uint32_t pid = 0;
+    if (value.size() >= sizeof pid) std::memcpy(&pid, value.data(), sizeof pid);
+    return pid;
+}
+
+// The mapped child of the root whose title (either title property) is ATitle and, when APid is
+// not 0, that belongs to that process; 0 when none is.
+xcb_window_t FindWindow(xcb_connection_t* AConnection, xcb_window_t ARoot, const std::string& ATitle,
+                        uint32_t APid)
+{
+    const xcb_atom_t netName = Atom(AConnection, "_NET_WM_NAME");
+    TReply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(AConnection, xcb_query_tree(AConnection, ARoot), nullptr));
+    if (!tree) return 0;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        TReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+            AConnection, xcb_get_window_attributes(AConnection, children[i]), nullptr));
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+        if (APid != 0 && WindowPid(AConnection, children[i]) != APid) continue;
+        if (Property(AConnection, children[i], netName) == ATitle ||
+            Property(AConnection, children[i], XCB_ATOM_WM_NAME) == ATitle)
+            return children[i];
+    }
+    return 0;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: vemitra-xwindow wait <title> <seconds> [<pid>] | close <id>\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) return Usage();
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(connection)) {
+        std::fprintf(stderr, "no X display\n");
+        return 1;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber; ++i)
+        xcb_screen_next(&screens);
+    const xcb_window_t root = screens.data->root;
+    int result = 0;
+
+    if (std::strcmp(argv[1], "wait") == 0 && (argc == 4 || argc == 5)) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(argv[3]));
+        const uint32_t pid = argc == 5 ? uint32_t(std::strtoul(argv[4], nullptr, 10)) : 0;
+        xcb_window_t window = 0;
+        while ((window = FindWindow(connection, root, argv[2], pid)) == 0 &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (window)
+            std::printf("%u\n", unsigned(window));
+        else
+            std::fprintf(stderr, "no window \"%s\" appeared\n", argv[2]);
+        result = window ? 0 : 1;
+    } else if (std::strcmp(argv[1], "close") == 0) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = xcb_window_t(std::strtoul(argv[2], nullptr, 10));
+        event.type = Atom(connection, "WM_PROTOCOLS");
+        event.data.data32[0] = Atom(connection, "WM_DELETE_WINDOW");
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&event));
+        xcb_flush(connection);
+    } else {
+        result = Usage();
+    }
+    xcb_disconnect(connection);
+    return result;
+}
