@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and starts Vemitra. "./run.sh --demo" first starts the local
 # stand-in of the photo service with a sample job (account "demo", password "demo") and points
-# Vemitra at it.
+# Vemitra at it, and puts a sample layout into the "Tessora" folder of the public Documents folder
+# (an existing file of that name is kept).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
@@ -16,7 +17,9 @@ for a in "$@"; do
 done
 
 if [ $demo -eq 1 ]; then
-  cmake --build build --target vemitra vemitra-gp-standin
+  cmake --build build --target vemitra vemitra-gp-standin vemitra-sample-layout
+  # A sample layout (photo, names, QR code, Code 128) where "Add template..." starts looking.
+  ./build/src/vemitra-sample-layout
   standin_out=$(mktemp)
   ./build/tests/support/GpStandIn/vemitra-gp-standin > "$standin_out" &
   standin_pid=$!

@@ -548,12 +548,14 @@ bool TnFile::FileCopy(const QString& AFilenameSrc, const QString& AFilenameDst, 
     if (!dst.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw EInOutError(copyError(AFilenameSrc, AFilenameDst, dst.errorString()));
     QByteArray chunk;
-    while (!src.atEnd()) {
+    bool written = true;
+    while (written && !src.atEnd()) {
         chunk = src.read(1 << 20);
         if (chunk.isEmpty() && src.error() != QFileDevice::NoError) break;
-        if (dst.write(chunk) != chunk.size()) break;
+        written = dst.write(chunk) == chunk.size();
     }
-    if (src.error() != QFileDevice::NoError || !src.atEnd()) {
+    // A short write (a full disk) may leave the source at its end: the copy would be cut short.
+    if (!written || src.error() != QFileDevice::NoError || !src.atEnd()) {
         const QString reason = src.error() != QFileDevice::NoError ? src.errorString() : dst.errorString();
         dst.cancelWriting();
         dst.commit();

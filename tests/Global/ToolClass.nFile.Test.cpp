@@ -366,6 +366,23 @@ TEST(nFile, FileCopyOverwritesOnlyWhenAsked)
     EXPECT_EQ(nFile::GetLastWriteTime(deep), nFile::GetLastWriteTime(src));
 }
 
+#ifdef Q_OS_UNIX
+TEST(nFile, FileCopyCutShortByAFullDiskFailsAndKeepsTheTarget)
+{
+    QTemporaryDir dir;
+    const QString src = nPath::Combine(dir.path(), QStringLiteral("src.bin"));
+    const QString dst = nPath::Combine(dir.path(), QStringLiteral("dst.bin"));
+    writeAll(src, QByteArray(4096, 'n'));
+    writeAll(dst, "old");
+    {
+        TFileSizeLimit limit(64);
+        EXPECT_THROW(nFile::FileCopy(src, dst, true, false), EInOutError);
+    }
+    EXPECT_EQ(readAll(dst), "old");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name), (QStringList{"dst.bin", "src.bin"}));
+}
+#endif
+
 TEST(nFile, CreateEmptyFileAndFolders)
 {
     QTemporaryDir dir;

@@ -3,7 +3,9 @@
 #include "App.Globals.h"
 #include "Form.Debug.h"
 #include "Form.GpApi.h"
+#include "Form.ImportGp.h"
 #include "Form.Job.h"
+#include "Form.Template.h"
 #include "ToolObj.nDlg.h"
 
 #include <map>
@@ -23,6 +25,8 @@ std::map<TNextForm, TScreenFactory>& Factories()
     static std::map<TNextForm, TScreenFactory> factories = {
         {TNextForm::Debug, Make<TFormDebug>()},
         {TNextForm::Job, Make<TFormJob>()},
+        {TNextForm::ImportGp, Make<TFormImportGp>()},
+        {TNextForm::Template, Make<TFormTemplate>()},
     };
     return factories;
 }
