@@ -19,62 +19,20 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <benchmark/benchmark.h>
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 namespace {
 
 constexpr int Outputs = 2000;
 constexpr int ParticipantsPerAlbum = 25;
 
-// Another name of the same photo: no disk space, but a name of its own for the picture cache.
-bool HardLink(const QString& ASource, const QString& ATarget)
-{
-#ifdef Q_OS_UNIX
-    return ::link(QFile::encodeName(ASource).constData(), QFile::encodeName(ATarget).constData()) == 0;
-#else
-    return QFile::copy(ASource, ATarget);
-#endif
-}
-
 // A job folder with the card as its template and the participants' photos in the Import folder.
-struct TBenchJob
+struct TBenchJob : TReferenceCardJob
 {
-    QTemporaryDir Dir;
-    QString Folder = Dir.filePath(QStringLiteral("Bench Job"));
-    TMatJob Job;
-    bool Ready = false;
-
     TBenchJob()
-    {
-        QDir().mkpath(Folder + QStringLiteral("/Import"));
-        Job.SetFileName(Folder + QStringLiteral("/Job.VemitraJob"));
-        TDocTree card;
-        TReferenceCard::Build(card);
-        if (!card.SaveToFile(Folder + QStringLiteral("/Card.Tessora"))) return;
-        TTmpItem& templ = *Job.TmpList()[Job.TmpList().AddTemplate(QStringLiteral("Card.Tessora"), true)];
-        templ.OutputFormat = QStringLiteral(".jpg");
-        templ.OutputImageType = QStringLiteral("individual");
-
-        QStringList rows{
-            QStringLiteral("album,Type,Access Code,Firstname,Lastname,Class,Barcode,photo,photo_id")};
-        const QStringList& photos = Photos().Files;
-        for (int i = 0; i < Outputs; ++i) {
-            const QString photo = QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
-            const QString id = QString::number(100000 + i);
-            rows << QStringLiteral("Class %1,individual,C%2,Anna-Lena %2,M\u00fcller <Jr>,7b,2024-%3,%4,%5")
-                        .arg(i / ParticipantsPerAlbum)
-                        .arg(i)
-                        .arg(i, 6, 10, QLatin1Char('0'))
-                        .arg(photo, id);
-            const QString target = Job.MakeImportFilename(photo, id);
-            if (!HardLink(photos[i % photos.size()], target)) return;
-        }
-        Job.CsvList().LoadFromString(rows.join(QStringLiteral("\r\n")));
-        Job.Lists().Init();
-        Ready = true;
-    }
+        : TReferenceCardJob(Outputs, ParticipantsPerAlbum, [](int I) {
+              return QStringLiteral("IMG_%1.jpg").arg(I, 5, 10, QLatin1Char('0'));
+          })
+    {}
 
     void CleanOutputs()
     {

@@ -1,16 +1,20 @@
 #pragma once
-// The reference ID card of the render and export benchmarks (ID-1 at 300 DPI, 1011 x 638): a photo
-// under a shadow, four texts with placeholders, a QR code, a Code 128 barcode and a rounded frame;
-// the 6000 x 4000 photos it shows; its render on one thread; and the memory figures both
-// benchmarks report.
+// The reference ID card of the render, export and preview benchmarks (ID-1 at 300 DPI, 1011 x 638):
+// a photo under a shadow, four texts with placeholders, a QR code, a Code 128 barcode and a rounded
+// frame; the 6000 x 4000 photos it shows; its render on one thread; a job of it; and the memory
+// figures the benchmarks report.
 
 #include "Bench.GuiApplication.h"
 #include "Obj.DocClientDocView.h"
 #include "Obj.DocTree.h"
 #include "Obj.DocView.h"
+#include "Obj.FilteredLists.h"
+#include "Obj.MatJob.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QImageWriter>
 #include <QLinearGradient>
 #include <QPainter>
@@ -19,6 +23,9 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <functional>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 // Qt's image scaling may use its global thread pool; the benchmarks keep it to one thread, so
 // that only the threads they measure run.
@@ -206,5 +213,60 @@ struct TReferenceCardRender
         // The card is opaque: the encoder takes the rendered picture as it is.
         writer.write(card);
         return jpeg;
+    }
+};
+
+// Another name of the same photo: no disk space, but a name of its own for the picture cache.
+inline bool HardLink(const QString& ASource, const QString& ATarget)
+{
+#ifdef Q_OS_UNIX
+    return ::link(QFile::encodeName(ASource).constData(), QFile::encodeName(ATarget).constData()) == 0;
+#else
+    return QFile::copy(ASource, ATarget);
+#endif
+}
+
+// A job folder with the card as its template (JPEG, image type "individual") and AParticipants
+// participants in albums of AAlbumSize. Participant i's photo is named APhotoName(i); every name is
+// one of the reference photos in the Import folder (hard links), so participants that share a name
+// share one photo file. Ready tells whether everything could be made (hard links need one file
+// system).
+struct TReferenceCardJob
+{
+    QTemporaryDir Dir;
+    QString Folder = Dir.filePath(QStringLiteral("Bench Job"));
+    TMatJob Job;
+    bool Ready = false;
+
+    TReferenceCardJob(int AParticipants, int AAlbumSize, const std::function<QString(int)>& APhotoName)
+    {
+        QDir().mkpath(Folder + QStringLiteral("/Import"));
+        Job.SetFileName(Folder + QStringLiteral("/Job.VemitraJob"));
+        TDocTree card;
+        TReferenceCard::Build(card);
+        if (!card.SaveToFile(Folder + QStringLiteral("/Card.Tessora"))) return;
+        TTmpItem& templ = *Job.TmpList()[Job.TmpList().AddTemplate(QStringLiteral("Card.Tessora"), true)];
+        templ.OutputFormat = QStringLiteral(".jpg");
+        templ.OutputImageType = QStringLiteral("individual");
+
+        QStringList rows{
+            QStringLiteral("album,Type,Access Code,Firstname,Lastname,Class,Barcode,photo,photo_id")};
+        const QStringList& photos = Photos().Files;
+        QHash<QString, QString> ids;
+        for (int i = 0; i < AParticipants; ++i) {
+            const QString photo = APhotoName(i);
+            const bool known = ids.contains(photo);
+            if (!known) ids[photo] = QString::number(100000 + i);
+            rows << QStringLiteral("Class %1,individual,C%2,Anna-Lena %2,M\u00fcller <Jr>,7b,2024-%3,%4,%5")
+                        .arg(i / AAlbumSize)
+                        .arg(i)
+                        .arg(i, 6, 10, QLatin1Char('0'))
+                        .arg(photo, ids[photo]);
+            if (!known && !HardLink(photos[i % photos.size()], Job.MakeImportFilename(photo, ids[photo])))
+                return;
+        }
+        Job.CsvList().LoadFromString(rows.join(QStringLiteral("\r\n")));
+        Job.Lists().Init();
+        Ready = true;
     }
 };

@@ -90,6 +90,8 @@ public:
     // "True"/"False", decimal, ten decimals with ".", "#AARRGGBB".
     void SetValueBool(int AIndex, const QString& AField, bool AValue);
     void SetValueInt(int AIndex, const QString& AField, int AValue);
+    // The same as SetValueInt: ADefault is not used (a value equal to it is written all the same),
+    // it only mirrors GetValueIntDef's list of arguments.
     void SetValueIntDef(int AIndex, const QString& AField, int AValue, int ADefault);
     void SetValueFloat(int AIndex, const QString& AField, float AValue);
     void SetValueColor(int AIndex, const QString& AField, quint32 AValue);

@@ -18,3 +18,16 @@ void RaiseLastOSError(const QString& AContext)
                        .arg(code)
                        .arg(QString::fromLocal8Bit(std::strerror(code)), AContext));
 }
+
+QString ExceptionMessage(const std::exception_ptr& AError)
+{
+    try {
+        std::rethrow_exception(AError);
+    } catch (const Exception& AException) {
+        return AException.Message();
+    } catch (const std::exception& AException) {
+        return QString::fromLocal8Bit(AException.what());
+    } catch (...) {
+    }
+    return QStringLiteral("Unknown error.");
+}

@@ -57,3 +57,7 @@ void Assert(bool ACondition, const QString& AMessage);
 
 // Raises EOSError with the text of the last system error (errno / GetLastError) and AContext.
 [[noreturn]] void RaiseLastOSError(const QString& AContext);
+
+// What a report can say about a caught exception: the project's own message, what() of any other
+// standard exception, "Unknown error." for anything else. Never raises.
+QString ExceptionMessage(const std::exception_ptr& AError);

@@ -42,11 +42,9 @@ void THtmlText::FillHtmlText(QPainter& ACanvas, const QRectF& ARectDst, const QS
         const auto state = SavedState(ACanvas);
         ACanvas.setClipRect(QRectF(), Qt::ReplaceClip);
         THtmlBase engine;
-        engine.FOnFillText = [this](QPainter& canvas, const QRectF& rect, const QString& run, bool wordWrap,
-                                    float opacity, TFillTextFlags flags, TTextAlign align,
-                                    TTextAlign vAlign) {
-            FillTextToPath(canvas, rect, run, wordWrap, opacity, flags, align, vAlign);
-        };
+        engine.FOnFillText = [this](QPainter& canvas, const QRectF& rect, const QString& run, bool, float,
+                                    TFillTextFlags, TTextAlign,
+                                    TTextAlign vAlign) { FillTextToPath(canvas, rect, run, vAlign); };
         layOut(engine);
         engine.FOnFillText = nullptr;
         bounds = engine.DecorationBounds();
@@ -91,14 +89,9 @@ void THtmlText::FillHtmlText(QPainter& ACanvas, const QRectF& ARectDst, const QS
     }
 }
 
-void THtmlText::FillTextToPath(QPainter& ACanvas, const QRectF& ARect, const QString& AText, bool WordWrap,
-                               float AOpacity, TFillTextFlags Flags, TTextAlign ATextAlign,
+void THtmlText::FillTextToPath(QPainter& ACanvas, const QRectF& ARect, const QString& AText,
                                TTextAlign AVTextAlign)
 {
-    Q_UNUSED(WordWrap)
-    Q_UNUSED(AOpacity)
-    Q_UNUSED(Flags)
-    Q_UNUSED(ATextAlign)
     TPathItem& item = FPathList.emplace_back();
     const QFont font(ACanvas.font(), ACanvas.device());
     const QFontMetricsF metrics(font, ACanvas.device());

@@ -41,8 +41,9 @@ public:
     const std::vector<TPathItem>& PathList() const { return FPathList; }
 
 private:
-    void FillTextToPath(QPainter& ACanvas, const QRectF& ARect, const QString& AText, bool WordWrap,
-                        float AOpacity, TFillTextFlags Flags, TTextAlign ATextAlign, TTextAlign AVTextAlign);
+    // Keeps one run as a path with the canvas's pen and brush; the engine has placed the run in
+    // ARect already, so only its vertical alignment in that line box is left to do.
+    void FillTextToPath(QPainter& ACanvas, const QRectF& ARect, const QString& AText, TTextAlign AVTextAlign);
 
     std::vector<TPathItem> FPathList;
 };

@@ -118,10 +118,8 @@ TExportRendered TExportOutputs::Render(const TExportOutput& AOutput, TDocTree& A
             if (rendered.Page.IsNull()) return fail(error);
         }
         rendered.Outcome = TExportRendered::TOutcome::Image;
-    } catch (const Exception& e) {
-        return fail(e.Message());
-    } catch (const std::exception& e) {
-        return fail(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        return fail(ExceptionMessage(std::current_exception()));
     }
     return rendered;
 }

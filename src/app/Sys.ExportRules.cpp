@@ -54,6 +54,43 @@ int TExportRules::JpgQuality(const QString& AOptionText)
     return std::clamp(quality, 0, 100);
 }
 
+QString TExportRules::ScreenCaption(bool AServiceMode)
+{
+    return AServiceMode ? QStringLiteral("Export images to GotPhoto")
+                        : QStringLiteral("Export images to disk");
+}
+
+bool TExportRules::StartEnabled(bool AServiceMode, const QString& AFolderExport, bool ALoggedIn)
+{
+    return !AFolderExport.isEmpty() && (ALoggedIn || !AServiceMode);
+}
+
+QString TExportRules::StartHint(bool AServiceMode, bool ALoggedIn)
+{
+    return AServiceMode && !ALoggedIn ? QStringLiteral("Please login to GotPhoto") : QString();
+}
+
+QString TExportRules::OverwriteInfo(bool AServiceMode)
+{
+    const QString info = QStringLiteral("If not checked, no already created images will be overwritten");
+    return AServiceMode ? info + QStringLiteral(" locally and in shop") : info;
+}
+
+QString TExportRules::PreparingDataLabel()
+{
+    return QStringLiteral("Gotphoto is preparing data, please wait, it can take up to two minutes...");
+}
+
+QString TExportRules::GalleriesProblemMessage()
+{
+    return QStringLiteral("Problem with GotPhoto|Can not access GotPhoto albums. Process stopped.");
+}
+
+QString TExportRules::CsvProblemMessage()
+{
+    return QStringLiteral("Problem with GotPhoto|Can not download csv file from GotPhoto. Process stopped.");
+}
+
 QString TExportRules::StartConfirmation(bool AServiceMode, int AImageCount, const QString& AFolderExport)
 {
     const QString local = QStringLiteral("Confirmation|Start creation of estimated %d images now?");

@@ -30,6 +30,21 @@ public:
     // 0..100.
     static int JpgQuality(const QString& AOptionText);
 
+    // The screen's caption.
+    static QString ScreenCaption(bool AServiceMode);
+    // "Start export..." may start when a job is loaded (it has an Export folder) and, for the
+    // service export, the client is logged in; otherwise the hint beside it says what is missing
+    // (empty when nothing is).
+    static bool StartEnabled(bool AServiceMode, const QString& AFolderExport, bool ALoggedIn);
+    static QString StartHint(bool AServiceMode, bool ALoggedIn);
+    // The note under "Overwrite existing files".
+    static QString OverwriteInfo(bool AServiceMode);
+    // The start label while the service prepares its data.
+    static QString PreparingDataLabel();
+    // The service export's messages when the album list or the service's CSV cannot be fetched.
+    static QString GalleriesProblemMessage();
+    static QString CsvProblemMessage();
+
     // The start question ("DlgOutputStart" of the screen's section in the translation table):
     // the estimated count and, for the service export, the Export folder as a second value.
     static QString StartConfirmation(bool AServiceMode, int AImageCount, const QString& AFolderExport);

@@ -48,20 +48,6 @@ QString FileKey(const QString& AFileName)
 #endif
 }
 
-// What a catch clause can say about an exception.
-QString ExceptionText(std::exception_ptr AError)
-{
-    try {
-        std::rethrow_exception(AError);
-    } catch (const Exception& e) {
-        return e.Message();
-    } catch (const std::exception& e) {
-        return QString::fromLocal8Bit(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
-}
-
 // A worker's own visual page: document, page, observer, picture cache and text renderer.
 struct TExportPage
 {
@@ -209,7 +195,7 @@ void TExportEngine::TRun::Begin()
         }
     } catch (...) {
         // The threads start all the same: the run then ends through them like any other.
-        Fail(ExceptionText(std::current_exception()));
+        Fail(ExceptionMessage(std::current_exception()));
     }
     FWorkers = std::clamp(FSettings.Workers, 1, 64);
     for (int i = 0; i < FWorkers; ++i)
@@ -259,7 +245,7 @@ void TExportEngine::TRun::Pump()
         } catch (...) {
             // A queued call: nothing may reach the event loop. A handler that raised ends the
             // run as a failure that names what it raised.
-            Fail(ExceptionText(std::current_exception()));
+            Fail(ExceptionMessage(std::current_exception()));
             if (!FCaptureEnded) EndCapture();
         }
         return false;
@@ -339,7 +325,7 @@ void TExportEngine::TRun::Capture()
         try {
             CaptureNext();
         } catch (...) {
-            Fail(ExceptionText(std::current_exception()));
+            Fail(ExceptionMessage(std::current_exception()));
             EndCapture();
         }
     }
@@ -459,7 +445,7 @@ void TExportEngine::TRun::Work()
     } catch (...) {
         // Nothing may leave a thread. A worker that cannot go on stops the run; the writer still
         // sees every output it took as failed.
-        const QString text = ExceptionText(std::current_exception());
+        const QString text = ExceptionMessage(std::current_exception());
         {
             std::lock_guard<std::mutex> lock(FMutex);
             if (FFailure.isEmpty()) FFailure = text;
@@ -576,7 +562,7 @@ void TExportEngine::TRun::Finish()
     try {
         E.OnFinished(result);
     } catch (...) {
-        ShowPlainMessage(ExceptionText(std::current_exception()));
+        ShowPlainMessage(ExceptionMessage(std::current_exception()));
     }
 }
 

@@ -3,7 +3,9 @@
 #include "Obj.DocPainter.h"
 #include "Obj.DocTree.h"
 #include "Obj.DocView.h"
+#include "Sys.MessageBox.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -252,6 +254,7 @@ void TDocImage::LoadFromBytes(const QByteArray& ABytes)
     FSourceBytes = ABytes;
     FFullSize = QSize();
     SetBitmap(TDocPictureCache::Decode(ABytes, Request(), &FFullSize));
+    FDecodedSize = Request().DecodeSize(FFullSize);
 }
 
 void TDocImage::LoadFromFile(const QString& AFileName)
@@ -260,17 +263,21 @@ void TDocImage::LoadFromFile(const QString& AFileName)
     FSourceBytes.clear();
     FFullSize = QSize();
     SetBitmap(Pictures().Load(AFileName, Request(), &FFullSize));
+    FDecodedSize = Request().DecodeSize(FFullSize);
 }
 
 void TDocImage::EnsureResolution()
 {
     if (Bitmap().isNull() || !FFullSize.isValid()) return;
     const QSize needed = Request().DecodeSize(FFullSize);
-    if (Bitmap().width() >= needed.width() && Bitmap().height() >= needed.height()) return;
+    if (needed == FDecodedSize) return;
     if (!FSourceFile.isEmpty())
         SetBitmap(Pictures().Load(FSourceFile, Request()));
     else if (!FSourceBytes.isEmpty())
         SetBitmap(TDocPictureCache::Decode(FSourceBytes, Request()));
+    else
+        return;
+    FDecodedSize = needed;
 }
 
 namespace {
@@ -293,7 +300,19 @@ void TDocImage::SetFileName(const QString& AValue)
     const QString name =
         DocTree && DocViewer->ReplacePlaceholders() ? DocTree->ReplacePlaceHolders(AValue) : AValue;
     const bool fromPlaceholders = name != AValue;
-    const bool exists = !name.isEmpty() && QFileInfo(name).isFile();
+    const QFileInfo file(name);
+    const bool exists = !name.isEmpty() && file.isFile();
+    const bool reportRefusal = FFileName != name;
+    // Whether the file may be read; a file that is too large is refused before any byte of it is.
+    const auto mayRead = [&] {
+        if (!exists) return false;
+        if (file.size() <= MaxPictureFileBytes) return true;
+        if (reportRefusal)
+            ShowPlainMessage(QStringLiteral("The picture \"%1\" is not shown: the file is larger than %2 MB.")
+                                 .arg(QDir::toNativeSeparators(name))
+                                 .arg(MaxPictureFileBytes / (1024 * 1024)));
+        return false;
+    };
     // Only a picture is embedded in the layout: the file's bytes are kept when they decode.
     const auto loadAndEmbed = [&] {
         const QByteArray bytes = ReadFileBytes(name);
@@ -306,7 +325,7 @@ void TDocImage::SetFileName(const QString& AValue)
     if (!fromPlaceholders && name == item.ImageStreamFilename) {
         // The embedded picture belongs to this name. A pasted item carries the name without the
         // bytes: they come from the file, when there is one.
-        if (item.ImageStream.isEmpty() && exists) {
+        if (item.ImageStream.isEmpty() && mayRead()) {
             FFileName = name;
             loadAndEmbed();
         }
@@ -332,10 +351,12 @@ void TDocImage::SetFileName(const QString& AValue)
             FSourceFile.clear();
             FSourceBytes.clear();
             SetBitmap(QImage());
-            if (exists && !fromPlaceholders)
-                loadAndEmbed();
-            else if (exists)
-                LoadFromFile(name);
+            if (mayRead()) {
+                if (fromPlaceholders)
+                    LoadFromFile(name);
+                else
+                    loadAndEmbed();
+            }
         }
         missing = !exists || Bitmap().isNull();
     }

@@ -190,8 +190,14 @@ public:
     // picture embedded in the item when it belongs to that name, else the file, whose bytes the
     // item then embeds unless the name came from placeholders. A name whose picture is missing
     // or cannot be decoded adds to the viewer's MissingImageCount at every call and, when the
-    // viewer hides missing images, hides the control. Never raises.
+    // viewer hides missing images, hides the control. A file larger than MaxPictureFileBytes is
+    // not read: it shows as a missing picture, and the plain message box says why once per name
+    // the control is given. Never raises.
     void SetFileName(const QString& AValue);
+
+    // The largest picture file that is read (and so embedded in the layout): a photo is far
+    // smaller, and a larger file would be held in memory whole, once more in every undo snapshot.
+    static constexpr qint64 MaxPictureFileBytes = qint64(256) * 1024 * 1024;
 
 protected:
     void PaintContent(QPainter& ACanvas, const TDocPaintContext& AContext, float AOpacity) const override;
@@ -204,12 +210,15 @@ private:
     TDocPictureCache& Pictures() const;
     void LoadFromBytes(const QByteArray& ABytes);
     void LoadFromFile(const QString& AFileName);
-    // Decodes the picture again when the box or the paint settings now need more pixels.
+    // Decodes the picture again when the box or the paint settings now need another size: a
+    // picture decoded for another box would make the output depend on the boxes shown before.
     void EnsureResolution();
 
     QString FFileName;
-    // Where the picture came from, so that it can be decoded larger, and its own size.
+    // Where the picture came from, so that it can be decoded anew, its own size and the size it
+    // was decoded at.
     QString FSourceFile;
     QByteArray FSourceBytes;
     QSize FFullSize;
+    QSize FDecodedSize;
 };

@@ -1,7 +1,6 @@
 #include "Obj.DocItem.h"
 
 #include "Sys.DocPairs.h"
-#include "Sys.FormatSettings.h"
 #include "ToolClass.nStr.h"
 
 namespace {
@@ -100,9 +99,6 @@ QString TDocItem::AsStr() const
 
 void TDocItem::SetAsStr(const QString& AValue)
 {
-    TFormatSettings& format = GlobalFormatSettings();
-    if (format.DecimalSeparator != QLatin1Char('.')) format.DecimalSeparator = QLatin1Char('.');
-
     const TDocPairReader r(AValue);
     if (r.Has(QStringLiteral("ID"))) ID = r.RequiredInt(QStringLiteral("ID"));
     if (r.Has(QStringLiteral("ParentID"))) ParentID = r.RequiredInt(QStringLiteral("ParentID"));

@@ -28,11 +28,6 @@ QImage Read(QImageReader& AReader, const TDocPictureRequest& ARequest, QSize* AF
     return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-bool Covers(const QImage& APicture, const QSize& ANeeded)
-{
-    return APicture.width() >= ANeeded.width() && APicture.height() >= ANeeded.height();
-}
-
 } // namespace
 
 QSize TDocPictureRequest::DecodeSize(const QSize& AFullSize) const
@@ -69,22 +64,29 @@ QImage TDocPictureCache::Load(const QString& AFileName, const TDocPictureRequest
     const QString path = info.absoluteFilePath();
     const qint64 size = info.size();
     const QDateTime modified = info.lastModified();
-    for (auto it = FEntries.begin(); it != FEntries.end(); ++it) {
-        if (it->FileName != path) continue;
-        if (it->FileSize == size && it->LastModified == modified &&
-            Covers(it->Picture, ARequest.DecodeSize(it->FullSize))) {
+    for (auto it = FEntries.begin(); it != FEntries.end();) {
+        if (it->FileName != path) {
+            ++it;
+            continue;
+        }
+        if (it->FileSize != size || it->LastModified != modified) {
+            // The file changed: none of its pictures is right any more.
+            FBytes -= it->Picture.sizeInBytes();
+            it = FEntries.erase(it);
+            continue;
+        }
+        if (it->DecodedSize == ARequest.DecodeSize(it->FullSize)) {
             FEntries.splice(FEntries.begin(), FEntries, it);
             if (AFullSize) *AFullSize = FEntries.front().FullSize;
             return FEntries.front().Picture;
         }
-        FBytes -= it->Picture.sizeInBytes();
-        FEntries.erase(it);
-        break;
+        ++it;
     }
     QImageReader reader(path);
-    TEntry entry{path, size, modified, QSize(), QImage()};
+    TEntry entry{path, size, modified, QSize(), QSize(), QImage()};
     entry.Picture = Read(reader, ARequest, &entry.FullSize);
     if (entry.Picture.isNull()) return QImage();
+    entry.DecodedSize = ARequest.DecodeSize(entry.FullSize);
     if (AFullSize) *AFullSize = entry.FullSize;
     FEntries.push_front(entry);
     FBytes += entry.Picture.sizeInBytes();

@@ -3,6 +3,11 @@
 // unchanged. A job's export draws the same template once per participant: a 24-megapixel portrait
 // is decoded reduced (JPEG decoders reduce while they decode) and only once for all the outputs
 // that show it.
+//
+// A kept picture serves only requests of the size it was decoded at. A larger decode scaled down
+// by the painter gives other pixels than a decode at the smaller size, so serving it would make an
+// output depend on what the cache rendered before (another template's larger photo box, another
+// order of the outputs, another share of them per export worker).
 
 #include <QByteArray>
 #include <QDateTime>
@@ -37,7 +42,8 @@ public:
 
     // The picture of AFileName for ARequest, turned upright by its EXIF orientation, as ARGB32
     // premultiplied; a null image when the file cannot be read or is no picture. A kept picture is
-    // used while the file's size and last-write time are unchanged and it is large enough.
+    // used while the file's size and last-write time are unchanged and it was decoded at the size
+    // ARequest asks for; one file may be kept at several sizes.
     // AFullSize, when given, receives the picture's own (upright) size.
     QImage Load(const QString& AFileName, const TDocPictureRequest& ARequest, QSize* AFullSize = nullptr);
     // The same for picture bytes (a picture embedded in a layout); not kept.
@@ -60,6 +66,8 @@ private:
         qint64 FileSize = 0;
         QDateTime LastModified;
         QSize FullSize;
+        // ARequest.DecodeSize(FullSize) of the request it was decoded for.
+        QSize DecodedSize;
         QImage Picture;
     };
     void Trim();

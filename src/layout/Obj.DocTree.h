@@ -191,8 +191,9 @@ public:
     void ClientsModifyItems(TDocClient* ADocClientSender, TEnumOptions AEnumOptions,
                             TModifyClientOperation AModifyClientOperation);
 
-    // --- Layout stream, files, clipboard and overrides. AFileName gives the folder that file
-    // names are made relative to (written) and absolute against (read); empty: names as they are.
+    // --- Layout stream, files, clipboard and overrides; the format itself is Obj.DocTreeStream.h.
+    // AFileName gives the folder that file names are made relative to (written) and absolute
+    // against (read); empty: names as they are.
     static const QString VersionV1;
     static const QString VersionV2;
     // Item lines (all or the selected ones) after PrepareIDs, preceded by the version and the
@@ -258,21 +259,10 @@ public:
     void SetUndoMaxBytes(qint64 AValue) { FUndoMaxBytes = AValue; }
 
 private:
-    // The work of LoadFromStringList without the page guarantee; AItemsRead receives, per item
-    // line, its node or null for a skipped line. ALinesRead (when given) tells whether the lines
-    // were read as a layout: not empty, and a version line, when there is one, that passed the
-    // check. A wrong version goes to AReason when given, else to the plain message box.
-    bool LoadLines(const TStringList& ASL, const QString& AFileName, bool AVersionCheck, bool AAddMode,
-                   const QString& AExpectedVersion, QList<PItem>* AItemsRead, bool* ALinesRead = nullptr,
-                   QString* AReason = nullptr);
-    void LoadItemsReplacing(const TStringList& ALines, QList<PItem>* AItemsRead);
-    std::vector<std::unique_ptr<TDocItem>> ParseItemsToAdd(const TStringList& ALines) const;
-    void InsertItemsToAdd(std::vector<std::unique_ptr<TDocItem>>& AItems);
-    // Replace mode: the document's list becomes the line's. Add mode: only missing names are added.
-    void ReadPlaceHolderLine(const QString& AValue, const QString& AFolder, bool AAddMode);
-    void ReadImageBlock(QIODevice& AStream, const QList<PItem>& AItemsRead);
+    // The reader keeps the embedded pictures it reads (FEmbeddedImages) and the overrides take them.
+    friend class TDocTreeReader;
+
     void EnsurePage();
-    void KeepEmbeddedImages();
     void AddUndoSnapshot(const QByteArray& ASnapshot);
     void StepUndo(const std::optional<QByteArray>& ASnapshot);
 

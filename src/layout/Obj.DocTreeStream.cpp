@@ -1,14 +1,6 @@
-// The layout stream of TDocTree (files and undo snapshots), its clipboard text and the per-job
-// item overrides.
-//
-// Stream layout: a text block (UTF-8, ANSI in version 1 streams; lines ended by CR LF; a zero
-// byte after the last line) with the version line, the placeholder line and one item line per
-// item in pre-order, the page first; then, when IncludeBitmapsInFile, the image block: a marker
-// bitmap and one length-prefixed block per item line holding the item's embedded picture. All
-// counts are 32-bit little-endian. Streams come from files and are not trusted.
+#include "Obj.DocTreeStream.h"
 
 #include "Obj.DocTree.h"
-
 #include "Obj.DocUtils.h"
 #include "Sys.Errors.h"
 #include "Sys.MessageBox.h"
@@ -16,19 +8,10 @@
 #include "ToolClass.nRttiTools.h"
 #include "ToolClass.nStr.h"
 #include "ToolClass.nSysTools.h"
-#include "ToolObj.nClipboard.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImage>
-#include <QSaveFile>
 #include <QtEndian>
-#include <algorithm>
-#include <exception>
-#include <vector>
-
-const QString TDocTree::VersionV1 = QStringLiteral("Tessora_v1");
-const QString TDocTree::VersionV2 = QStringLiteral("Tessora_v2");
 
 namespace {
 
@@ -86,119 +69,73 @@ QByteArray ReadBlockBytes(QIODevice& AStream, qint64 ACount)
     return bytes;
 }
 
+void SeekToStart(QIODevice& AStream)
+{
+    if (!AStream.seek(0)) throw EReadError(QStringLiteral("Layout stream: cannot go to the start"));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-void TDocTree::SaveToStringList(TStringList& ASL, const QString& AFileName, bool ASelected)
+void TDocTreeWriter::WriteLines(TStringList& ASL, const QString& AFileName, bool ASelected)
 {
     ASL.Clear();
-    PrepareIDs();
-    for (PItem node = FDITree.First(); node != nullptr; node = TDocNodeTree::Next(node))
+    FDoc.PrepareIDs();
+    for (PItem node = FDoc.DITree().First(); node != nullptr; node = TDocNodeTree::Next(node))
         if (!ASelected || node->Item->IsSelected()) ASL.Add(node->Item->AsStr());
     const QString folder = FolderOf(AFileName);
     TDocUtils::AbsToRelPaths(ASL, folder, true);
 
     TnStringList placeholders;
-    placeholders.Assign(FPlaceHolderList);
+    placeholders.Assign(FDoc.PlaceHolderList());
     ConvertPicturePlaceHolders(placeholders, folder, &TnPath::AbsToRelPathWithFilename);
     // Values come from participant data and may hold line breaks, which would split the line.
     QString placeholderText = placeholders.CommaText();
     placeholderText.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     ASL.Insert(0, PlaceholderName + QLatin1Char('=') + placeholderText);
-    ASL.Insert(0, VersionName + QLatin1Char('=') + VersionV2);
+    ASL.Insert(0, VersionName + QLatin1Char('=') + TDocTree::VersionV2);
 }
 
-QString TDocTree::SaveToString(const QString& AFileName, bool ASelected, bool AAsCommaText)
+void TDocTreeWriter::WriteStream(QIODevice& AStream, const QString& AFileName)
 {
     TStringList sl;
-    sl.SetStrictDelimiter(true);
-    SaveToStringList(sl, AFileName, ASelected);
-    return AAsCommaText ? sl.CommaText() : sl.Text();
-}
-
-bool TDocTree::SaveToStream(QIODevice* AStream, const QString& AFileName)
-{
-    if (AStream == nullptr) return false;
-    try {
-        TStringList sl;
-        SaveToStringList(sl, AFileName, false);
-        // The block ends at its first zero byte; a NUL inside would cut the document there.
-        TnSysTools::WriteUTF8StringToStreamZeroTerminated(*AStream, sl.Text().remove(QChar(0)));
-        if (FIncludeBitmapsInFile) {
-            // Filled, so that equal documents give equal bytes and equal undo snapshots collapse.
-            QImage marker(MarkerSize, MarkerSize, QImage::Format_ARGB32_Premultiplied);
-            marker.fill(Qt::transparent);
-            TnSysTools::WriteBitmapToStream(AStream, &marker);
-            for (PItem node = FDITree.First(); node != nullptr; node = TDocNodeTree::Next(node)) {
-                QByteArray bytes = node->Item->ImageStream;
-                QBuffer buffer(&bytes);
-                buffer.open(QIODevice::ReadOnly);
-                TnSysTools::WriteStreamToStream(buffer, *AStream);
-            }
-        }
-        return true;
-    } catch (const std::exception&) {
-        ShowPlainMessage(QStringLiteral("Error in TDocTree.SaveToStream"));
-        return false;
+    WriteLines(sl, AFileName, false);
+    // The block ends at its first zero byte; a NUL inside would cut the document there.
+    TnSysTools::WriteUTF8StringToStreamZeroTerminated(AStream, sl.Text().remove(QChar(0)));
+    if (!FDoc.IncludeBitmapsInFile()) return;
+    // Filled, so that equal documents give equal bytes and equal undo snapshots collapse.
+    QImage marker(MarkerSize, MarkerSize, QImage::Format_ARGB32_Premultiplied);
+    marker.fill(Qt::transparent);
+    TnSysTools::WriteBitmapToStream(&AStream, &marker);
+    for (PItem node = FDoc.DITree().First(); node != nullptr; node = TDocNodeTree::Next(node)) {
+        QByteArray bytes = node->Item->ImageStream;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        TnSysTools::WriteStreamToStream(buffer, AStream);
     }
 }
 
-bool TDocTree::SaveToFile(const QString& AFileName)
+void TDocTreeWriter::WriteOverrides(TStringList& ASL)
 {
-    // Unbuffered, so that a short write (a full disk) shows at the write that failed instead of
-    // vanishing in a buffer; the file is only replaced once everything was written.
-    QSaveFile file(AFileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(AFileName, file.errorString()));
-    if (!SaveToStream(&file, AFileName)) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit())
-        throw EFileError(QStringLiteral("Cannot replace file \"%1\". %2").arg(AFileName, file.errorString()));
-    return true;
+    ASL.Clear();
+    for (PItem node = FDoc.DITree().First(); node != nullptr; node = TDocNodeTree::Next(node))
+        ASL.Add(node->Item->Hash + QLatin1Char('=') + node->Item->AsStr());
 }
 
 // ---------------------------------------------------------------------------------------------
 // Reading
 
-bool TDocTree::LoadFromStringList(const TStringList& ASL, const QString& AFileName, bool AVersionCheck,
-                                  bool AAddMode, bool, const QString& AExpectedVersion)
-{
-    QList<PItem> itemsRead;
-    try {
-        const bool result = LoadLines(ASL, AFileName, AVersionCheck, AAddMode, AExpectedVersion, &itemsRead);
-        if (!AAddMode) EnsurePage();
-        return result;
-    } catch (...) {
-        if (!AAddMode) EnsurePage();
-        throw;
-    }
-}
-
-void TDocTree::LoadFromString(const QString& AString, const QString& AFileName, bool AVersionCheck,
-                              bool AAddMode, bool AIncludeBitmaps, bool AAsCommaText)
-{
-    TStringList sl;
-    sl.SetStrictDelimiter(true);
-    if (AAsCommaText)
-        sl.SetCommaText(AString);
-    else
-        sl.SetText(AString);
-    LoadFromStringList(sl, AFileName, AVersionCheck, AAddMode, AIncludeBitmaps, QString());
-}
-
-bool TDocTree::LoadLines(const TStringList& ASL, const QString& AFileName, bool AVersionCheck, bool AAddMode,
-                         const QString& AExpectedVersion, QList<PItem>* AItemsRead, bool* ALinesRead,
-                         QString* AReason)
+bool TDocTreeReader::ReadLines(const TStringList& ASL, const QString& AFileName, bool AVersionCheck,
+                               bool AAddMode, const QString& AExpectedVersion, QList<PItem>* AItemsRead,
+                               bool* ALinesRead, QString* AReason)
 {
     AItemsRead->clear();
     if (ALinesRead) *ALinesRead = false;
-    if (!AAddMode) Clear();
+    if (!AAddMode) FDoc.Clear();
     if (ASL.Count() == 0) return false;
-    const QString expected = AExpectedVersion.isEmpty() ? VersionV2 : AExpectedVersion;
+    const QString expected = AExpectedVersion.isEmpty() ? TDocTree::VersionV2 : AExpectedVersion;
 
     TStringList lines;
     lines.AddStrings(ASL);
@@ -229,7 +166,7 @@ bool TDocTree::LoadLines(const TStringList& ASL, const QString& AFileName, bool 
     } else {
         if (placeholderIndex >= 0) ReadPlaceHolderLine(placeholders, folder, AAddMode);
         const QString message =
-            QStringLiteral("Wrong version \"%1\", expected \"%2\".").arg(version, VersionV2);
+            QStringLiteral("Wrong version \"%1\", expected \"%2\".").arg(version, TDocTree::VersionV2);
         if (AReason)
             *AReason = message;
         else
@@ -238,27 +175,28 @@ bool TDocTree::LoadLines(const TStringList& ASL, const QString& AFileName, bool 
     return version == expected;
 }
 
-void TDocTree::ReadPlaceHolderLine(const QString& AValue, const QString& AFolder, bool AAddMode)
+void TDocTreeReader::ReadPlaceHolderLine(const QString& AValue, const QString& AFolder, bool AAddMode)
 {
     TnStringList list;
     list.SetCommaText(AValue);
     ConvertPicturePlaceHolders(list, AFolder, &TnPath::RelToAbsPathWithFilename);
+    TnStringList& own = FDoc.PlaceHolderList();
     if (!AAddMode) {
-        FPlaceHolderList.Assign(list);
+        own.Assign(list);
         return;
     }
     // A paste keeps the document's placeholders (their values are the template's) and only
     // brings the names it lacks.
     for (int i = 0; i < list.Count(); ++i) {
-        const QString name = PlaceHolderName(list[i]);
+        const QString name = TDocTree::PlaceHolderName(list[i]);
         bool known = false;
-        for (int j = 0; j < FPlaceHolderList.Count() && !known; ++j)
-            known = PlaceHolderName(FPlaceHolderList[j]).compare(name, Qt::CaseInsensitive) == 0;
-        if (!known && !name.isEmpty()) FPlaceHolderList.Add(name);
+        for (int j = 0; j < own.Count() && !known; ++j)
+            known = TDocTree::PlaceHolderName(own[j]).compare(name, Qt::CaseInsensitive) == 0;
+        if (!known && !name.isEmpty()) own.Add(name);
     }
 }
 
-void TDocTree::LoadItemsReplacing(const TStringList& ALines, QList<PItem>* AItemsRead)
+void TDocTreeReader::LoadItemsReplacing(const TStringList& ALines, QList<PItem>* AItemsRead)
 {
     for (int i = 0; i < ALines.Count(); ++i) {
         auto item = std::make_unique<TDocItem>();
@@ -272,22 +210,22 @@ void TDocTree::LoadItemsReplacing(const TStringList& ALines, QList<PItem>* AItem
         }
         // Every item but the page lives under the page: a second top-level item would be put in
         // front of the page by the z-order operations, and the next save would have no page first.
-        PItem parent = FindID(item->ParentID);
-        if (parent == nullptr) parent = Page();
-        const PItem node = FDITree.InsertObjectLastChild(parent, std::move(item));
+        PItem parent = FDoc.FindID(item->ParentID);
+        if (parent == nullptr) parent = FDoc.Page();
+        const PItem node = FDoc.DITree().InsertObjectLastChild(parent, std::move(item));
         AItemsRead->append(node);
-        ClientsInsertItem(node);
+        FDoc.ClientsInsertItem(node);
     }
-    ClientsModifyItems(nullptr, {TEnumOption::EnumReverse}, TModifyClientOperation::AfterLoad);
-    DeSelectAll(true);
+    FDoc.ClientsModifyItems(nullptr, {TEnumOption::EnumReverse}, TModifyClientOperation::AfterLoad);
+    FDoc.DeSelectAll(true);
 }
 
-std::vector<std::unique_ptr<TDocItem>> TDocTree::ParseItemsToAdd(const TStringList& ALines) const
+std::vector<std::unique_ptr<TDocItem>> TDocTreeReader::ParseItemsToAdd(const TStringList& ALines) const
 {
-    const TDocItem* page = DocItems(Page());
+    const TDocItem* page = FDoc.DocItems(FDoc.Page());
     const QSizeF pageSize = page != nullptr ? QSizeF(double(page->SizeX), double(page->SizeY)) : QSizeF();
     // The document does not change while the lines are parsed, so every new item gets the same caption.
-    const QString caption = MakeUniqueCaption(TnRttiTools::EnumToStr(TDocItemKind::Undefined));
+    const QString caption = FDoc.MakeUniqueCaption(TnRttiTools::EnumToStr(TDocItemKind::Undefined));
     std::vector<std::unique_ptr<TDocItem>> items;
     for (int i = 0; i < ALines.Count(); ++i) {
         auto item = std::make_unique<TDocItem>();
@@ -302,23 +240,23 @@ std::vector<std::unique_ptr<TDocItem>> TDocTree::ParseItemsToAdd(const TStringLi
     return items;
 }
 
-void TDocTree::InsertItemsToAdd(std::vector<std::unique_ptr<TDocItem>>& AItems)
+void TDocTreeReader::InsertItemsToAdd(std::vector<std::unique_ptr<TDocItem>>& AItems)
 {
-    if (Page() == nullptr) ClearWithNewPage();
-    DeSelectAll(true);
+    if (FDoc.Page() == nullptr) FDoc.ClearWithNewPage();
+    FDoc.DeSelectAll(true);
     PItem first = nullptr;
     for (auto it = AItems.rbegin(); it != AItems.rend(); ++it) {
-        first = FDITree.InsertObjectFirstChild(Page(), std::move(*it));
-        ClientsInsertItem(first);
+        first = FDoc.DITree().InsertObjectFirstChild(FDoc.Page(), std::move(*it));
+        FDoc.ClientsInsertItem(first);
     }
     AItems.clear();
-    if (first != nullptr) SetFocusedItem(first);
-    ClientsUpdateSelection(nullptr);
+    if (first != nullptr) FDoc.SetFocusedItem(first);
+    FDoc.ClientsUpdateSelection(nullptr);
 }
 
-void TDocTree::ReadImageBlock(QIODevice& AStream, const QList<PItem>& AItemsRead)
+void TDocTreeReader::ReadImageBlock(QIODevice& AStream, const QList<PItem>& AItemsRead)
 {
-    if (!FIncludeBitmapsInFile || AStream.bytesAvailable() < 2) return;
+    if (!FDoc.IncludeBitmapsInFile() || AStream.bytesAvailable() < 2) return;
     // The marker only says that pictures follow; it is never decoded.
     const qint64 markerSize = ReadBlockCount(AStream);
     if (AStream.skip(markerSize) != markerSize)
@@ -329,115 +267,38 @@ void TDocTree::ReadImageBlock(QIODevice& AStream, const QList<PItem>& AItemsRead
         QByteArray bytes = ReadBlockBytes(AStream, count);
         if (node != nullptr) node->Item->ImageStream = std::move(bytes);
     }
-    ClientsUpdateItems(nullptr);
+    FDoc.ClientsUpdateItems(nullptr);
 }
 
-void TDocTree::KeepEmbeddedImages()
+void TDocTreeReader::KeepEmbeddedImages()
 {
-    for (PItem node = FDITree.First(); node != nullptr; node = TDocNodeTree::Next(node)) {
+    for (PItem node = FDoc.DITree().First(); node != nullptr; node = TDocNodeTree::Next(node)) {
         const TDocItem* item = node->Item.get();
         if (!item->ImageStreamFilename.isEmpty() && !item->ImageStream.isEmpty())
-            FEmbeddedImages.insert(item->ImageStreamFilename, item->ImageStream);
+            FDoc.FEmbeddedImages.insert(item->ImageStreamFilename, item->ImageStream);
     }
 }
 
-void TDocTree::EnsurePage()
+bool TDocTreeReader::ReadStream(QIODevice& AStream, const QString& AFileName, QString* AReason)
 {
-    // Editing places and sizes new items against the page, so a load never leaves a document without one.
-    if (Page() == nullptr) ClearWithNewPage();
-}
-
-bool TDocTree::LoadFromStream(QIODevice& AStream, const QString& AFileName, QString* AReason)
-{
-    const QString errorMessage = QStringLiteral("Error in TDocTree.LoadFromStream");
-    if (AReason) AReason->clear();
-    DeSelectAll(true);
-    bool read = false;
-    try {
-        QList<PItem> itemsRead;
-        if (!AStream.seek(0)) throw EReadError(QStringLiteral("Layout stream: cannot go to the start"));
-        TStringList lines;
-        lines.SetText(TnSysTools::ReadStringFromStreamZeroTerminated(AStream));
-        read = LoadLines(lines, AFileName, false, false, VersionV1, &itemsRead);
-        if (!read) {
-            if (!AStream.seek(0)) throw EReadError(QStringLiteral("Layout stream: cannot go to the start"));
-            lines.SetText(TnSysTools::ReadUTF8StringFromStreamZeroTerminated(AStream));
-            LoadLines(lines, AFileName, true, false, VersionV2, &itemsRead, &read, AReason);
-        }
-        ReadImageBlock(AStream, itemsRead);
-        KeepEmbeddedImages();
-    } catch (const std::exception& e) {
-        if (AReason)
-            *AReason = errorMessage + QStringLiteral(": ") + QString::fromUtf8(e.what());
-        else
-            ShowPlainMessage(errorMessage);
-        ClearWithNewPage();
-        return false;
-    }
+    QList<PItem> itemsRead;
+    SeekToStart(AStream);
+    TStringList lines;
+    lines.SetText(TnSysTools::ReadStringFromStreamZeroTerminated(AStream));
+    bool read = ReadLines(lines, AFileName, false, false, TDocTree::VersionV1, &itemsRead);
     if (!read) {
-        // Nothing was read (an empty text block, or a version this program does not know): the
-        // document starts afresh rather than keep whatever the first pass left.
-        if (AReason && AReason->isEmpty()) *AReason = QStringLiteral("The file holds no layout.");
-        ClearWithNewPage();
+        SeekToStart(AStream);
+        lines.SetText(TnSysTools::ReadUTF8StringFromStreamZeroTerminated(AStream));
+        ReadLines(lines, AFileName, true, false, TDocTree::VersionV2, &itemsRead, &read, AReason);
     }
-    EnsurePage();
+    ReadImageBlock(AStream, itemsRead);
+    KeepEmbeddedImages();
     return read;
 }
 
-bool TDocTree::LoadFromFile(const QString& AFileName, QString* AReason)
+void TDocTreeReader::ReadOverrides(const TStringList& ASL)
 {
-    QFile file(AFileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(AFileName, file.errorString()));
-    // Another layout: the pictures of the previous one are no longer of use.
-    FEmbeddedImages.clear();
-    return LoadFromStream(file, AFileName, AReason);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Clipboard
-
-void TDocTree::ClipboardCopySelected()
-{
-    if (gClipboard == nullptr) return;
-    gClipboard->SetAsTypedString(VersionV2, SaveToString(QString(), true, false));
-}
-
-void TDocTree::ClipboardCutSelected()
-{
-    ClipboardCopySelected();
-    DeleteSelected();
-}
-
-void TDocTree::ClipboardPaste()
-{
-    if (gClipboard == nullptr) return;
-    QString text = gClipboard->AsTypedString(VersionV2);
-    if (text.isEmpty()) text = gClipboard->AsTypedString(VersionV1);
-    if (!text.isEmpty()) LoadFromString(text, QString(), false, true, FIncludeBitmapsInFile, false);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Per-job item overrides
-
-void TDocTree::SaveDocItemsToStringList(TStringList& ASL)
-{
-    ASL.Clear();
-    for (PItem node = FDITree.First(); node != nullptr; node = TDocNodeTree::Next(node))
-        ASL.Add(node->Item->Hash + QLatin1Char('=') + node->Item->AsStr());
-}
-
-QString TDocTree::SaveDocItemsToCommaText()
-{
-    TStringList sl;
-    sl.SetStrictDelimiter(true);
-    SaveDocItemsToStringList(sl);
-    return sl.CommaText();
-}
-
-void TDocTree::UpdateDocItemsFromStringList(const TStringList& ASL)
-{
-    for (PItem node = FDITree.First(); node != nullptr; node = TDocNodeTree::Next(node)) {
+    for (PItem node = FDoc.DITree().First(); node != nullptr; node = TDocNodeTree::Next(node)) {
         TDocItem* item = node->Item.get();
         int index = -1;
         for (int i = 0; i < ASL.Count() && index < 0; ++i)
@@ -456,97 +317,6 @@ void TDocTree::UpdateDocItemsFromStringList(const TStringList& ASL)
         // picture must not show this one, and restoring the template brings its picture back
         // even where its file does not exist.
         if (item->ImageStreamFilename != oldImageName)
-            item->ImageStream = FEmbeddedImages.value(item->ImageStreamFilename);
+            item->ImageStream = FDoc.FEmbeddedImages.value(item->ImageStreamFilename);
     }
-}
-
-void TDocTree::UpdateDocItemsFromCommaText(const QString& ACommaText)
-{
-    TStringList sl;
-    sl.SetStrictDelimiter(true);
-    sl.SetCommaText(ACommaText);
-    UpdateDocItemsFromStringList(sl);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Undo
-
-void TDocTree::AddUndoSnapshot()
-{
-    try {
-        QByteArray snapshot;
-        {
-            QBuffer buffer(&snapshot);
-            buffer.open(QIODevice::WriteOnly);
-            SaveToStream(&buffer, QString());
-        }
-        AddUndoSnapshot(snapshot);
-    } catch (const std::exception&) {
-        ShowPlainMessage(QStringLiteral("Error in TDocTree.AddUndoSnapshot"));
-    }
-}
-
-void TDocTree::AddUndoSnapshot(const QByteArray& ASnapshot)
-{
-    // FUndoSizes mirrors the history (its redo steps go as the history drops them), so that the
-    // oldest snapshots can be dropped by size as well as by number.
-    const int index = nUndo.UndoCount();
-    FUndoSizes.resize(index + 1);
-    if (index >= 0 && ASnapshot == FUndoCurrent) {
-        nUndo.AddSnapshot(ASnapshot);
-        return;
-    }
-    FUndoSizes.append(ASnapshot.size());
-    const int undoMax = nUndo.UndoMax();
-    int keep = int(std::min<qsizetype>(FUndoSizes.size(), undoMax));
-    qint64 total = 0;
-    for (int i = int(FUndoSizes.size()) - keep; i < FUndoSizes.size(); ++i)
-        total += FUndoSizes.at(i);
-    // The two newest stay whatever their size: the designer's "modified" flag is CanUndo.
-    while (keep > 2 && total > FUndoMaxBytes) {
-        total -= FUndoSizes.at(FUndoSizes.size() - keep);
-        --keep;
-    }
-    FUndoSizes = FUndoSizes.mid(FUndoSizes.size() - keep);
-    nUndo.SetUndoMax(keep);
-    nUndo.AddSnapshot(ASnapshot);
-    nUndo.SetUndoMax(undoMax);
-    FUndoCurrent = ASnapshot;
-}
-
-void TDocTree::ResetUndo()
-{
-    nUndo.Clear();
-    FUndoSizes.clear();
-    FUndoCurrent.clear();
-    AddUndoSnapshot();
-}
-
-void TDocTree::Undo()
-{
-    if (FUndoIsActive || !nUndo.CanUndo()) return;
-    StepUndo(nUndo.Undo());
-}
-
-void TDocTree::Redo()
-{
-    if (FUndoIsActive || !nUndo.CanRedo()) return;
-    StepUndo(nUndo.Redo());
-}
-
-void TDocTree::StepUndo(const std::optional<QByteArray>& ASnapshot)
-{
-    if (!ASnapshot) return;
-    struct TGuard
-    {
-        bool& Flag;
-        ~TGuard() { Flag = false; }
-    } guard{FUndoIsActive};
-    FUndoIsActive = true;
-    FUndoCurrent = *ASnapshot;
-    QByteArray bytes = *ASnapshot;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    LoadFromStream(buffer, QString());
-    ClientsUpdateSelection(nullptr);
 }

@@ -41,21 +41,6 @@ float ShownLengthToPixels(double AValue, const TDocItem* APage)
     return float(UnitsToPixels(float(AValue), APage->DPI, APage->Units));
 }
 
-int ShownLengthDecimals(const TDocItem* APage)
-{
-    if (!APage) return 2;
-    switch (APage->Units) {
-    case TnUnits::Pixel:
-        return 0;
-    case TnUnits::MM:
-        return 1;
-    case TnUnits::Inch:
-    case TnUnits::CM:
-        break;
-    }
-    return 2;
-}
-
 int FractionToPercent(float AValue)
 {
     return RoundToInt(double(AValue) * 100);

@@ -40,9 +40,7 @@ TPropGroups PropGroupsOfKind(TDocItemKind AKind);
 double PixelsToShownLength(float APixels, const TDocItem* APage);
 // A shown value back to page pixels: whole pixels with a page, the value itself without.
 float ShownLengthToPixels(double AValue, const TDocItem* APage);
-// The decimals a position box shows, as the page settings show sizes: 0 for pixels, 2 for inches
-// and centimetres, 1 for millimetres; 2 without a page.
-int ShownLengthDecimals(const TDocItem* APage);
+// The decimals a position box shows are the page settings' (PageLengthDecimals, Sys.DocPageRules.h).
 
 // A fraction (opacity 0 to 1) as whole percent and back.
 int FractionToPercent(float AValue);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <limits>
+#include <stdexcept>
 
 TEST(NumberFormat, FixedIsTheExactBinaryValueRounded)
 {
@@ -249,4 +250,22 @@ TEST(Errors, MessagesAndPlainMessageHandler)
     PlainMessageRecorder recorder;
     ShowPlainMessage(QStringLiteral("Error in TCsvList.LoadFromStream"));
     EXPECT_EQ(recorder.Messages, QStringList{QStringLiteral("Error in TCsvList.LoadFromStream")});
+}
+
+TEST(Errors, ExceptionMessageNamesWhatWasCaught)
+{
+    struct TCase
+    {
+        std::exception_ptr Error;
+        QString Message;
+    };
+    const TCase cases[] = {
+        // The project's own message, not the UTF-8 bytes of what().
+        {std::make_exception_ptr(EFileError(QStringLiteral("Cannot open \"Größe.csv\""))),
+         QStringLiteral("Cannot open \"Größe.csv\"")},
+        {std::make_exception_ptr(std::runtime_error("disk full")), QStringLiteral("disk full")},
+        {std::make_exception_ptr(42), QStringLiteral("Unknown error.")},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(ExceptionMessage(c.Error), c.Message);
 }

@@ -26,7 +26,11 @@ public:
     static inline const char* const Header =
         "album,Type,Access Code,Firstname,Lastname,Barcode,photo,photo_id";
 
-    TExportJob()
+    TExportJob() { MakeFolder(); }
+    // The job in AFolder instead (a job folder of the program's working folder).
+    explicit TExportJob(const QString& AFolder) : Folder(QDir::toNativeSeparators(AFolder)) { MakeFolder(); }
+
+    void MakeFolder()
     {
         QDir().mkpath(Folder + QStringLiteral("/Import"));
         Job.SetFileName(Folder + QDir::separator() + QStringLiteral("Job.VemitraJob"));

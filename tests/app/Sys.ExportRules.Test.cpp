@@ -25,6 +25,36 @@ TEST(ExportRules, AlbumNamingChoicesAndTheirExplanations)
         EXPECT_EQ(TExportRules::AlbumNamesInfo(c.Type), c.Info);
 }
 
+TEST(ExportRules, WhenTheStartIsOffAndWhatTheScreenSays)
+{
+    const struct
+    {
+        bool Service;
+        QString FolderExport;
+        bool LoggedIn;
+        bool Enabled;
+        const char* Hint;
+    } cases[] = {
+        {false, "/jobs/A/Export", false, true, ""},
+        {false, "", false, false, ""},
+        {true, "/jobs/A/Export", true, true, ""},
+        {true, "/jobs/A/Export", false, false, "Please login to GotPhoto"},
+        {true, "", true, false, ""},
+        {true, "", false, false, "Please login to GotPhoto"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TExportRules::StartEnabled(c.Service, c.FolderExport, c.LoggedIn), c.Enabled)
+            << c.Service << " " << c.FolderExport.toStdString() << " " << c.LoggedIn;
+        EXPECT_EQ(TExportRules::StartHint(c.Service, c.LoggedIn), c.Hint);
+    }
+    EXPECT_EQ(TExportRules::ScreenCaption(true), "Export images to GotPhoto");
+    EXPECT_EQ(TExportRules::ScreenCaption(false), "Export images to disk");
+    EXPECT_EQ(TExportRules::OverwriteInfo(true),
+              "If not checked, no already created images will be overwritten locally and in shop");
+    EXPECT_EQ(TExportRules::OverwriteInfo(false),
+              "If not checked, no already created images will be overwritten");
+}
+
 TEST(ExportRules, ThePdfIsNamedAfterTheJobFolder)
 {
     TMatJob job;

@@ -2,10 +2,12 @@
 
 #include "DocViewFixture.h"
 #include "LayoutTestPrint.h"
+#include "PlainMessageRecorder.h"
 #include "TestFiles.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -178,6 +180,45 @@ TEST_F(DocControlsTest, AnUndecodableFileShowsTheCrossAndCountsAsMissing)
     View.HideMissingImages = true;
     Update(node);
     EXPECT_FALSE(Control(node)->Visible);
+}
+
+// A photo whose file is far too large: the bytes of a real picture at its start, so that a reader
+// that took the file would show it, and a sparse rest that takes no room on disk. The largest one
+// is more than any test machine's memory, so that reading it whole could not go unnoticed.
+TEST_F(DocControlsTest, APictureFileOverTheLimitIsNeverReadAndShowsTheCross)
+{
+    const qint64 sizes[] = {TDocImage::MaxPictureFileBytes + 1, qint64(64) * 1024 * 1024 * 1024};
+    for (const bool fromPlaceholder : {false, true}) {
+        for (const qint64 size : sizes) {
+            const QString file = Photo(QStringLiteral("huge-%1-%2.jpg").arg(size).arg(fromPlaceholder));
+            {
+                QFile grown(file);
+                ASSERT_TRUE(grown.resize(size));
+            }
+            SCOPED_TRACE(file.toStdString());
+            PlainMessageRecorder messages;
+            const int missingBefore = View.MissingImageCount;
+            Doc.PlaceHolderList().SetValue(QStringLiteral("IndivPhoto1"), file);
+            const PItem node = AddImage(fromPlaceholder ? QStringLiteral("[IndivPhoto1]") : file);
+            EXPECT_TRUE(Image(node).Bitmap().isNull());
+            EXPECT_TRUE(Item(node).ImageStream.isEmpty());
+            EXPECT_TRUE(Item(node).ImageStreamFilename.isEmpty());
+            EXPECT_GT(View.MissingImageCount, missingBefore);
+            EXPECT_EQ(
+                messages.Messages,
+                QStringList{QStringLiteral("The picture \"%1\" is not shown: the file is larger than 256 MB.")
+                                .arg(QDir::toNativeSeparators(file))});
+            // Counted again at every update, but said once.
+            const int missing = View.MissingImageCount;
+            Update(node);
+            EXPECT_EQ(View.MissingImageCount, missing + 1);
+            EXPECT_EQ(messages.Messages.size(), 1);
+            // The red cross, as for any missing picture.
+            EXPECT_TRUE(Near(Render().pixel(62, 66), 0xFFFF0000));
+            Doc.SelectAll(false);
+            Doc.DeleteSelected();
+        }
+    }
 }
 
 TEST_F(DocControlsTest, ControlsTakeTheItemsGeometryAndLockedOnesLetClicksThrough)

@@ -473,7 +473,8 @@ TEST(DocItem, ReadingIsIndependentOfTheUsersDecimalSeparator)
     TDocItem item;
     item.SetAsStr(LineWith(QStringLiteral("PosX"), QStringLiteral("PosX=10.5")));
     EXPECT_EQ(item.PosX, 10.5f);
-    EXPECT_EQ(format.DecimalSeparator, QLatin1Char('.'));
+    // Reading a layout is no reason to change how the user's numbers are shown.
+    EXPECT_EQ(format.DecimalSeparator, QLatin1Char(','));
 }
 
 // Every kind and every brush, corner, side, font, image and effect setting: written, read into a

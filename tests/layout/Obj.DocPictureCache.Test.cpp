@@ -1,9 +1,13 @@
 #include "Obj.DocPictureCache.h"
 
+#include "Obj.DocClientDocView.h"
+#include "Obj.DocTree.h"
+#include "Obj.DocView.h"
 #include "TestFiles.h"
 
 #include <QBuffer>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -64,18 +68,22 @@ TEST(DocPictureCache, KeepsAPictureWhileTheFileIsUnchanged)
     const QImage first = cache.Load(file, TDocPictureRequest{QSizeF(300, 400)}, &full);
     EXPECT_EQ(first.size(), QSize(300, 400));
     EXPECT_EQ(full, QSize(1200, 1600));
-    // The same or a smaller size: the kept picture, not a new decode.
+    // The same size: the kept picture, not a new decode; a box that needs the same size too.
     EXPECT_EQ(cache.Load(file, TDocPictureRequest{QSizeF(300, 400)}).cacheKey(), first.cacheKey());
-    EXPECT_EQ(cache.Load(file, TDocPictureRequest{QSizeF(150, 200)}).cacheKey(), first.cacheKey());
-    // A larger one decodes again.
+    EXPECT_EQ(cache.Load(file, TDocPictureRequest{QSizeF(300, 300)}).cacheKey(), first.cacheKey());
+    // Any other size is a decode of its own, kept beside the first.
+    EXPECT_EQ(cache.Load(file, TDocPictureRequest{QSizeF(150, 200)}).size(), QSize(150, 200));
     EXPECT_EQ(cache.Load(file, TDocPictureRequest{QSizeF(600, 800)}).size(), QSize(600, 800));
-    EXPECT_EQ(cache.Count(), 1);
+    EXPECT_EQ(cache.Count(), 3);
+    EXPECT_EQ(cache.Load(file, TDocPictureRequest{QSizeF(300, 400)}).cacheKey(), first.cacheKey());
 
-    // A changed file is read again.
+    // A changed file is read again, and none of its old pictures stays.
     writeAll(file, Jpeg(Halves(1200, 1000, Qt::green, Qt::green)));
     const QImage changed = cache.Load(file, TDocPictureRequest{QSizeF(300, 250)});
     EXPECT_EQ(changed.size(), QSize(300, 250));
     EXPECT_GT(qGreen(changed.pixel(10, 10)), 200);
+    EXPECT_EQ(cache.Count(), 1);
+    EXPECT_EQ(cache.Bytes(), changed.sizeInBytes());
 
     EXPECT_TRUE(cache.Load(dir.filePath(QStringLiteral("none.jpg")), TDocPictureRequest{}).isNull());
     writeAll(dir.filePath(QStringLiteral("bad.jpg")), "no picture");
@@ -126,6 +134,87 @@ TEST(DocPictureCache, KeepsNoMorePixelBytesThanAllowed)
     EXPECT_EQ(cache.Load(large, TDocPictureRequest{}).cacheKey(), big.cacheKey());
     cache.Clear();
     EXPECT_EQ(cache.Bytes(), 0);
+}
+
+// A page with one photo box whose photo comes from a placeholder, as an export worker's page shows
+// output after output; its picture cache may be shared by several pages (templates).
+struct TPhotoPage
+{
+    TDocTree Doc;
+    TDocView View;
+    TDocClientDocView Client;
+    PItem Photo = nullptr;
+
+    TPhotoPage(TDocPictureCache& ACache, const QString& APhoto)
+    {
+        View.SetPictureCache(&ACache);
+        Client.Attach(Doc, View);
+        Doc.ClearWithNewPage();
+        TDocItem& page = *Doc.DocItems(Doc.Page());
+        page.SizeX = 400;
+        page.SizeY = 500;
+        page.DPI = 300;
+        page.Fill.Color = 0xFFFFFFFF;
+        Doc.ClientsUpdateItem(Doc.Page(), nullptr);
+        Photo = Doc.InsertItem(TDocItemKind::Image, false);
+        Doc.DocItems(Photo)->Filename = QStringLiteral("[IndivPhoto1]");
+        Doc.PlaceHolderList().SetValue(QStringLiteral("IndivPhoto1"), APhoto);
+    }
+
+    // The page with the photo box at ABox pixels.
+    QImage Render(const QSizeF& ABox)
+    {
+        Doc.DocItems(Photo)->SetBoundsRect(QRectF(QPointF(10, 10), ABox));
+        Doc.ClientsUpdateItems(nullptr);
+        QImage shot;
+        EXPECT_TRUE(View.MakeScreenShot(shot));
+        return shot;
+    }
+};
+
+// What an output shows does not depend on what was rendered before: photo boxes of two sizes
+// (two templates, or an output whose correction resizes the box) give the pixels each gives alone,
+// in either order, on pages of their own that share one cache or on one page.
+TEST(DocPictureCache, AnOutputsPixelsDoNotDependOnWhatWasRenderedBefore)
+{
+    QTemporaryDir dir;
+    // Fine detail, so that a decode at one size scaled to another differs from a decode at that size.
+    QImage detail(1200, 1600, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < detail.height(); ++y)
+        for (int x = 0; x < detail.width(); ++x)
+            detail.setPixel(x, y, random.generate() | 0xFF000000u);
+    const QString photo = dir.filePath(QStringLiteral("detail.jpg"));
+    writeAll(photo, Jpeg(detail));
+    const QSizeF large(300, 400), small(150, 200);
+
+    TDocPictureCache alone1, alone2;
+    const QImage largeAlone = TPhotoPage(alone1, photo).Render(large);
+    const QImage smallAlone = TPhotoPage(alone2, photo).Render(small);
+    EXPECT_EQ(alone1.Count(), 1);
+    // A large decode drawn into the small box would not give these pixels.
+    TDocPictureCache check;
+    const QImage largeDecode = check.Load(photo, TDocPictureRequest{large});
+    const QImage smallDecode = check.Load(photo, TDocPictureRequest{small});
+    ASSERT_NE(largeDecode.scaled(smallDecode.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+              smallDecode);
+
+    for (const bool largeFirst : {true, false}) {
+        SCOPED_TRACE(largeFirst ? "large box first" : "small box first");
+        const QSizeF first = largeFirst ? large : small, second = largeFirst ? small : large;
+        const QImage& firstAlone = largeFirst ? largeAlone : smallAlone;
+        const QImage& secondAlone = largeFirst ? smallAlone : largeAlone;
+        TDocPictureCache shared;
+        EXPECT_EQ(TPhotoPage(shared, photo).Render(first), firstAlone);
+        EXPECT_EQ(TPhotoPage(shared, photo).Render(second), secondAlone);
+        // Each size was decoded once and kept.
+        EXPECT_EQ(shared.Count(), 2);
+        TDocPictureCache own;
+        TPhotoPage page(own, photo);
+        EXPECT_EQ(page.Render(first), firstAlone);
+        EXPECT_EQ(page.Render(second), secondAlone);
+        EXPECT_EQ(page.Render(first), firstAlone);
+    }
 }
 
 TEST(DocPictureCache, PicturesAreTurnedUprightByTheirExifOrientation)

@@ -72,10 +72,6 @@ TEST(DocPropRules, LengthsAreWholePixelsInThePageUnits)
     };
     for (const auto& c : taken)
         EXPECT_EQ(ShownLengthToPixels(c.Shown, c.Page), c.Pixels) << c.Shown;
-
-    EXPECT_EQ(ShownLengthDecimals(&pixels), 0);
-    EXPECT_EQ(ShownLengthDecimals(&mm), 1);
-    EXPECT_EQ(ShownLengthDecimals(&inch), 2);
 }
 
 TEST(DocPropRules, PercentOfAFraction)

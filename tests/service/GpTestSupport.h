@@ -3,6 +3,7 @@
 
 #include "GP_API.h"
 #include "GpStandIn.h"
+#include "Sanitizers.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -50,9 +51,12 @@ inline qint64 PeakMemory()
     return match.hasMatch() ? match.captured(1).toLongLong() * 1024 : -1;
 }
 
-// Starts a new peak at the memory in use now (Linux); false where the system cannot.
+// Starts a new peak at the memory in use now (Linux); false where the system cannot, and under
+// the address sanitizer, whose allocator keeps freed memory in a quarantine instead of reusing it,
+// so that the peak grows with what was freed as well.
 inline bool ResetPeakMemory()
 {
+    if (AddressSanitizerBuild) return false;
     QFile refs(QStringLiteral("/proc/self/clear_refs"));
     return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }

@@ -446,8 +446,14 @@ void TnDlgEx::RequestClose(TModalResult AModalResult)
 {
     if (!FCloseRequest) return;
     TModalResult result = AModalResult;
+    // The handler reads which answer asks to close (Escape and the frame set none by a click);
+    // a refused answer is none, so a later question is never taken for it.
+    FModalResult = AModalResult;
     try {
-        if (!CanClose()) return;
+        if (!CanClose()) {
+            FModalResult = mrNone;
+            return;
+        }
     } catch (...) {
         // A click is an event of the event loop, which no exception may cross: the dialog ends
         // without its answer, and Show raises the exception in its caller.

@@ -127,6 +127,8 @@ public:
     TnDlgEx& SizeToMainFormW(int APercent, Qt::Alignment AAlign = Qt::AlignCenter);
     TnDlgEx& SizeToMainFormH(int APercent, Qt::Alignment AAlign = Qt::AlignCenter);
     TnDlgEx& AllowResize();
+    // Asked whenever a click, Escape or the window's frame asks to close; ModalResult() tells it
+    // the answer asked for, and is none again while a refused dialog stays open.
     TnDlgEx& AllowClose(TnDlgBaseAllowCloseEvent AOnAllowClose);
 
     // --- Showing and results.

@@ -1,5 +1,6 @@
 #include "App.Globals.h"
 
+#include "App.Guard.h"
 #include "GP_API.h"
 #include "Sys.Errors.h"
 #include "Sys.FormatSettings.h"
@@ -60,6 +61,7 @@ void TAppGlobals::CreateGlobals()
     std::setlocale(LC_NUMERIC, "C");
 
     gDlg = new TnDlg;
+    SetExceptionReporter(&ShowAppException);
     gOpt = new TnOpt;
     gOpt->SetFilename(OptionsFileName());
     LoadOpt();
@@ -97,6 +99,7 @@ bool TAppGlobals::SaveOpt()
 void TAppGlobals::DestroyGlobals()
 {
     if (gGPApi) gGPApi->Stop();
+    SetExceptionReporter({});
     delete gOpt;
     gOpt = nullptr;
     delete gDlg;

@@ -33,8 +33,9 @@ class TAppGlobals
 public:
     // Creates, in this order: the client (client id "vemitrapp", no CSV exclude suffixes, no
     // simulation), the program's number format (the user's locale with "." and ","; the C
-    // library's numeric locale stays "C"), the dialog helper and the options store; then LoadOpt.
-    // Globals left over from an earlier CreateGlobals are freed first.
+    // library's numeric locale stays "C"), the dialog helper (with the event guard's reporter that
+    // shows through it, App.Guard.h) and the options store; then LoadOpt. Globals left over from
+    // an earlier CreateGlobals are freed first.
     static void CreateGlobals();
     // Loads the options file (a missing or unreadable file leaves the store empty) and fills in
     // the defaults of "ExportJpgQuality" and "FolderMain" where they read empty.
@@ -43,8 +44,9 @@ public:
     // "Problem|Settings could not be saved.<BR><BR><reason>", when the write failed; the old
     // file then stays whole.
     static bool SaveOpt();
-    // Stops the client's transfers, then frees the options store, the dialog helper and the
-    // client, without writing anything. Safe to call when nothing was created.
+    // Stops the client's transfers, gives the event guard its default reporter back, then frees
+    // the options store, the dialog helper and the client, without writing anything. Safe to call
+    // when nothing was created.
     static void DestroyGlobals();
     // Puts this program's name into the built-in texts of a form's buttons and labels.
     static void ReplaceAppName(QWidget* AForm);

@@ -97,21 +97,14 @@ void TFormImportGp::Prepare(TMatJob& AMatJob)
 {
     TFormScreen::Prepare(AMatJob);
     FFormGpApi = FormMain().FormGpApi();
-    if (FFormGpApi) {
-        QWidget* panel = FFormGpApi->LayoutGpConnect();
-        FLayoutConnect->setFixedHeight(panel->height());
-        nFMXTools::ChangeParent(panel, FLayoutConnect, TAlignLayout::Top);
-        FFormGpApi->OnUpdateGUI = [this] { UpdateGUI(); };
-    }
+    if (FFormGpApi) FFormGpApi->Embed(FLayoutConnect, [this] { UpdateGUI(); });
     UpdateGUI();
 }
 
 void TFormImportGp::UnPrepare()
 {
     if (!FFormGpApi) return;
-    FFormGpApi->OnUpdateGUI = nullptr;
-    if (QWidget* panel = FFormGpApi->LayoutGpConnect(); panel && panel->parentWidget() == FLayoutConnect)
-        nFMXTools::ChangeParent(panel, nullptr, TAlignLayout::Top);
+    FFormGpApi->Release(FLayoutConnect);
     FFormGpApi = nullptr;
 }
 

@@ -2,9 +2,11 @@
 
 #include "App.Globals.h"
 #include "Form.Debug.h"
+#include "Form.ExportGp.h"
 #include "Form.GpApi.h"
 #include "Form.ImportGp.h"
 #include "Form.Job.h"
+#include "Form.Preview.h"
 #include "Form.Template.h"
 #include "ToolObj.nDlg.h"
 
@@ -27,6 +29,9 @@ std::map<TNextForm, TScreenFactory>& Factories()
         {TNextForm::Job, Make<TFormJob>()},
         {TNextForm::ImportGp, Make<TFormImportGp>()},
         {TNextForm::Template, Make<TFormTemplate>()},
+        // Both exports: ExportLocal is served by the form of ExportGp.
+        {TNextForm::ExportGp, Make<TFormExportGp>()},
+        {TNextForm::Preview, Make<TFormPreview>()},
     };
     return factories;
 }

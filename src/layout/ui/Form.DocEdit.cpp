@@ -112,10 +112,9 @@ TFormDocEdit::TFormDocEdit(QObject* AParent)
 
     // 8. The refresh runs for as long as the designer exists, shown or not.
     FTimerFit.setSingleShot(true);
-    QObject::connect(&FTimerFit, &QTimer::timeout, this, [this] { GuardEvent([this] { ZoomFit(); }); });
+    QObject::connect(&FTimerFit, &QTimer::timeout, this, [this] { Guarded([this] { ZoomFit(); }); });
     FTimerUpdateGUI.setInterval(500);
-    QObject::connect(&FTimerUpdateGUI, &QTimer::timeout, this,
-                     [this] { GuardEvent([this] { UpdateGUI(); }); });
+    QObject::connect(&FTimerUpdateGUI, &QTimer::timeout, this, [this] { Guarded([this] { UpdateGUI(); }); });
     FTimerUpdateGUI.start();
     ApplyIcons();
 }
@@ -181,7 +180,7 @@ QToolButton* TFormDocEdit::AddButton(QWidget* ABar, QAction* AAction, const QStr
 void TFormDocEdit::Connect(QAction* AAction, void (TFormDocEdit::*AHandler)())
 {
     QObject::connect(AAction, &QAction::triggered, this,
-                     [this, AHandler] { GuardEvent([this, AHandler] { (this->*AHandler)(); }); });
+                     [this, AHandler] { Guarded([this, AHandler] { (this->*AHandler)(); }); });
 }
 
 void TFormDocEdit::CreateActions()
@@ -247,7 +246,7 @@ void TFormDocEdit::CreateActions()
     Connect(a.ActionLayerDelete, &TFormDocEdit::Delete);
     Connect(a.ActionZoomFit, &TFormDocEdit::ZoomFit);
     const auto on = [this](QAction* AAction, std::function<void()> AHandler) {
-        QObject::connect(AAction, &QAction::triggered, this, [AHandler] { GuardEvent(AHandler); });
+        QObject::connect(AAction, &QAction::triggered, this, [AHandler] { Guarded(AHandler); });
     };
     const std::pair<QAction*, TDocItemKind> adds[] = {{a.ActionLayerAddRectangle, TDocItemKind::Rectangle},
                                                       {a.ActionLayerAddEllipse, TDocItemKind::Ellipse},

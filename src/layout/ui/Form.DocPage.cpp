@@ -205,20 +205,20 @@ void TFormDocPage::CreateControls()
     FTabControlPage->addTab(placeholders, QStringLiteral("Placeholders"));
 
     QObject::connect(FComboBoxUnits, &QComboBox::currentIndexChanged, this,
-                     [this] { GuardEvent([this] { UnitsChanged(); }); });
+                     [this] { Guarded([this] { UnitsChanged(); }); });
     QObject::connect(FNumberBoxDPI, &QSpinBox::valueChanged, this,
-                     [this] { GuardEvent([this] { DpiChanged(); }); });
+                     [this] { Guarded([this] { DpiChanged(); }); });
     QObject::connect(FNumberBoxWidth, &QDoubleSpinBox::valueChanged, this,
-                     [this] { GuardEvent([this] { SizeChanged(true); }); });
+                     [this] { Guarded([this] { SizeChanged(true); }); });
     QObject::connect(FNumberBoxHeight, &QDoubleSpinBox::valueChanged, this,
-                     [this] { GuardEvent([this] { SizeChanged(false); }); });
+                     [this] { Guarded([this] { SizeChanged(false); }); });
     QObject::connect(FComboBoxOrientation, &QComboBox::currentIndexChanged, this,
-                     [this] { GuardEvent([this] { OrientationChanged(); }); });
+                     [this] { Guarded([this] { OrientationChanged(); }); });
     QObject::connect(addDefaults, &QPushButton::clicked, this,
-                     [this] { GuardEvent([this] { AddDefaultPlaceholdersClick(); }); });
+                     [this] { Guarded([this] { AddDefaultPlaceholdersClick(); }); });
     QObject::connect(clear, &QPushButton::clicked, this, [this] { FMemoPlaceholders->clear(); });
     QObject::connect(FColorButtonFillColor, &QPushButton::clicked, this,
-                     [this] { GuardEvent([this] { ColorButtonClick(); }); });
+                     [this] { Guarded([this] { ColorButtonClick(); }); });
 }
 
 void TFormDocPage::Init(TDocTree* ADocTree, const QString& AStyleBook, const QString& AButtonStyleLookup,

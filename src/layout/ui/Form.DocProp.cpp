@@ -7,8 +7,7 @@
 #include "Obj.DocItem.h"
 #include "Obj.DocTree.h"
 #include "Obj.DocTreeDlg.h"
-#include "Sys.Errors.h"
-#include "Sys.MessageBox.h"
+#include "Sys.EventGuard.h"
 #include "ToolClass.nFMXTools.h"
 #include "ToolObj.nDlg.h"
 
@@ -210,19 +209,6 @@ void TFormDocProp::UpdateGUI()
     C->LayoutImageMode2->setVisible(paintMode == int(TDocImagePaintMode::Scaled));
     for (TnExpander* expander : std::as_const(C->Expanders))
         expander->SetIsExpanded(expander->IsChecked());
-}
-
-void TFormDocProp::Guarded(const std::function<void()>& AHandler)
-{
-    try {
-        AHandler();
-    } catch (const Exception& e) {
-        ShowPlainMessage(e.Message());
-    } catch (const std::exception& e) {
-        ShowPlainMessage(QString::fromUtf8(e.what()));
-    } catch (...) {
-        ShowPlainMessage(QStringLiteral("Unknown error in the property form"));
-    }
 }
 
 void TFormDocProp::ConnectChanges()

@@ -88,8 +88,6 @@ private:
     // The tab page of a group; null for a group without one.
     QWidget* TabOfGroup(TPropGroup AGroup) const;
     void TabChanged(int AIndex);
-    // Runs an event handler so that nothing escapes into the event loop.
-    void Guarded(const std::function<void()>& AHandler);
     void ColorButtonClick(TnColorButton* AButton);
     void InsertPlaceholderClick(QObject* AButton);
     void BrowseImageFileClick();

@@ -8,6 +8,7 @@
 #include "Fmx.nColorButton.h"
 #include "Fmx.nExpander.h"
 #include "Obj.DocItem.h"
+#include "Sys.DocPageRules.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -85,7 +86,8 @@ void TFormDocProp::CreateControls()
         Bind(
             c, box,
             [this, box = box, member = member](const TDocItem& I) {
-                box->setDecimals(ShownLengthDecimals(PageItem()));
+                const TDocItem* page = PageItem();
+                box->setDecimals(page ? PageLengthDecimals(page->Units) : 2);
                 box->setValue(PixelsToShownLength(I.*member, PageItem()));
             },
             [this, box = box, member = member](TDocItem& I) {

@@ -84,7 +84,7 @@ protected:
         if (!row || !IsCheckColumn(index.column()) || !(row->flags() & Qt::ItemIsUserCheckable))
             return QObject::eventFilter(AWatched, AEvent);
         if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
-            GuardEvent([&] {
+            Guarded([&] {
                 row->setCheckState(index.column(), row->checkState(index.column()) == Qt::Checked
                                                        ? Qt::Unchecked
                                                        : Qt::Checked);

@@ -52,19 +52,19 @@ void TDocClientFncTreeView::SetTreeView(QTreeWidget* AValue)
     FTreeView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     QTreeWidget* tree = FTreeView;
     FConnections << QObject::connect(tree, &QTreeWidget::itemSelectionChanged, &FContext,
-                                     [this] { GuardEvent([this] { SelectionChanged(); }); });
+                                     [this] { Guarded([this] { SelectionChanged(); }); });
     FConnections << QObject::connect(
         tree, &QTreeWidget::currentItemChanged, &FContext,
-        [this](QTreeWidgetItem* ACurrent) { GuardEvent([this, ACurrent] { CurrentChanged(ACurrent); }); });
+        [this](QTreeWidgetItem* ACurrent) { Guarded([this, ACurrent] { CurrentChanged(ACurrent); }); });
     FConnections << QObject::connect(
         tree, &QTreeWidget::itemExpanded, &FContext,
-        [this](QTreeWidgetItem* ARow) { GuardEvent([this, ARow] { Expanded(ARow, true); }); });
+        [this](QTreeWidgetItem* ARow) { Guarded([this, ARow] { Expanded(ARow, true); }); });
     FConnections << QObject::connect(
         tree, &QTreeWidget::itemCollapsed, &FContext,
-        [this](QTreeWidgetItem* ARow) { GuardEvent([this, ARow] { Expanded(ARow, false); }); });
+        [this](QTreeWidgetItem* ARow) { Guarded([this, ARow] { Expanded(ARow, false); }); });
     FConnections << QObject::connect(tree, &QTreeWidget::itemChanged, &FContext,
                                      [this](QTreeWidgetItem* ARow, int AColumn) {
-                                         GuardEvent([this, ARow, AColumn] { RowChanged(ARow, AColumn); });
+                                         Guarded([this, ARow, AColumn] { RowChanged(ARow, AColumn); });
                                      });
 }
 
@@ -250,7 +250,7 @@ void TDocClientFncTreeView::SelectionChanged()
             // The page cannot be selected: its row follows the item once the list has finished
             // selecting it (a row set while the list selects it would be marked selected again).
             QMetaObject::invokeMethod(
-                &FContext, [this] { GuardEvent([this] { SyncRowSelection(); }); }, Qt::QueuedConnection);
+                &FContext, [this] { Guarded([this] { SyncRowSelection(); }); }, Qt::QueuedConnection);
             continue;
         }
         changed = true;

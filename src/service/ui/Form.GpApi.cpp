@@ -153,6 +153,20 @@ QString TFormGpApi::JobCaption() const
                                          FJobData->GetValue(KeyJobInternalName));
 }
 
+void TFormGpApi::Embed(QWidget* AHost, std::function<void()> AOnUpdateGUI)
+{
+    AHost->setFixedHeight(FLayoutGpConnect->height());
+    nFMXTools::ChangeParent(FLayoutGpConnect, AHost, TAlignLayout::Top);
+    OnUpdateGUI = std::move(AOnUpdateGUI);
+}
+
+void TFormGpApi::Release(QWidget* AHost)
+{
+    OnUpdateGUI = nullptr;
+    if (FLayoutGpConnect && FLayoutGpConnect->parentWidget() == AHost)
+        nFMXTools::ChangeParent(FLayoutGpConnect, nullptr, TAlignLayout::Top);
+}
+
 void TFormGpApi::UpdateGUI()
 {
     const bool loggedIn = FClient && !FClient->Token().isEmpty();

@@ -55,6 +55,12 @@ public:
     // "<GpJobName> (<GpJobInternalName>)" of the bound job; " ()" before Prepare.
     QString JobCaption() const;
 
+    // A hosting screen takes LayoutGpConnect into AHost (top-aligned, AHost as high as the panel)
+    // and sets OnUpdateGUI to its own refresh; Release gives the layout back (when AHost still
+    // holds it) and unhooks.
+    void Embed(QWidget* AHost, std::function<void()> AOnUpdateGUI);
+    void Release(QWidget* AHost);
+
     // Refreshes texts and buttons from the client's token and the job's data, then calls
     // OnUpdateGUI when set.
     void UpdateGUI();

@@ -88,7 +88,16 @@ for _ in $(seq 1 300); do
   kill -0 "$app" 2>/dev/null || break
   sleep 0.1
 done
-if kill -0 "$app" 2>/dev/null; then cat "$work/vemitra.log"; fail "the program did not end after WM_DELETE_WINDOW"; fi
+if kill -0 "$app" 2>/dev/null; then
+  cat "$work/vemitra.log"
+  # What the program is doing instead of ending: its window as it stands and, where gdb is
+  # installed, every thread's stack.
+  import -window root "${screenshot%.png}.stuck.png" 2>/dev/null || true
+  if command -v gdb >/dev/null 2>&1; then
+    gdb -p "$app" -batch -ex "thread apply all bt 12" 2>/dev/null | grep -E '^(Thread|#)' || true
+  fi
+  fail "the program did not end after WM_DELETE_WINDOW"
+fi
 wait "$app" || rc=$?
 [ "$rc" -eq 0 ] || { cat "$work/vemitra.log"; fail "exit code $rc"; }
 [ -d "$work/documents/Vemitra" ] || fail "the working folder was not made"

@@ -1,0 +1,73 @@
+# Fails when a source outside a ui/ folder includes a header of Qt's widget module: the libraries
+# there and their test programs are headless (they link no widget library), and an include is
+# where a widget would come in first. Run by CTest (test HeadlessIncludes):
+#   cmake -DROOT=<source tree> -DWIDGETS_DIR=<.../QtWidgets> "-DOTHER_DIRS=<.../QtGui>|<.../QtCore>"
+#         -P CheckHeadlessIncludes.cmake
+# The sources are those of src/, tests/ and fuzz/; bench/ measures the screens too and is no
+# library. A widget-module header that only forwards to Qt Gui's (qaction.h, qshortcut.h, ...)
+# is found in OTHER_DIRS and allowed.
+
+foreach(_var ROOT WIDGETS_DIR)
+  if(NOT DEFINED ${_var} OR "${${_var}}" STREQUAL "")
+    message(FATAL_ERROR "CheckHeadlessIncludes: ${_var} is not set")
+  endif()
+endforeach()
+if(NOT IS_DIRECTORY "${WIDGETS_DIR}")
+  message(FATAL_ERROR "CheckHeadlessIncludes: no widget headers in \"${WIDGETS_DIR}\"")
+endif()
+
+file(GLOB _widget_headers RELATIVE "${WIDGETS_DIR}" "${WIDGETS_DIR}/*")
+string(REPLACE "|" ";" _other_dirs "${OTHER_DIRS}")
+foreach(_dir IN LISTS _other_dirs)
+  file(GLOB _forwarded RELATIVE "${_dir}" "${_dir}/*")
+  if(_forwarded)
+    list(REMOVE_ITEM _widget_headers ${_forwarded})
+  endif()
+endforeach()
+list(LENGTH _widget_headers _count)
+if(_count LESS 50)
+  message(FATAL_ERROR "CheckHeadlessIncludes: only ${_count} widget headers found in \"${WIDGETS_DIR}\"")
+endif()
+
+set(_sources)
+foreach(_folder src tests fuzz)
+  file(GLOB_RECURSE _found "${ROOT}/${_folder}/*.h" "${ROOT}/${_folder}/*.hpp" "${ROOT}/${_folder}/*.cpp")
+  list(APPEND _sources ${_found})
+endforeach()
+
+set(_offences)
+set(_checked 0)
+foreach(_source IN LISTS _sources)
+  file(RELATIVE_PATH _relative "${ROOT}" "${_source}")
+  if(_relative MATCHES "(^|/)ui/")
+    continue()
+  endif()
+  math(EXPR _checked "${_checked} + 1")
+  file(STRINGS "${_source}" _includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  foreach(_line IN LISTS _includes)
+    if(NOT _line MATCHES "include[ \t]*[<\"]([^>\"]+)[>\"]")
+      continue()
+    endif()
+    set(_header "${CMAKE_MATCH_1}")
+    set(_widget FALSE)
+    if(_header MATCHES "^QtWidgets(/|$)")
+      set(_widget TRUE)
+    elseif(NOT _header MATCHES "/")
+      list(FIND _widget_headers "${_header}" _index)
+      if(_index GREATER -1)
+        set(_widget TRUE)
+      endif()
+    endif()
+    if(_widget)
+      string(STRIP "${_line}" _line)
+      list(APPEND _offences "  ${_relative}: ${_line}")
+    endif()
+  endforeach()
+endforeach()
+
+if(_offences)
+  list(JOIN _offences "\n" _report)
+  message(FATAL_ERROR "Widget headers outside a ui/ folder (the code belongs in the ui/ folder "
+                      "beside it, or the include is not needed):\n${_report}")
+endif()
+message(STATUS "${_checked} headless sources include no widget header")

@@ -1,0 +1,217 @@
+// "Edit csv data..." from the preview in the real main window: the editor opens on the shown
+// participant's row, a name typed with keys is saved into "Metadata.csv" and the job's table (and
+// nothing else changes), the lists and the page follow; Cancel and OK without edits write nothing;
+// a failed write keeps the old file and the open dialog; Escape and the window's close button keep
+// the edits.
+#include "PreviewFixture.h"
+
+#include "Form.CsvEdit.h"
+#include "Obj.CsvGridModel.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+namespace {
+
+// Every cell of a participant table, header first.
+QList<QStringList> Cells(const TCsvList& ATable)
+{
+    QList<QStringList> cells;
+    QStringList header;
+    for (int field = 0; field < ATable.HeaderSL()->Count(); ++field)
+        header << ATable.HeaderSL()->Strings(field);
+    cells << header;
+    for (int row = 0; row < ATable.Count(); ++row) {
+        QStringList fields;
+        for (int field = 0; field < header.size(); ++field)
+            fields << ATable.GetValueStrByFieldIndex(row, field);
+        cells << fields;
+    }
+    return cells;
+}
+
+QList<QStringList> FileCells(const QString& AFileName)
+{
+    TCsvList table;
+    EXPECT_TRUE(table.LoadFromFile(AFileName, false));
+    return Cells(table);
+}
+
+void Key(QWidget* ATarget, int AKey, const QString& AText = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, AKey, Qt::NoModifier, AText);
+    QApplication::sendEvent(ATarget, &press);
+    QKeyEvent release(QEvent::KeyRelease, AKey, Qt::NoModifier, AText);
+    QApplication::sendEvent(ATarget, &release);
+}
+
+} // namespace
+
+class PreviewCsvEditTest : public PreviewScreenTest
+{
+protected:
+    // The editor's table inside the dialog.
+    static QTableView* EditorGrid(TnDlgEx& ADlg)
+    {
+        EXPECT_NE(ADlg.EmbedControl(), nullptr);
+        auto* grid = ADlg.EmbedControl()->findChild<QTableView*>(QStringLiteral("Grid"));
+        EXPECT_NE(grid, nullptr);
+        return grid;
+    }
+    static TCsvGridModel* EditorModel(TnDlgEx& ADlg)
+    {
+        return dynamic_cast<TCsvGridModel*>(EditorGrid(ADlg)->model());
+    }
+    static int Column(TnDlgEx& ADlg, const QString& AField)
+    {
+        TCsvGridModel* model = EditorModel(ADlg);
+        for (int column = 0; column < model->columnCount(); ++column)
+            if (model->FieldName(column) == AField) return column;
+        ADD_FAILURE() << "no field " << AField.toStdString();
+        return -1;
+    }
+    // Types AText into the cell with key events, as the operator does: the first key opens the
+    // cell's editor, Enter ends the edit.
+    static void Type(TnDlgEx& ADlg, int ARow, const QString& AField, const QString& AText)
+    {
+        QWidget* window = ADlg.LayoutMain();
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(WaitUntil([window] { return window->isActiveWindow(); }));
+        QTableView* grid = EditorGrid(ADlg);
+        grid->setFocus();
+        grid->setCurrentIndex(EditorModel(ADlg)->index(ARow, Column(ADlg, AField)));
+        Key(grid, AText[0].unicode(), AText.left(1));
+        ASSERT_NE(QApplication::focusWidget(), grid) << "no cell editor opened";
+        for (int i = 1; i < AText.size(); ++i)
+            Key(QApplication::focusWidget(), AText[i].unicode(), AText.mid(i, 1));
+        Key(QApplication::focusWidget(), Qt::Key_Return);
+        Settle(20);
+    }
+    // The data row the editor has selected and focused.
+    static int EditorRow(TnDlgEx& ADlg)
+    {
+        QTableView* grid = EditorGrid(ADlg);
+        const QModelIndexList rows = grid->selectionModel()->selectedRows();
+        EXPECT_EQ(rows.size(), 1);
+        EXPECT_EQ(grid->currentIndex().row(), rows.isEmpty() ? -2 : rows.first().row());
+        return rows.isEmpty() ? -1 : rows.first().row();
+    }
+
+    QString CsvFile() { return Job().FilenameCsv(); }
+};
+
+TEST_F(PreviewCsvEditTest, ANameTypedInTheEditorIsSavedAndShown)
+{
+    EnterPreview();
+    ClickRow(TPreviewGrid::Indiv, 1);
+    const QByteArray before = readAll(CsvFile());
+    const QList<QStringList> cellsBefore = FileCells(CsvFile());
+    const int benRow = Lists().IndivList().CurrentItem()->CsvIndex;
+    ASSERT_EQ(benRow, 1);
+
+    Script.Expect(PreviewTexts::CsvEditDialog)
+        .Do([&](TnDlgEx& ADlg) {
+            EXPECT_EQ(ADlg.Buttons().size(), 2);
+            EXPECT_TRUE(ADlg.IsResizable());
+            EXPECT_EQ(ADlg.SizeToMainFormPercentW(), 100);
+            // Only the clipboard and the edit commands are offered.
+            auto* tabs = ADlg.EmbedControl()->findChild<QTabWidget*>(QStringLiteral("TabControlMenu"));
+            ASSERT_NE(tabs, nullptr);
+            EXPECT_EQ(tabs->tabText(0), QStringLiteral("Clipboard"));
+            EXPECT_EQ(EditorRow(ADlg), benRow);
+            Type(ADlg, benRow, QStringLiteral("Firstname"), QStringLiteral("Benno"));
+            EXPECT_EQ(EditorModel(ADlg)->Cell(benRow, Column(ADlg, QStringLiteral("Firstname"))),
+                      QStringLiteral("Benno"));
+            EXPECT_TRUE(ADlg.EmbedControl()->isVisible()) << "Enter reached the dialog";
+            Screenshot(QStringLiteral("csv"), ADlg.LayoutMain());
+        })
+        .Click(PreviewTexts::CsvSave);
+    Click(QStringLiteral("ButtonCsvEdit"));
+    EXPECT_EQ(Script.Pending(), 0);
+
+    // Only that cell changed, in the file and in the job's table.
+    QList<QStringList> expected = cellsBefore;
+    const int firstname = int(expected[0].indexOf(QStringLiteral("Firstname")));
+    ASSERT_GE(firstname, 0);
+    expected[benRow + 1][firstname] = QStringLiteral("Benno");
+    EXPECT_NE(readAll(CsvFile()), before);
+    EXPECT_EQ(FileCells(CsvFile()), expected);
+    EXPECT_EQ(Cells(Job().CsvList()), expected);
+
+    // The preview was prepared again: the first output, the new name in the list, and on the page
+    // once that participant is shown.
+    EXPECT_EQ(Lists().IndivList().ItemIndex(), 0);
+    EXPECT_EQ(GridRows(TPreviewGrid::Indiv), (QStringList{"Smith, Anna", "Doe, Benno"}));
+    EXPECT_EQ(Value("Firstname"), "Anna");
+    ClickRow(TPreviewGrid::Indiv, 1);
+    EXPECT_EQ(Value("Firstname"), "Benno");
+}
+
+TEST_F(PreviewCsvEditTest, CancelAndOKWithoutEditsWriteNothingAndTheFirstRowIsPreselected)
+{
+    EnterPreview();
+    const QByteArray before = readAll(CsvFile());
+    const QDateTime written = QFileInfo(CsvFile()).lastModified();
+    const int updates = Preview()->PreviewUpdateCount();
+
+    // The first participant is CSV row 0: selected like any other.
+    Script.Expect(PreviewTexts::CsvEditDialog)
+        .Do([&](TnDlgEx& ADlg) { EXPECT_EQ(EditorRow(ADlg), 0); })
+        .Click(PreviewTexts::CsvSave);
+    Click(QStringLiteral("ButtonCsvEdit"));
+
+    Script.Expect(PreviewTexts::CsvEditDialog)
+        .Do([&](TnDlgEx& ADlg) { Type(ADlg, 0, QStringLiteral("Lastname"), QStringLiteral("Changed")); })
+        .Click(PreviewTexts::CsvDiscard);
+    Click(QStringLiteral("ButtonCsvEdit"));
+
+    EXPECT_EQ(Script.Pending(), 0);
+    EXPECT_EQ(readAll(CsvFile()), before);
+    EXPECT_EQ(QFileInfo(CsvFile()).lastModified(), written);
+    EXPECT_EQ(Job().CsvList().GetValueStr(0, QStringLiteral("Lastname")), QStringLiteral("Smith"));
+    EXPECT_EQ(Preview()->PreviewUpdateCount(), updates) << "nothing changed, nothing to show anew";
+}
+
+TEST_F(PreviewCsvEditTest, AFailedWriteKeepsTheOldFileAndTheOpenDialogAndOnlyDiscardDropsTheEdit)
+{
+    EnterPreview();
+    const QByteArray before = readAll(CsvFile());
+    const QString oldTable = Job().CsvList().SaveToString();
+    std::unique_ptr<TFileSizeLimit> limit;
+
+    Script.Expect(PreviewTexts::CsvEditDialog)
+        .Do([&](TnDlgEx& ADlg) {
+            Type(ADlg, 0, QStringLiteral("Firstname"), QStringLiteral("Annabel"));
+            limit = std::make_unique<TFileSizeLimit>(64);
+        })
+        .Click(PreviewTexts::CsvSave)
+        .Do([&](TnDlgEx& ADlg) {
+            limit.reset();
+            EXPECT_EQ(ADlg.ModalResult(), mrNone) << "the dialog closed";
+            EXPECT_EQ(EditorModel(ADlg)->Cell(0, Column(ADlg, QStringLiteral("Firstname"))),
+                      QStringLiteral("Annabel"));
+            EXPECT_EQ(readAll(CsvFile()), before);
+            EXPECT_EQ(Job().CsvList().SaveToString(), oldTable);
+        })
+        // Escape and the window's close button keep the dialog and the edit.
+        .Escape()
+        .CloseWindow()
+        .Do([&](TnDlgEx& ADlg) {
+            EXPECT_EQ(ADlg.ModalResult(), mrNone) << "the dialog closed";
+            EXPECT_EQ(EditorModel(ADlg)->Cell(0, Column(ADlg, QStringLiteral("Firstname"))),
+                      QStringLiteral("Annabel"));
+        })
+        .Click(PreviewTexts::CsvDiscard);
+    Script.Expect(PreviewTexts::CsvWriteFailed(CsvFile())).Click(mrOk);
+    Click(QStringLiteral("ButtonCsvEdit"));
+    limit.reset();
+
+    EXPECT_EQ(Script.Pending(), 0);
+    EXPECT_EQ(PreviewTexts::CsvWriteFailed(CsvFile()),
+              "Problem|Writing \"" + CsvFile() + "\" failed. <BR><BR>The csv data were not saved.");
+    EXPECT_EQ(readAll(CsvFile()), before);
+    EXPECT_EQ(Job().CsvList().SaveToString(), oldTable);
+    EXPECT_EQ(Value("Firstname"), "Anna");
+    EXPECT_FALSE(PlainMessages.Messages.isEmpty()) << "the table reports its own failure first";
+}
