@@ -114,9 +114,15 @@ int main(int argc, char** argv)
         event.type = Atom(connection, "WM_PROTOCOLS");
         event.data.data32[0] = Atom(connection, "WM_DELETE_WINDOW");
         event.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
-                       reinterpret_cast<const char*>(&event));
-        xcb_flush(connection);
+        // A checked request waits for the server's answer: written and disconnected at once, the
+        // message can be dropped when the server sees the closed connection before it reads it.
+        std::unique_ptr<xcb_generic_error_t, TFree> error(xcb_request_check(
+            connection, xcb_send_event_checked(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
+                                               reinterpret_cast<const char*>(&event))));
+        if (error) {
+            std::fprintf(stderr, "the close message was refused (X error %d)\n", int(error->error_code));
+            result = 1;
+        }
     } else {
         result = Usage();
     }
