@@ -11,7 +11,7 @@
 #include "Bench.ReferenceCard.h"
 #include "Obj.FilteredLists.h"
 #include "Obj.MatJob.h"
-#include "Sys.ExportRules.h"
+#include "Rules.Export.h"
 #include "ToolObj.ExportEngine.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 // 2,000 participants with ten photos each (20,000 rows) should take well under half a second;
 // deleting most of the rows one by one would make it quadratic.
 #include "Obj.CsvList.h"
-#include "Sys.ImportFilters.h"
+#include "Rules.ImportFilters.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

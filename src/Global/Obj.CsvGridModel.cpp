@@ -43,7 +43,7 @@ TCsvGridModel::TCsvGridModel(QObject* AParent) : QAbstractTableModel(AParent) {}
 void TCsvGridModel::SetTable(const TCsvGridTable& ATable)
 {
     beginResetModel();
-    const int width = TnCsvGrid::Width(ATable);
+    const int width = nCsvGrid::Width(ATable);
     FHeader = ATable.isEmpty() ? QStringList() : ATable.constFirst();
     FRows = ATable.mid(1);
     FHeader += EmptyCells(width - int(FHeader.size()));
@@ -226,7 +226,7 @@ void TCsvGridModel::sort(int AColumn, Qt::SortOrder AOrder)
     std::vector<int> order(FRows.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int A, int B) {
-        const int c = TnStr::NaturalCompareStr(keys[A], keys[B]);
+        const int c = nStr::NaturalCompareStr(keys[A], keys[B]);
         return AOrder == Qt::AscendingOrder ? c < 0 : c > 0;
     });
 
@@ -287,7 +287,7 @@ void TCsvGridModel::ClearBlock(int ATop, int ALeft, int ABottom, int ARight)
 
 void TCsvGridModel::PasteBlock(int ARow, int AColumn, const TCsvGridTable& ABlock)
 {
-    const int width = TnCsvGrid::Width(ABlock);
+    const int width = nCsvGrid::Width(ABlock);
     if (ABlock.isEmpty() || width == 0 || ARow < 0 || AColumn < 0) return;
     const int bottom = ARow + int(ABlock.size()) - 1;
     const int right = AColumn + width - 1;
@@ -302,7 +302,7 @@ void TCsvGridModel::PasteBlock(int ARow, int AColumn, const TCsvGridTable& ABloc
 QString TCsvGridModel::BlockToText(const TCsvGridTable& ABlock)
 {
     TStringList lines;
-    lines.AddStrings(TnCsvGrid::SaveToLines(ABlock, ClipboardOptions()));
+    lines.AddStrings(nCsvGrid::SaveToLines(ABlock, ClipboardOptions()));
     return lines.Text();
 }
 
@@ -310,5 +310,5 @@ TCsvGridTable TCsvGridModel::TextToBlock(const QString& AText)
 {
     TStringList lines;
     lines.SetText(AText);
-    return TnCsvGrid::LoadFromLines(lines.ToStringList(), QLatin1Char('\t'));
+    return nCsvGrid::LoadFromLines(lines.ToStringList(), QLatin1Char('\t'));
 }

@@ -151,9 +151,9 @@ void listEntries(QStringList& ADst, const QString& APath, const QString& ASearch
         dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                           QDir::Name | QDir::IgnoreCase | QDir::DirsLast);
     for (const QFileInfo& entry : entries) {
-        const QString full = TnPath::Combine(APath, entry.fileName());
+        const QString full = nPath::Combine(APath, entry.fileName());
         const bool isDir = entry.isDir();
-        if (isDir == AFolders && TnPath::MatchesMask(entry.fileName(), ASearchPattern)) ADst << full;
+        if (isDir == AFolders && nPath::MatchesMask(entry.fileName(), ASearchPattern)) ADst << full;
         // Links to folders are not followed: a link to an ancestor would never end.
         if (ARecursive && isDir && !entry.isSymLink())
             listEntries(ADst, full, ASearchPattern, true, AFolders);
@@ -171,13 +171,13 @@ QStringList listOf(const QString& APath, const QString& ASearchPattern, bool ARe
 
 QString siblingOf(const QString& APath, int AStep)
 {
-    const QString path = TnPath::ExcludeTrailingPathDelimiter(APath);
-    const QString parent = TnPath::ExtractFilePath(path, false);
-    const QString name = TnPath::ExtractFileName(path);
+    const QString path = nPath::ExcludeTrailingPathDelimiter(APath);
+    const QString parent = nPath::ExtractFilePath(path, false);
+    const QString name = nPath::ExtractFileName(path);
     if (parent.isEmpty() || name.isEmpty() || !QFileInfo(parent).isDir()) return QString();
-    const QStringList folders = TnPath::GetFolders(parent, QStringLiteral("*"), false);
+    const QStringList folders = nPath::GetFolders(parent, QStringLiteral("*"), false);
     for (qsizetype i = 0; i < folders.size(); ++i)
-        if (TnPath::ExtractFileName(folders.at(i)).compare(name, Qt::CaseInsensitive) == 0) {
+        if (nPath::ExtractFileName(folders.at(i)).compare(name, Qt::CaseInsensitive) == 0) {
             const qsizetype j = i + AStep;
             return (j >= 0 && j < folders.size()) ? folders.at(j) : QString();
         }
@@ -589,7 +589,7 @@ bool TnFile::FileDelete(const QString& AFileName, const QString& ATrashSubDir, b
         QFile::remove(AFileName);
         return !QFileInfo::exists(AFileName);
     }
-    const QString trash = TnPath::Combine(TnPath::ExtractFilePath(AFileName, false), ATrashSubDir);
+    const QString trash = nPath::Combine(nPath::ExtractFilePath(AFileName, false), ATrashSubDir);
     if (!ForceDirectories(trash)) return false;
 #ifdef Q_OS_WIN
     if (AHideTrashDir) {
@@ -600,7 +600,7 @@ bool TnFile::FileDelete(const QString& AFileName, const QString& ATrashSubDir, b
     // Hiding a folder here would mean renaming it to a dot name, which the caller did not ask for.
     Q_UNUSED(AHideTrashDir);
 #endif
-    return FileMove(AFileName, TnPath::Combine(trash, TnPath::ExtractFileName(AFileName)), true, false);
+    return FileMove(AFileName, nPath::Combine(trash, nPath::ExtractFileName(AFileName)), true, false);
 }
 
 qint64 TnFile::FileSize(const QString& AFileName)
@@ -626,14 +626,14 @@ bool TnFile::ForceDirectories(const QString& ADir)
 
 bool TnFile::ForceDirectoriesOfFile(const QString& AFileName)
 {
-    const QString folder = TnPath::ExtractFilePath(AFileName, false);
+    const QString folder = nPath::ExtractFilePath(AFileName, false);
     return folder.isEmpty() || ForceDirectories(folder);
 }
 
 QString TnFile::CalcBackupFileName(const QString& AFileName)
 {
-    const QString stem = TnPath::ExtractPathAndFileNameWithoutExt(AFileName);
-    const QString ext = TnPath::ExtractFileExt(AFileName).mid(1);
+    const QString stem = nPath::ExtractPathAndFileNameWithoutExt(AFileName);
+    const QString ext = nPath::ExtractFileExt(AFileName).mid(1);
     QString candidate = stem + QStringLiteral(".~") + ext;
     for (int n = 1; QFileInfo::exists(candidate); ++n)
         candidate = stem + QStringLiteral(".~%1~").arg(n) + ext;
@@ -653,7 +653,7 @@ QString TnFile::FileBackup(const QString& AFileName)
 
 bool TnFile::IsBackupFileName(const QString& AFileName)
 {
-    return TnPath::ExtractFileExt(AFileName).startsWith(QLatin1String(".~"));
+    return nPath::ExtractFileExt(AFileName).startsWith(QLatin1String(".~"));
 }
 
 bool TnFile::FileSetAttr(const QString& AFileName, QFileDevice::Permissions APermissions)
@@ -695,7 +695,7 @@ QDateTime TnFile::FileDateTime(const QString& AFileName)
 
 QString TnFile::GetTempPath()
 {
-    return TnPath::IncludeTrailingPathDelimiter(QDir::toNativeSeparators(QDir::tempPath()));
+    return nPath::IncludeTrailingPathDelimiter(QDir::toNativeSeparators(QDir::tempPath()));
 }
 
 bool TnFile::FilenameHasDateTime(const QString& AFileName)
@@ -705,7 +705,7 @@ bool TnFile::FilenameHasDateTime(const QString& AFileName)
 
 QDateTime TnFile::DateTimeFromFilename(const QString& AFileName)
 {
-    const QString stamp = TnPath::ExtractFileName(AFileName).left(14);
+    const QString stamp = nPath::ExtractFileName(AFileName).left(14);
     if (stamp.size() != 14 || !std::all_of(stamp.begin(), stamp.end(), [](QChar c) {
             return c >= QLatin1Char('0') && c <= QLatin1Char('9');
         }))
@@ -761,7 +761,7 @@ QStringList TnFile::FindTextInFileList(const QStringList& AFileNames, const QStr
 QStringList TnFile::FindTextInFiles(const QString& APath, const QString& ASearchPattern, const QString& AText,
                                     bool AAtLineStart, bool ARecursive)
 {
-    return FindTextInFileList(TnPath::GetFiles(APath, ASearchPattern, ARecursive), AText, AAtLineStart);
+    return FindTextInFileList(nPath::GetFiles(APath, ASearchPattern, ARecursive), AText, AAtLineStart);
 }
 
 bool TnFile::StringListSaveToFile(const QStringList& AList, const QString& AFileName)

@@ -24,5 +24,5 @@ QString TnImportName::MakeImportFilename(const QString& AFolderImport, const QSt
 {
     QString base, ext;
     SplitPhotoName(APhotoFilename, base, ext);
-    return AFolderImport + TnPath::PathDelim() + base + QLatin1Char('_') + TnStr::HashShort32(APhotoID) + ext;
+    return AFolderImport + nPath::PathDelim() + base + QLatin1Char('_') + nStr::HashShort32(APhotoID) + ext;
 }

@@ -44,7 +44,7 @@ void TnOpt::LoadFromStrings(const TStringList& AStrings)
 void TnOpt::SaveToFile(const QString& AFilename)
 {
     if (!AFilename.isEmpty()) FFilename = AFilename;
-    if (!TnFile::ForceDirectoriesOfFile(FFilename))
+    if (!nFile::ForceDirectoriesOfFile(FFilename))
         throw EFileError(QStringLiteral("Cannot create the folder of file \"%1\"").arg(FFilename));
     FIni.SaveToFile(FFilename);
 }

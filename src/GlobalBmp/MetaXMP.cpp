@@ -165,32 +165,32 @@ qsizetype JpegHeaderSize(const QByteArray& AData)
 
 bool TMetaPic::LoadFromStream(QIODevice& AStream)
 {
-    fIsJPG = false;
-    fIsPNG = false;
-    fFileExt.clear();
+    FIsJPG = false;
+    FIsPNG = false;
+    FFileExt.clear();
     ClearSegments();
-    fiDatSegment = -1;
+    FiDatSegment = -1;
 
     if (!AStream.isSequential()) AStream.seek(0);
     const QByteArray data = AStream.readAll();
 
     if (data.startsWith(kPngSignature)) {
-        fIsPNG = true;
+        FIsPNG = true;
         qsizetype pos = kPngSignature.size();
         while (pos + 8 <= data.size()) {
             const quint32 length = ReadBE32(data, pos);
             const QByteArray type = data.mid(pos + 4, 4);
-            if (fSegments.empty() && type != "IHDR") return false;
+            if (FSegments.empty() && type != "IHDR") return false;
             // The length comes from the file: it is checked against what is there before any
             // bytes are copied, so a damaged length cannot ask for gigabytes.
             if (length > 0x7FFFFFFFu || qsizetype(length) > data.size() - pos - 12) return false;
-            if (type == "IDAT" && fiDatSegment < 0) fiDatSegment = int(fSegments.size());
-            fSegments.push_back(
+            if (type == "IDAT" && FiDatSegment < 0) FiDatSegment = int(FSegments.size());
+            FSegments.push_back(
                 TDataSegment{QString::fromLatin1(type), data.mid(pos, qsizetype(length) + 12)});
             if (type == "IEND") {
-                fFileExt = QStringLiteral(".png");
+                FFileExt = QStringLiteral(".png");
                 // A PNG without image data is no picture, though its chunks can still be written.
-                return fiDatSegment >= 0;
+                return FiDatSegment >= 0;
             }
             pos += qsizetype(length) + 12;
         }
@@ -201,7 +201,7 @@ bool TMetaPic::LoadFromStream(QIODevice& AStream)
         throw EReadError(QStringLiteral("The picture data is too short (%1 bytes)").arg(data.size()));
     if (ByteAt(data, 0) != 0xFF || ByteAt(data, 1) != 0xD8) return true;
 
-    fIsJPG = true;
+    FIsJPG = true;
     const qsizetype header = JpegHeaderSize(data);
     if (data.size() < header + 10)
         throw EReadError(QStringLiteral("The JPEG picture is too short (%1 bytes)").arg(data.size()));
@@ -213,9 +213,9 @@ bool TMetaPic::LoadFromStream(QIODevice& AStream)
     else if (!isSegment && ByteAt(data, header) == 0xFF && ByteAt(data, header + 1) == 0xE1 &&
              data.mid(header + 4, 5) == QByteArray("Exif\0", 5))
         throw EReadError(QStringLiteral("The JPEG picture's Exif segment is cut off"));
-    fSegments.push_back(TDataSegment{QStringLiteral("JPGHDR"), data.left(header)});
-    fSegments.push_back(TDataSegment{QStringLiteral("JPGPIC"), data.mid(rest)});
-    fFileExt = QStringLiteral(".jpg");
+    FSegments.push_back(TDataSegment{QStringLiteral("JPGHDR"), data.left(header)});
+    FSegments.push_back(TDataSegment{QStringLiteral("JPGPIC"), data.mid(rest)});
+    FFileExt = QStringLiteral(".jpg");
     return true;
 }
 
@@ -230,13 +230,13 @@ bool TMetaPic::LoadFromFile(const QString& AFilename)
 
 void TMetaPic::SaveToStream(QIODevice& AStream) const
 {
-    if (fSegments.empty() || (!fIsJPG && !fIsPNG)) return;
+    if (FSegments.empty() || (!FIsJPG && !FIsPNG)) return;
     const auto write = [&AStream](const QByteArray& ABytes) {
         if (AStream.write(ABytes) != ABytes.size())
             throw EWriteError(QStringLiteral("Cannot write the picture data: %1").arg(AStream.errorString()));
     };
-    if (fIsPNG) write(kPngSignature);
-    for (const TDataSegment& segment : fSegments)
+    if (FIsPNG) write(kPngSignature);
+    for (const TDataSegment& segment : FSegments)
         write(segment.fDataStream);
 }
 
@@ -246,7 +246,7 @@ void TMetaPic::SaveToFile(const QString& AFilename) const
     const QString name = QFileInfo(AFilename).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString ext = dot < 0 ? QString() : name.mid(dot);
-    if (ext.trimmed().size() < 2) filename = AFilename.left(AFilename.size() - ext.size()) + fFileExt;
+    if (ext.trimmed().size() < 2) filename = AFilename.left(AFilename.size() - ext.size()) + FFileExt;
 
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -258,12 +258,12 @@ void TMetaPic::SaveToFile(const QString& AFilename) const
 
 void TMetaPic::AddUserComment(const QString& AUserComment)
 {
-    if (fSegments.empty() || AUserComment.isEmpty()) return;
-    if (fIsJPG) {
+    if (FSegments.empty() || AUserComment.isEmpty()) return;
+    if (FIsJPG) {
         AddJpgExifUserComment(AUserComment);
         return;
     }
-    if (!fIsPNG) return;
+    if (!FIsPNG) return;
 
     QByteArray data = kXmpKeyword;
     data.append("\0\0\0\0\0", 5); // keyword end, compression flag and method, empty language and translation
@@ -276,26 +276,26 @@ void TMetaPic::AddUserComment(const QString& AUserComment)
 
     // Only an XMP chunk is ours to replace; other international text chunks are the picture's.
     for (int i = SegmentCount() - 1; i >= 0; --i)
-        if (IsXmpChunk(fSegments[std::size_t(i)])) {
-            fSegments[std::size_t(i)].fDataStream = chunk;
+        if (IsXmpChunk(FSegments[std::size_t(i)])) {
+            FSegments[std::size_t(i)].fDataStream = chunk;
             return;
         }
     // Without image data the chunk still goes before IEND: nothing may follow IEND.
-    const int at = fiDatSegment >= 0 ? fiDatSegment : IndexOfSegment(QStringLiteral("IEND"));
+    const int at = FiDatSegment >= 0 ? FiDatSegment : IndexOfSegment(QStringLiteral("IEND"));
     InsertSegment(at, chunk, QStringLiteral("iTXt"));
-    if (fiDatSegment >= 0) ++fiDatSegment;
+    if (FiDatSegment >= 0) ++FiDatSegment;
 }
 
 void TMetaPic::AddJpgExifUserComment(const QString& AUserComment)
 {
-    if (!fIsJPG || fSegments.empty() || AUserComment.isEmpty()) return;
+    if (!FIsJPG || FSegments.empty() || AUserComment.isEmpty()) return;
     InsertSegment(1, BuildJpgExifSegment(AUserComment), QStringLiteral("EXIF"));
 }
 
 bool TMetaPic::AddCommentAndSave(QIODevice& AStream, const QString& AFilename, const QString& AUserComment)
 {
     try {
-        if (!LoadFromStream(AStream) || fSegments.empty()) return false;
+        if (!LoadFromStream(AStream) || FSegments.empty()) return false;
         AddUserComment(AUserComment);
         SaveToFile(AFilename);
         return true;
@@ -320,21 +320,21 @@ void TMetaPic::InsertSegment(int AIndex, const QByteArray& AData, const QString&
 {
     TDataSegment segment{AName, AData};
     if (AIndex < 0 || AIndex >= SegmentCount())
-        fSegments.push_back(std::move(segment));
+        FSegments.push_back(std::move(segment));
     else
-        fSegments.insert(fSegments.begin() + AIndex, std::move(segment));
+        FSegments.insert(FSegments.begin() + AIndex, std::move(segment));
 }
 
 int TMetaPic::IndexOfSegment(const QString& AName) const
 {
     for (int i = SegmentCount() - 1; i >= 0; --i)
-        if (fSegments[std::size_t(i)].fName == AName) return i;
+        if (FSegments[std::size_t(i)].fName == AName) return i;
     return -1;
 }
 
 void TMetaPic::ClearSegments()
 {
-    fSegments.clear();
+    FSegments.clear();
 }
 
 QByteArray TMetaPic::BuildXmpPacket(const QString& AUserComment)

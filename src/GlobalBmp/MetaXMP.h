@@ -85,12 +85,12 @@ public:
     int IndexOfSegment(const QString& AName) const;
     void ClearSegments();
 
-    int SegmentCount() const { return int(fSegments.size()); }
-    const TDataSegment& Segment(int AIndex) const { return fSegments.at(std::size_t(AIndex)); }
-    bool IsJPG() const { return fIsJPG; }
-    bool IsPNG() const { return fIsPNG; }
-    int IDatSegment() const { return fiDatSegment; }
-    QString FileExt() const { return fFileExt; }
+    int SegmentCount() const { return int(FSegments.size()); }
+    const TDataSegment& Segment(int AIndex) const { return FSegments.at(std::size_t(AIndex)); }
+    bool IsJPG() const { return FIsJPG; }
+    bool IsPNG() const { return FIsPNG; }
+    int IDatSegment() const { return FiDatSegment; }
+    QString FileExt() const { return FFileExt; }
 
     // The XMP packet (UTF-8) and the complete Exif APP1 segment for a comment.
     static QByteArray BuildXmpPacket(const QString& AUserComment);
@@ -99,9 +99,9 @@ public:
     static quint32 Crc32(const QByteArray& AData);
 
 private:
-    std::vector<TDataSegment> fSegments;
-    bool fIsJPG = false;
-    bool fIsPNG = false;
-    int fiDatSegment = -1;
-    QString fFileExt;
+    std::vector<TDataSegment> FSegments;
+    bool FIsJPG = false;
+    bool FIsPNG = false;
+    int FiDatSegment = -1;
+    QString FFileExt;
 };

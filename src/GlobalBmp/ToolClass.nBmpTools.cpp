@@ -59,12 +59,12 @@ int UnitsToPixels(float AValue, float ADpi, TnUnits AUnit)
 
 QString UnitsToStr(TnUnits AUnit)
 {
-    return TnRttiTools::EnumToStr(AUnit);
+    return nRttiTools::EnumToStr(AUnit);
 }
 
 TnUnits StrToUnits(const QString& AName)
 {
-    return TnRttiTools::EnumFromStr<TnUnits>(AName);
+    return nRttiTools::EnumFromStr<TnUnits>(AName);
 }
 
 QRectF PlaceRectInto(const QRectF& ARect, const QRectF& AArea, float ADeltaX, float ADeltaY)

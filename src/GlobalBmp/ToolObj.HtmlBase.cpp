@@ -227,7 +227,7 @@ void THtmlBase::TRender::Run(QString AText)
     double top = FRect.top();
     while (!AText.isEmpty()) {
         const double minHeight = Metrics(measuring).height();
-        AText = TnStr::Trim(AText);
+        AText = nStr::Trim(AText);
         if (AText.isEmpty()) break;
 
         TLine measured;
@@ -781,7 +781,7 @@ void THtmlBase::HtmlOutEx(QPainter& ACanvas, const QRectF& ARectF, const QString
     FDecorationBounds = QRectF();
     FDrewDecorations = false;
     if (!(ARectF.width() > 0 && ARectF.height() > 0) || !ACanvas.isActive()) return;
-    QString text = TnStr::Trim(AText);
+    QString text = nStr::Trim(AText);
     switch (AHorzRectAlign) {
     case TTextAlign::Center:
         text = QLatin1String("<P align=\"center\">") + text + QLatin1String("</P>");

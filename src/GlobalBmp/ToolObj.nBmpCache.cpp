@@ -78,7 +78,7 @@ TBmpItem* TBmpContainer::AddFromBitmap(const QImage& ABitmap, const QString& AFi
                                        bool AAddSizeToFilename, int AResizeWidth, int AResizeHeight)
 {
     auto item = std::make_unique<TBmpItem>(this);
-    TnBmpFmx::BitmapCopy(item->Bitmap(), ABitmap, AResizeWidth, AResizeHeight, false);
+    nBmpFmx::BitmapCopy(item->Bitmap(), ABitmap, AResizeWidth, AResizeHeight, false);
     item->SetFilename(AAddSizeToFilename ? SizedName(AFilename, ABitmap.width(), ABitmap.height())
                                          : AFilename);
     return Append(std::move(item));
@@ -164,10 +164,10 @@ void TBmpContainer::SaveToThumbnailFolder(TBmpItem* AItem)
     const QFileInfo thumb(thumbPath);
     const QDateTime pictureTime = picture.lastModified();
     if (thumb.isFile() && thumb.lastModified() == pictureTime) return;
-    TnBmpFmx::SaveToFile(AItem->Bitmap(), thumbPath, -1);
+    nBmpFmx::SaveToFile(AItem->Bitmap(), thumbPath, -1);
     // Equal times are what marks the thumbnail as current; when the time cannot be set the
     // thumbnail is only rewritten next time.
-    TnFile::SetLastWriteTime(thumbPath, pictureTime);
+    nFile::SetLastWriteTime(thumbPath, pictureTime);
 }
 
 void TBmpContainer::Clear()

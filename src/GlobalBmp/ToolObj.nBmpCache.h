@@ -68,7 +68,7 @@ public:
     // 0) or, with ACheckMaxCount, the cache is full.
     void AddFromFolder(const QString& APath, const QString& AFileExt, bool ACheckMaxCount, int AMaxFilesAdd);
     // Writes the item's bitmap to its thumbnail path unless the thumbnail there is current, and
-    // gives the file its picture's last-write time. Raises the errors of TnBmpFmx::SaveToFile.
+    // gives the file its picture's last-write time. Raises the errors of nBmpFmx::SaveToFile.
     void SaveToThumbnailFolder(TBmpItem* AItem);
 
     void Clear();

@@ -138,7 +138,7 @@ bool TExportOutputs::Write(const TExportOutput& AOutput, const TExportRendered& 
         break;
     }
     const QString& file = AOutput.FileName;
-    if (!TnFile::ForceDirectoriesOfFile(file))
+    if (!nFile::ForceDirectoriesOfFile(file))
         return Fail(AError, CannotCreate(file, QStringLiteral("its folder cannot be created")));
     QString reason;
     const bool image = ARendered.Outcome == TOutcome::Image;

@@ -6,7 +6,7 @@
 // renders on several threads at once. A captured output holds copies only, so no step touches
 // the job or the cursor.
 
-#include "Sys.PdfWriter.h"
+#include "Obj.PdfWriter.h"
 
 #include <QByteArray>
 #include <QImage>

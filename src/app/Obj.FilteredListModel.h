@@ -3,7 +3,7 @@
 // entry r. The model keeps no copy of the entries; the cursor refills its lists in place, so its
 // user calls Reset after every refill (also when the count stayed), and every row is read anew.
 
-#include "Sys.PreviewRules.h"
+#include "Rules.Preview.h"
 
 #include <QAbstractTableModel>
 

@@ -19,7 +19,7 @@ const QString TypeGroup = QStringLiteral("group");
 
 bool sameText(const QString& A, const QString& B)
 {
-    return TnStr::IsSame(A, B, true);
+    return nStr::IsSame(A, B, true);
 }
 
 // No current entry: -1, or an index beyond the entries.
@@ -203,7 +203,7 @@ bool TFilteredLists::FlagOfCurrentTemplate(const QString& AName) const
     if (!hasCurrent(FTmpList)) return false;
     const QString text = FTmpList.CurrentItem()->NameValues.GetValue(AName);
     bool value = false;
-    if (!TnStr::TryStrToBool(text, value))
+    if (!nStr::TryStrToBool(text, value))
         throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
     return value;
 }

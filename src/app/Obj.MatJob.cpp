@@ -1,10 +1,10 @@
 #include "Obj.MatJob.h"
 
 #include "Obj.DocItemSettings.h"
+#include "Obj.DocPairs.h"
 #include "Obj.DocTree.h"
 #include "Obj.FilteredLists.h"
 #include "Sys.AtomicFile.h"
-#include "Sys.DocPairs.h"
 #include "Sys.Errors.h"
 #include "Sys.MessageBox.h"
 #include "Sys.NumberFormat.h"
@@ -37,7 +37,7 @@ QString decimal(int AValue)
 
 QString boolText(bool AValue)
 {
-    return TnStr::BoolToStr(AValue, true);
+    return nStr::BoolToStr(AValue, true);
 }
 
 // The current entry's value of AName; ADefault without a current entry.
@@ -53,7 +53,7 @@ QString photoBase(const TFilteredList& AList, const QString& ADefault)
     const TFilteredItem* item = AList.CurrentItem();
     if (!item) return ADefault;
     QString base, ext;
-    TnImportName::SplitPhotoName(item->NameValues.GetValue(ColPhoto), base, ext);
+    nImportName::SplitPhotoName(item->NameValues.GetValue(ColPhoto), base, ext);
     return base;
 }
 
@@ -63,7 +63,7 @@ QString fileNamePart(const QString& AValue)
 {
     static const TSetOfChar illegal{
         '/', '\\', ':', '*', '?', '"', '<', '>', '|', {u'\x00', u'\x1f'}, {u'\x7f', u'\x9f'}};
-    return TnStr::ReplaceChars(AValue, illegal, QLatin1Char('_'));
+    return nStr::ReplaceChars(AValue, illegal, QLatin1Char('_'));
 }
 
 // The value of the first line named AName, and the line deleted; empty when there is none.
@@ -161,22 +161,22 @@ void TTmpList::SetFilenameWithRelPath(int AIndex, const QString& AValue)
 
 QString TTmpList::GetFilenameWithAbsPath(int AIndex) const
 {
-    return TnPath::RelToAbsPathWithFilename(FolderJob(), Item(AIndex).FileName);
+    return nPath::RelToAbsPathWithFilename(FolderJob(), Item(AIndex).FileName);
 }
 
 void TTmpList::SetFilenameWithAbsPath(int AIndex, const QString& AValue)
 {
-    Item(AIndex).FileName = TnPath::AbsToRelPathWithFilename(FolderJob(), AValue);
+    Item(AIndex).FileName = nPath::AbsToRelPathWithFilename(FolderJob(), AValue);
 }
 
 int TTmpList::ItemIndexOfFilenameNoPath(const QString& AFilename) const
 {
-    const QString name = TnPath::ExtractFileName(AFilename);
+    const QString name = nPath::ExtractFileName(AFilename);
     for (int i = 0; i < Count(); ++i) {
         // Stored relative names may have been written on either platform.
         QString stored = Items(i)->FileName;
         stored.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        if (TnStr::IsSame(TnPath::ExtractFileName(stored), name, true)) return i;
+        if (nStr::IsSame(nPath::ExtractFileName(stored), name, true)) return i;
     }
     return -1;
 }
@@ -291,27 +291,27 @@ bool TMatJob::SaveToFile(const QString& AFilename) const
 
 QString TMatJob::FolderJob() const
 {
-    return FFileName.isEmpty() ? QString() : TnPath::ExtractFilePath(FFileName, true);
+    return FFileName.isEmpty() ? QString() : nPath::ExtractFilePath(FFileName, true);
 }
 
 QString TMatJob::FolderImport() const
 {
-    return FFileName.isEmpty() ? QString() : TnPath::Combine(FolderJob(), QStringLiteral("Import"));
+    return FFileName.isEmpty() ? QString() : nPath::Combine(FolderJob(), QStringLiteral("Import"));
 }
 
 QString TMatJob::FolderExport() const
 {
-    return FFileName.isEmpty() ? QString() : TnPath::Combine(FolderJob(), QStringLiteral("Export"));
+    return FFileName.isEmpty() ? QString() : nPath::Combine(FolderJob(), QStringLiteral("Export"));
 }
 
 QString TMatJob::FilenameCsv() const
 {
-    return FFileName.isEmpty() ? QString() : TnPath::Combine(FolderImport(), QStringLiteral("Metadata.csv"));
+    return FFileName.isEmpty() ? QString() : nPath::Combine(FolderImport(), QStringLiteral("Metadata.csv"));
 }
 
 bool TMatJob::LoadCsvFromFile(const QString& AFilename)
 {
-    if (!TnFile::FileExists(AFilename)) {
+    if (!nFile::FileExists(AFilename)) {
         FCsvList.Clear();
         return false;
     }
@@ -322,7 +322,7 @@ bool TMatJob::LoadCsvFromFile(const QString& AFilename)
 bool TMatJob::LoadCsvFile()
 {
     const QString fileName = FilenameCsv();
-    if (!TnFile::FileExists(fileName)) return false;
+    if (!nFile::FileExists(fileName)) return false;
     FCsvList.LoadFromFile(fileName, true);
     return true;
 }
@@ -343,7 +343,7 @@ int TMatJob::ImageCountFiles() const
     const int photoId = FCsvList.IndexOfField(QStringLiteral("photo_id"));
     int count = 0;
     for (int row = 0; row < FCsvList.Count(); ++row)
-        if (TnFile::FileExists(MakeImportFilename(FCsvList.GetValueStrByFieldIndex(row, photo),
+        if (nFile::FileExists(MakeImportFilename(FCsvList.GetValueStrByFieldIndex(row, photo),
                                                   FCsvList.GetValueStrByFieldIndex(row, photoId))))
             ++count;
     return count;
@@ -351,12 +351,12 @@ int TMatJob::ImageCountFiles() const
 
 QString TMatJob::MakeImportFilename(const QString& APhotoFilename, const QString& APhotoID) const
 {
-    return TnImportName::MakeImportFilename(FolderImport(), APhotoFilename, APhotoID);
+    return nImportName::MakeImportFilename(FolderImport(), APhotoFilename, APhotoID);
 }
 
 TOutputAlbumType TMatJob::GetOutputAlbumType() const
 {
-    return TnRttiTools::EnumFromStr<TOutputAlbumType>(FJobData.GetValue(KeyExportAlbumNames));
+    return nRttiTools::EnumFromStr<TOutputAlbumType>(FJobData.GetValue(KeyExportAlbumNames));
 }
 
 TOutputAlbumType TMatJob::ExportAlbumType() const
@@ -376,7 +376,7 @@ void TMatJob::ExtractPageInfo(const QString& ATemplateFilename, QString& AOutput
 {
     AOutputFormat.clear();
     TStringList lines;
-    lines.SetText(TnSysTools::ReadStringFromFileZeroTerminated(ATemplateFilename));
+    lines.SetText(nSysTools::ReadStringFromFileZeroTerminated(ATemplateFilename));
     // Line 1 is the version, line 2 the placeholders, line 3 the page. A short file, or a third
     // line without the pairs, names no format; the caller still needs one.
     if (lines.Count() >= 3) {
@@ -397,12 +397,12 @@ QString TMatJob::MakeExportName(const QString& ATemplateFilename)
     const QString c = currentValue(lists.IndivList(), ColAccessCode, QStringLiteral("NoIndiv"));
     const QString g = photoBase(lists.GroupPhotoList(), QStringLiteral("NoGroupPhoto"));
     bool composite = false;
-    if (!TnStr::TryStrToBool(currentValue(lists.TmpList(), TTmpItem::KeyOutputIsComposite, QString()),
+    if (!nStr::TryStrToBool(currentValue(lists.TmpList(), TTmpItem::KeyOutputIsComposite, QString()),
                              composite))
         composite = false;
     const QChar sep = QLatin1Char('_');
-    return fileNamePart(p) + sep + TnStr::HashShort32(ATemplateFilename + a) + sep + fileNamePart(c) + sep +
-           TnStr::HashShort32(g + p) + (composite ? QStringLiteral("_MM") : QStringLiteral("_MISC"));
+    return fileNamePart(p) + sep + nStr::HashShort32(ATemplateFilename + a) + sep + fileNamePart(c) + sep +
+           nStr::HashShort32(g + p) + (composite ? QStringLiteral("_MM") : QStringLiteral("_MISC"));
 }
 
 QString TMatJob::MakeExportFilename(const QString& ATemplateFilename)
@@ -413,7 +413,7 @@ QString TMatJob::MakeExportFilename(const QString& ATemplateFilename)
     while (format.startsWith(QLatin1Char('.')))
         format.remove(0, 1);
     if (format.isEmpty()) format = QStringLiteral("jpg");
-    return FolderExport() + TnPath::PathDelim() + MakeExportName(ATemplateFilename) + QLatin1Char('.') +
+    return FolderExport() + nPath::PathDelim() + MakeExportName(ATemplateFilename) + QLatin1Char('.') +
            format;
 }
 
@@ -544,7 +544,7 @@ void TMatJob::SaveBitmapWithMetaData(const QString& AFilename, const QImage& ABi
 {
     TExportOutput output;
     output.FileName = AFilename;
-    const QString ext = TnPath::ExtractFileExt(AFilename);
+    const QString ext = nPath::ExtractFileExt(AFilename);
     if (!TExportOutputs::FormatOf(ext, output.Format))
         throw EFileError(
             QStringLiteral("Cannot write \"%1\": \"%2\" is no picture format that can be written.")

@@ -4,9 +4,9 @@
 #include "Obj.ExportOutput.h"
 #include "Obj.FilteredLists.h"
 #include "Obj.MatJob.h"
+#include "Rules.Preview.h"
+#include "Rules.Template.h"
 #include "Sys.Errors.h"
-#include "Sys.PreviewRules.h"
-#include "Sys.TemplateRules.h"
 
 #include <memory>
 

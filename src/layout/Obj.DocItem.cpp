@@ -1,6 +1,6 @@
 #include "Obj.DocItem.h"
 
-#include "Sys.DocPairs.h"
+#include "Obj.DocPairs.h"
 #include "ToolClass.nStr.h"
 
 namespace {
@@ -12,7 +12,7 @@ const QChar TextLineBreak = QLatin1Char('|');
 
 } // namespace
 
-TDocItem::TDocItem() : Hash(TnStr::HashShort32NewGuid()) {}
+TDocItem::TDocItem() : Hash(nStr::HashShort32NewGuid()) {}
 
 void TDocItem::SetDocTree(TDocTree* ADocTree, int AClientCount)
 {
@@ -106,7 +106,7 @@ void TDocItem::SetAsStr(const QString& AValue)
     Caption = r.Str(QStringLiteral("Caption"));
     EditLevel = r.RequiredInt(QStringLiteral("EditLevel"));
     Hash = r.Str(QStringLiteral("Hash"));
-    if (Hash.isEmpty()) Hash = TnStr::HashShort32NewGuid();
+    if (Hash.isEmpty()) Hash = nStr::HashShort32NewGuid();
     IsVisible = r.RequiredBool(QStringLiteral("IsVisible"));
     IsLocked = r.RequiredBool(QStringLiteral("IsLocked"));
     PosX = r.RequiredFloat(QStringLiteral("PosX"));
@@ -150,7 +150,7 @@ void TDocItem::InitNewItem(const QString& ACaption, const QSizeF& APageSize)
         return;
     }
     Fill.Color = 0xFFC0C0C0;
-    TnGradientTools::AngleToStartStopPosition(0, Fill.Gradient);
+    nGradientTools::AngleToStartStopPosition(0, Fill.Gradient);
     SizeX = float(APageSize.width() / 4);
     SizeY = float(APageSize.height() / 4);
     PosX = float((APageSize.width() - double(SizeX)) / 2);

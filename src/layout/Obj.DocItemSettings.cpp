@@ -1,6 +1,6 @@
 #include "Obj.DocItemSettings.h"
 
-#include "Sys.DocPairs.h"
+#include "Obj.DocPairs.h"
 #include "Sys.Errors.h"
 #include "Sys.NumberFormat.h"
 #include "ToolClass.nStr.h"
@@ -13,7 +13,7 @@ void TDocBrush::WritePairs(TDocPairWriter& AWriter) const
     AWriter.AddEnum(QStringLiteral("GradientStyle"), Gradient.Style);
     AWriter.AddColor(QStringLiteral("Color1"), Kind == TBrushKind::Gradient ? Gradient.Color : Color);
     AWriter.AddColor(QStringLiteral("Color2"), Gradient.Color1);
-    AWriter.AddFloat(QStringLiteral("Angle"), TnGradientTools::AngleFromStartStopPosition(Gradient));
+    AWriter.AddFloat(QStringLiteral("Angle"), nGradientTools::AngleFromStartStopPosition(Gradient));
 }
 
 void TDocBrush::ReadPairs(const TDocPairReader& AReader)
@@ -23,7 +23,7 @@ void TDocBrush::ReadPairs(const TDocPairReader& AReader)
     Color = AReader.Color(QStringLiteral("Color1"));
     Gradient.Color = Color;
     Gradient.Color1 = AReader.Color(QStringLiteral("Color2"));
-    TnGradientTools::AngleToStartStopPosition(AReader.RequiredFloat(QStringLiteral("Angle")), Gradient);
+    nGradientTools::AngleToStartStopPosition(AReader.RequiredFloat(QStringLiteral("Angle")), Gradient);
 }
 
 QString TDocBrush::AsStr() const
@@ -240,18 +240,18 @@ bool TDocMiscSettings::NameExists(const QString& AName) const
 
 bool TDocMiscSettings::GetValueBool(const QString& AName) const
 {
-    return TnStr::StrToBoolDef(GetValueStr(AName), false);
+    return nStr::StrToBoolDef(GetValueStr(AName), false);
 }
 
 quint32 TDocMiscSettings::GetValueColor(const QString& AName) const
 {
     const QString value = GetValueStr(AName);
-    return value.isEmpty() ? 0 : TnStr::StrToAlphaColor(value, 0);
+    return value.isEmpty() ? 0 : nStr::StrToAlphaColor(value, 0);
 }
 
 float TDocMiscSettings::GetValueFloat(const QString& AName) const
 {
-    return TnStr::StrToFloatEn(GetValueStr(AName));
+    return nStr::StrToFloatEn(GetValueStr(AName));
 }
 
 int TDocMiscSettings::GetValueInt(const QString& AName) const
@@ -265,17 +265,17 @@ int TDocMiscSettings::GetValueInt(const QString& AName) const
 
 void TDocMiscSettings::SetValueBool(const QString& AName, bool AValue)
 {
-    SetValueStr(AName, TnStr::BoolToStr(AValue, true));
+    SetValueStr(AName, nStr::BoolToStr(AValue, true));
 }
 
 void TDocMiscSettings::SetValueColor(const QString& AName, quint32 AValue)
 {
-    SetValueStr(AName, TnStr::AlphaColorToStr(AValue, 8, QStringLiteral("#")));
+    SetValueStr(AName, nStr::AlphaColorToStr(AValue, 8, QStringLiteral("#")));
 }
 
 void TDocMiscSettings::SetValueFloat(const QString& AName, float AValue)
 {
-    SetValueStr(AName, TnStr::FloatToStrEn(AValue, 10));
+    SetValueStr(AName, nStr::FloatToStrEn(AValue, 10));
 }
 
 void TDocMiscSettings::SetValueInt(const QString& AName, int AValue)

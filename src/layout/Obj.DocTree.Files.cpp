@@ -208,14 +208,14 @@ void TDocTree::AddUndoSnapshot(const QByteArray& ASnapshot)
 {
     // FUndoSizes mirrors the history (its redo steps go as the history drops them), so that the
     // oldest snapshots can be dropped by size as well as by number.
-    const int index = nUndo.UndoCount();
+    const int index = FUndo.UndoCount();
     FUndoSizes.resize(index + 1);
     if (index >= 0 && ASnapshot == FUndoCurrent) {
-        nUndo.AddSnapshot(ASnapshot);
+        FUndo.AddSnapshot(ASnapshot);
         return;
     }
     FUndoSizes.append(ASnapshot.size());
-    const int undoMax = nUndo.UndoMax();
+    const int undoMax = FUndo.UndoMax();
     int keep = int(std::min<qsizetype>(FUndoSizes.size(), undoMax));
     qint64 total = 0;
     for (int i = int(FUndoSizes.size()) - keep; i < FUndoSizes.size(); ++i)
@@ -226,15 +226,15 @@ void TDocTree::AddUndoSnapshot(const QByteArray& ASnapshot)
         --keep;
     }
     FUndoSizes = FUndoSizes.mid(FUndoSizes.size() - keep);
-    nUndo.SetUndoMax(keep);
-    nUndo.AddSnapshot(ASnapshot);
-    nUndo.SetUndoMax(undoMax);
+    FUndo.SetUndoMax(keep);
+    FUndo.AddSnapshot(ASnapshot);
+    FUndo.SetUndoMax(undoMax);
     FUndoCurrent = ASnapshot;
 }
 
 void TDocTree::ResetUndo()
 {
-    nUndo.Clear();
+    FUndo.Clear();
     FUndoSizes.clear();
     FUndoCurrent.clear();
     AddUndoSnapshot();
@@ -242,14 +242,14 @@ void TDocTree::ResetUndo()
 
 void TDocTree::Undo()
 {
-    if (FUndoIsActive || !nUndo.CanUndo()) return;
-    StepUndo(nUndo.Undo());
+    if (FUndoIsActive || !FUndo.CanUndo()) return;
+    StepUndo(FUndo.Undo());
 }
 
 void TDocTree::Redo()
 {
-    if (FUndoIsActive || !nUndo.CanRedo()) return;
-    StepUndo(nUndo.Redo());
+    if (FUndoIsActive || !FUndo.CanRedo()) return;
+    StepUndo(FUndo.Redo());
 }
 
 void TDocTree::StepUndo(const std::optional<QByteArray>& ASnapshot)

@@ -230,7 +230,7 @@ void TDocTree::InitNewItem(PItem APItem)
         const TDocItem* page = DocItems(Page());
         size = page != nullptr ? QSizeF(double(page->SizeX), double(page->SizeY)) : QSizeF();
     }
-    item->InitNewItem(MakeUniqueCaption(TnRttiTools::EnumToStr(item->Kind)), size);
+    item->InitNewItem(MakeUniqueCaption(nRttiTools::EnumToStr(item->Kind)), size);
 }
 
 PItem TDocTree::InsertItem(TDocItemKind AItemKind, bool ASelectItem)
@@ -250,7 +250,7 @@ PItem TDocTree::InsertChildFirst(TDocItemKind AItemKind, PItem APItemParent)
 {
     const PItem node = FDITree.InsertFirstChild(FDITree.Contains(APItemParent) ? APItemParent : nullptr);
     node->Item->Kind = AItemKind;
-    node->Item->Caption = TnRttiTools::EnumToStr(AItemKind);
+    node->Item->Caption = nRttiTools::EnumToStr(AItemKind);
     ClientsInsertItem(node);
     SetFocusedItem(node);
     return node;
@@ -488,7 +488,7 @@ QString TDocTree::DumpToString() const
     QString result;
     for (PItem node = FDITree.First(); node != nullptr; node = TDocNodeTree::Next(node)) {
         const TDocItem* item = node->Item.get();
-        result += QString(FDITree.Level(node) * 2, QLatin1Char(' ')) + TnRttiTools::EnumToStr(item->Kind) +
+        result += QString(FDITree.Level(node) * 2, QLatin1Char(' ')) + nRttiTools::EnumToStr(item->Kind) +
                   QLatin1Char(' ') + (item->IsSelected() ? QStringLiteral("True") : QStringLiteral("False")) +
                   QLatin1Char(' ') + item->Caption + QStringLiteral("\r\n");
     }

@@ -253,8 +253,8 @@ public:
     void ResetUndo();
     void Undo();
     void Redo();
-    bool CanUndo() const { return nUndo.CanUndo(); }
-    bool CanRedo() const { return nUndo.CanRedo(); }
+    bool CanUndo() const { return FUndo.CanUndo(); }
+    bool CanRedo() const { return FUndo.CanRedo(); }
     qint64 UndoMaxBytes() const { return FUndoMaxBytes; }
     void SetUndoMaxBytes(qint64 AValue) { FUndoMaxBytes = AValue; }
 
@@ -269,9 +269,9 @@ private:
     TnStringList FPlaceHolderList;
     bool FIncludeBitmapsInFile = true;
     QSizeF FDefaultPageSize{8, 10};
-    TnUndoMemStream nUndo;
+    TnUndoMemStream FUndo;
     bool FUndoIsActive = false;
-    // The byte size of each snapshot nUndo holds, oldest first, and the current snapshot.
+    // The byte size of each snapshot FUndo holds, oldest first, and the current snapshot.
     QList<qint64> FUndoSizes;
     QByteArray FUndoCurrent;
     qint64 FUndoMaxBytes = qint64(256) * 1024 * 1024;

@@ -22,7 +22,7 @@ constexpr int MarkerSize = 10;
 // The folder that file names are relative to, with a trailing delimiter; empty without a file.
 QString FolderOf(const QString& AFileName)
 {
-    return AFileName.isEmpty() ? QString() : TnPath::ExtractFilePath(AFileName, true);
+    return AFileName.isEmpty() ? QString() : nPath::ExtractFilePath(AFileName, true);
 }
 
 // Placeholder values that name pictures and so travel with the layout file.
@@ -90,7 +90,7 @@ void TDocTreeWriter::WriteLines(TStringList& ASL, const QString& AFileName, bool
 
     TnStringList placeholders;
     placeholders.Assign(FDoc.PlaceHolderList());
-    ConvertPicturePlaceHolders(placeholders, folder, &TnPath::AbsToRelPathWithFilename);
+    ConvertPicturePlaceHolders(placeholders, folder, &nPath::AbsToRelPathWithFilename);
     // Values come from participant data and may hold line breaks, which would split the line.
     QString placeholderText = placeholders.CommaText();
     placeholderText.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -103,17 +103,17 @@ void TDocTreeWriter::WriteStream(QIODevice& AStream, const QString& AFileName)
     TStringList sl;
     WriteLines(sl, AFileName, false);
     // The block ends at its first zero byte; a NUL inside would cut the document there.
-    TnSysTools::WriteUTF8StringToStreamZeroTerminated(AStream, sl.Text().remove(QChar(0)));
+    nSysTools::WriteUTF8StringToStreamZeroTerminated(AStream, sl.Text().remove(QChar(0)));
     if (!FDoc.IncludeBitmapsInFile()) return;
     // Filled, so that equal documents give equal bytes and equal undo snapshots collapse.
     QImage marker(MarkerSize, MarkerSize, QImage::Format_ARGB32_Premultiplied);
     marker.fill(Qt::transparent);
-    TnSysTools::WriteBitmapToStream(&AStream, &marker);
+    nSysTools::WriteBitmapToStream(&AStream, &marker);
     for (PItem node = FDoc.DITree().First(); node != nullptr; node = TDocNodeTree::Next(node)) {
         QByteArray bytes = node->Item->ImageStream;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
-        TnSysTools::WriteStreamToStream(buffer, AStream);
+        nSysTools::WriteStreamToStream(buffer, AStream);
     }
 }
 
@@ -179,7 +179,7 @@ void TDocTreeReader::ReadPlaceHolderLine(const QString& AValue, const QString& A
 {
     TnStringList list;
     list.SetCommaText(AValue);
-    ConvertPicturePlaceHolders(list, AFolder, &TnPath::RelToAbsPathWithFilename);
+    ConvertPicturePlaceHolders(list, AFolder, &nPath::RelToAbsPathWithFilename);
     TnStringList& own = FDoc.PlaceHolderList();
     if (!AAddMode) {
         own.Assign(list);
@@ -225,7 +225,7 @@ std::vector<std::unique_ptr<TDocItem>> TDocTreeReader::ParseItemsToAdd(const TSt
     const TDocItem* page = FDoc.DocItems(FDoc.Page());
     const QSizeF pageSize = page != nullptr ? QSizeF(double(page->SizeX), double(page->SizeY)) : QSizeF();
     // The document does not change while the lines are parsed, so every new item gets the same caption.
-    const QString caption = FDoc.MakeUniqueCaption(TnRttiTools::EnumToStr(TDocItemKind::Undefined));
+    const QString caption = FDoc.MakeUniqueCaption(nRttiTools::EnumToStr(TDocItemKind::Undefined));
     std::vector<std::unique_ptr<TDocItem>> items;
     for (int i = 0; i < ALines.Count(); ++i) {
         auto item = std::make_unique<TDocItem>();
@@ -234,7 +234,7 @@ std::vector<std::unique_ptr<TDocItem>> TDocTreeReader::ParseItemsToAdd(const TSt
         // A document has one page; a pasted page line is no item to add.
         if (item->Kind == TDocItemKind::Page) continue;
         item->SetIsSelected(true);
-        item->Hash = TnStr::HashShort32NewGuid();
+        item->Hash = nStr::HashShort32NewGuid();
         items.push_back(std::move(item));
     }
     return items;
@@ -284,11 +284,11 @@ bool TDocTreeReader::ReadStream(QIODevice& AStream, const QString& AFileName, QS
     QList<PItem> itemsRead;
     SeekToStart(AStream);
     TStringList lines;
-    lines.SetText(TnSysTools::ReadStringFromStreamZeroTerminated(AStream));
+    lines.SetText(nSysTools::ReadStringFromStreamZeroTerminated(AStream));
     bool read = ReadLines(lines, AFileName, false, false, TDocTree::VersionV1, &itemsRead);
     if (!read) {
         SeekToStart(AStream);
-        lines.SetText(TnSysTools::ReadUTF8StringFromStreamZeroTerminated(AStream));
+        lines.SetText(nSysTools::ReadUTF8StringFromStreamZeroTerminated(AStream));
         ReadLines(lines, AFileName, true, false, TDocTree::VersionV2, &itemsRead, &read, AReason);
     }
     ReadImageBlock(AStream, itemsRead);

@@ -34,20 +34,20 @@ void ConvertLines(TStringList& ASL, const QString& ABasePath, bool ASkipPlacehol
 
 void TDocUtils::AbsToRelPaths(TStringList& ASL, const QString& ABasePath, bool ASkipPlaceholders)
 {
-    ConvertLines(ASL, ABasePath, ASkipPlaceholders, &TnPath::AbsToRelPathWithFilename);
+    ConvertLines(ASL, ABasePath, ASkipPlaceholders, &nPath::AbsToRelPathWithFilename);
 }
 
 void TDocUtils::RelToAbsPaths(TStringList& ASL, const QString& ABasePath, bool ASkipPlaceholders)
 {
-    ConvertLines(ASL, ABasePath, ASkipPlaceholders, &TnPath::RelToAbsPathWithFilename);
+    ConvertLines(ASL, ABasePath, ASkipPlaceholders, &nPath::RelToAbsPathWithFilename);
 }
 
 QString TDocUtils::AbsToRelPaths(const QString& ACommaText, const QString& ABasePath, bool ASkipPlaceholders)
 {
-    return ConvertLine(ACommaText, ABasePath, ASkipPlaceholders, &TnPath::AbsToRelPathWithFilename);
+    return ConvertLine(ACommaText, ABasePath, ASkipPlaceholders, &nPath::AbsToRelPathWithFilename);
 }
 
 QString TDocUtils::RelToAbsPaths(const QString& ACommaText, const QString& ABasePath, bool ASkipPlaceholders)
 {
-    return ConvertLine(ACommaText, ABasePath, ASkipPlaceholders, &TnPath::RelToAbsPathWithFilename);
+    return ConvertLine(ACommaText, ABasePath, ASkipPlaceholders, &nPath::RelToAbsPathWithFilename);
 }

@@ -43,7 +43,7 @@ QString AlphaColorToString(quint32 AColor)
     if (AColor == 0) return QStringLiteral("Null");
     const auto it = ColorNameTable().NameOfValue.constFind(AColor);
     if (it != ColorNameTable().NameOfValue.constEnd()) return *it;
-    return TnStr::AlphaColorToStr(AColor, 8, QStringLiteral("#"));
+    return nStr::AlphaColorToStr(AColor, 8, QStringLiteral("#"));
 }
 
 quint32 StringToAlphaColor(const QString& AText)
@@ -51,5 +51,5 @@ quint32 StringToAlphaColor(const QString& AText)
     if (AText.isEmpty() || AText.compare(QLatin1String("Null"), Qt::CaseInsensitive) == 0) return 0;
     const auto it = ColorNameTable().ValueOfName.constFind(AText.toLower());
     if (it != ColorNameTable().ValueOfName.constEnd()) return *it;
-    return TnStr::StrToAlphaColor(AText, 0);
+    return nStr::StrToAlphaColor(AText, 0);
 }

@@ -76,7 +76,7 @@ void TnCustomImage::PaintPicture(QPainter& ACanvas, const QRectF& R, float AOpac
     }
     // A crop to nothing would mean the whole picture to the painting function; nothing is opaque.
     if (source.isEmpty()) return;
-    TnBmpFmx::DrawBitmapEx(*picture, &ACanvas, source, R, false, FBmpPaintMode, FBmpAlignH, FBmpAlignV,
+    nBmpFmx::DrawBitmapEx(*picture, &ACanvas, source, R, false, FBmpPaintMode, FBmpAlignH, FBmpAlignV,
                            FBmpScale, FBmpDeltaX, FBmpDeltaY, float(ACanvas.opacity() * double(AOpacity)),
                            FHighSpeed);
 }
@@ -101,5 +101,5 @@ void TnCustomImage::PaintMissing(QPainter& ACanvas, const QRectF& R) const
     font.setBold(true);
     font.setPixelSize(222);
     ACanvas.setFont(font);
-    TnBmpFmx::DrawText(&ACanvas, R, FTagString, false, 0.9f, TTextAlign::Center, TTextAlign::Center);
+    nBmpFmx::DrawText(&ACanvas, R, FTagString, false, 0.9f, TTextAlign::Center, TTextAlign::Center);
 }

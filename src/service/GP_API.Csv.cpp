@@ -113,13 +113,13 @@ bool TGPApi::GetCsv(bool AForce)
                 if (!AForce) Progress(10.0 * attempt);
                 Pause(FTiming.CsvAttemptPause);
                 if (FGetCSVAsync) {
-                    frequestCompleted = false;
-                    frequestCompletedWithError = false;
+                    FRequestCompleted = false;
+                    FRequestCompletedWithError = false;
                     QElapsedTimer watch;
                     watch.start();
                     GetCsv_EXEC_ASYNC(attempt);
                     int polls = 0;
-                    while (watch.elapsed() < FTiming.CsvWaitLimit && !frequestCompleted &&
+                    while (watch.elapsed() < FTiming.CsvWaitLimit && !FRequestCompleted &&
                            FStopSignals == stops) {
                         ++polls;
                         Progress(10.0 * attempt + polls / 10.0);
@@ -128,9 +128,9 @@ bool TGPApi::GetCsv(bool AForce)
                         Pause(FTiming.CsvPoll);
                     }
                     // An abandoned request must not complete a later attempt.
-                    if (!frequestCompleted) FTransport.CancelTasks(false);
-                    result = frequestCompleted && !frequestCompletedWithError;
-                    if (frequestCompleted && frequestCompletedWithError && FStopSignals == stops)
+                    if (!FRequestCompleted) FTransport.CancelTasks(false);
+                    result = FRequestCompleted && !FRequestCompletedWithError;
+                    if (FRequestCompleted && FRequestCompletedWithError && FStopSignals == stops)
                         Pause(FTiming.CsvErrorPause * attempt);
                 } else {
                     result = GetCsv_EXEC();
@@ -140,8 +140,8 @@ bool TGPApi::GetCsv(bool AForce)
                 AddLogCurrentException(1, QStringLiteral("GCSV"));
                 continue;
             }
-            if (fStop) {
-                fStop = false;
+            if (FStop) {
+                FStop = false;
                 if (!AForce) {
                     FOperationInProgress = false;
                     Progress(100);
@@ -188,7 +188,7 @@ void TGPApi::GetCsv_EXEC_ASYNC(int AAttempt)
         const TGPRequest request = CsvRequest();
         FTransport.CancelTasks(false);
         auto task = std::make_shared<TGPTask>();
-        fTaskInitialize = task;
+        FTaskInitialize = task;
 
         // The task reaches the client only through work handed to the user-interface thread;
         // the client's destructor waits until the task has let go.
@@ -220,7 +220,7 @@ void TGPApi::GetCsv_EXEC_ASYNC(int AAttempt)
 void TGPApi::GetCsv_EXEC_ASYNC_Finished(const TGPTask* ATask, const std::optional<TGPResponse>& AResponse)
 {
     // A late completion of an abandoned attempt is not the completion of the current one.
-    if (fTaskInitialize.get() != ATask || ATask->Cancelled) return;
+    if (FTaskInitialize.get() != ATask || ATask->Cancelled) return;
     AddLog(QStringLiteral("CSV Async finished."), false, 1, QStringLiteral("CAF"));
     bool withError = true;
     if (AResponse && AResponse->Status == 200) {
@@ -232,8 +232,8 @@ void TGPApi::GetCsv_EXEC_ASYNC_Finished(const TGPTask* ATask, const std::optiona
             AddLogCurrentException(1, QStringLiteral("CAF"));
         }
     }
-    frequestCompletedWithError = withError;
-    frequestCompleted = true;
+    FRequestCompletedWithError = withError;
+    FRequestCompleted = true;
 }
 
 void TGPApi::LoadCsvReply(const QByteArray& AContent)

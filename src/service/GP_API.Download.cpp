@@ -415,7 +415,7 @@ bool TGPApi::TASK_GetPhotos(const QString& APath, int ACompleteDownloadLoopTries
         QString path = APath;
         if (PrepareDownload(path, ACompleteDownloadLoopTries)) {
             AddLog(QStringLiteral("Downloading ..."), true, 9);
-            fStop = false;
+            FStop = false;
             const int n = FCsv.Count();
             QElapsedTimer watch;
             watch.start();
@@ -465,7 +465,7 @@ bool TGPApi::TASK_GetPhotos(const QString& APath, int ACompleteDownloadLoopTries
                                ExceptionLine(std::make_exception_ptr(
                                    EGPTaskCancelled(QStringLiteral("Operation cancelled")))),
                            false, 1);
-                    fStop = false;
+                    FStop = false;
                 } else {
                     for (int turn = 1; turn <= FTiming.DownloadGraceTurns && FNumPhotosDownLoaded < n;
                          ++turn) {
@@ -490,7 +490,7 @@ bool TGPApi::TASK_GetPhotos(const QString& APath, int ACompleteDownloadLoopTries
                 }
             }
 
-            fStop = false;
+            FStop = false;
             // A stopped download is incomplete even when every photo happened to be done.
             result = !stopped;
             int crcErrors = 0;
@@ -511,7 +511,7 @@ bool TGPApi::TASK_GetPhotos(const QString& APath, int ACompleteDownloadLoopTries
         }
     } catch (...) {
         AddLogCurrentException(1, QStringLiteral("TGP2"));
-        fStop = false;
+        FStop = false;
         result = false;
     }
     // Only a progress handler that raises leaves tasks behind: none of them starts any more.
@@ -528,7 +528,7 @@ bool TGPApi::GetPhotos(const QString& APath)
 {
     if (FOperationInProgress) return false;
     FOperationInProgress = true;
-    fStop = false;
+    FStop = false;
     FNumPhotosDownLoaded = 0;
     FNumPhotosSkipped = 0;
     bool result = false;
@@ -539,8 +539,8 @@ bool TGPApi::GetPhotos(const QString& APath)
             QElapsedTimer watch;
             watch.start();
             for (int k = 0; k < n; ++k) {
-                if (fStop) {
-                    fStop = false;
+                if (FStop) {
+                    FStop = false;
                     break;
                 }
                 try {

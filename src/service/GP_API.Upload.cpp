@@ -182,7 +182,7 @@ bool TGPApi::UploadWithTasks(TUploadForm AForm, const QStringList& AFilenames, c
         FNumPhotosSkipped = 0;
         FUploadResults.clear();
         FOperationInProgress = true;
-        fStop = false;
+        FStop = false;
         const int count = AForm == TUploadForm::List ? int(FUploadList.size()) : int(AFilenames.size());
         if (AForm == TUploadForm::Files && FCurrentGalleryId <= 0) {
             AddLog(QStringLiteral("Error: No Album for Upload selected."), true, 9);
@@ -292,7 +292,7 @@ bool TGPApi::RunUploadTasks(const std::vector<TUploadEntry>& AEntries, int AItem
         if (!complete) {
             AddLogException(EGPTaskCancelled(QStringLiteral("Operation cancelled")), 1,
                             QStringLiteral("TUP%1B").arg(form));
-            if (fStop) Pause(FTiming.UploadStopPause);
+            if (FStop) Pause(FTiming.UploadStopPause);
             AddLog(QStringLiteral("Stopped, ") + counts(), true, 9);
         } else {
             // Every task counts its file as uploaded or failed before it ends; the grace wait
@@ -307,7 +307,7 @@ bool TGPApi::RunUploadTasks(const std::vector<TUploadEntry>& AEntries, int AItem
             AddLog(counts(), true, 9);
             Progress(percent());
         }
-        fStop = false;
+        FStop = false;
     } catch (...) {
         // Only a progress handler that raises gets here: no further task starts.
         for (const auto& task : tasks)
@@ -369,7 +369,7 @@ bool TGPApi::UploadPhotos(const QStringList& AFilenames, const QString& APhototy
     }
     FOperationInProgress = true;
     // A stop left over from an earlier operation must not end this one before it starts.
-    fStop = false;
+    FStop = false;
     bool result = false;
     try {
         if (FCurrentGalleryId <= 0) {
@@ -404,7 +404,7 @@ bool TGPApi::UploadPhotos(const QStringList& AFilenames, const QString& APhototy
                         true, 9);
                 }
                 Progress((k * 100.0 + 100.0) / count);
-                stopped = fStop;
+                stopped = FStop;
             }
             const QString counts = QStringLiteral("%1 / %2 Photos uploaded (%3 skipped)")
                                        .arg(FNumPhotosUpLoaded + FNumPhotosSkipped)
@@ -412,7 +412,7 @@ bool TGPApi::UploadPhotos(const QStringList& AFilenames, const QString& APhototy
                                        .arg(int(FNumPhotosSkipped)) +
                                    QStringLiteral(" (") + ElapsedText(watch.elapsed()) + QStringLiteral(").");
             if (stopped) {
-                fStop = false;
+                FStop = false;
                 AddLog(QStringLiteral("Stopped, ") + counts, true, 9);
             } else {
                 AddLog(QStringLiteral("Finished, ") + counts, true, 9);

@@ -201,7 +201,7 @@ QString TGPApi::ShiftString(const QString& AText, bool ADirection)
 
 void TGPApi::Stop()
 {
-    fStop = true;
+    FStop = true;
     ++FStopSignals;
     AddLog(QStringLiteral("Stop signalled."), true, 9);
 }
@@ -387,7 +387,7 @@ bool TGPApi::WaitForTransferTasks(const std::vector<std::shared_ptr<TGPTask>>& A
                                   const std::function<void()>& AOnTurn)
 {
     return FTransport.WaitForTransferTasks(
-        ATasks, FTiming.TaskPoll, [this] { return fStop; },
+        ATasks, FTiming.TaskPoll, [this] { return FStop; },
         [this](size_t AIndex) { AddLog(QStringLiteral("CANCEL %1.").arg(AIndex), false, 1); }, AOnTurn);
 }
 

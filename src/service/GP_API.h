@@ -428,8 +428,8 @@ private:
     QStringList FLogAll, FLog;
 
     bool FOperationInProgress = false;
-    bool fStop = false;
-    quint64 FStopSignals = 0; // every Stop counts, also one that finds fStop already set
+    bool FStop = false;
+    quint64 FStopSignals = 0; // every Stop counts, also one that finds FStop already set
 
     TGPTiming FTiming;
     TGPReplyLimits FReplyLimits;
@@ -439,9 +439,9 @@ private:
     TGPTransport FTransport;
 
     // The background CSV request of the current attempt.
-    std::shared_ptr<TGPTask> fTaskInitialize;
-    bool frequestCompleted = false;
-    bool frequestCompletedWithError = false;
+    std::shared_ptr<TGPTask> FTaskInitialize;
+    bool FRequestCompleted = false;
+    bool FRequestCompletedWithError = false;
 
     // The CRC result of each CSV row in the last download; written on the user-interface thread.
     std::vector<bool> FCrcs;

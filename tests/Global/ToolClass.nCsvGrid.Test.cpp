@@ -66,12 +66,12 @@ TEST(nCsvGrid, DetectDelimiter)
         // One line only: the third pass.
         {"a,b", "", QLatin1Char(',')},
         {"2024-01-31", "", QLatin1Char('-')},
-        {"abc", "def", TnCsvGrid::NoDelimiter},
-        {"", "", TnCsvGrid::NoDelimiter},
+        {"abc", "def", nCsvGrid::NoDelimiter},
+        {"", "", nCsvGrid::NoDelimiter},
     };
     for (const Case& c : cases)
         EXPECT_EQ(
-            TnCsvGrid::DetectDelimiter(QString::fromUtf8(c.Line1), QString::fromUtf8(c.Line2)).unicode(),
+            nCsvGrid::DetectDelimiter(QString::fromUtf8(c.Line1), QString::fromUtf8(c.Line2)).unicode(),
             c.Expected.unicode())
             << c.Line1 << " / " << c.Line2;
 }
@@ -107,35 +107,35 @@ TEST(nCsvGrid, SplitLineReadsQuotesAndLineBreaks)
         {QStringLiteral("\""), {QString()}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(show(TnCsvGrid::SplitLine(c.Line, QLatin1Char(','))), show(c.Expected)) << show({c.Line});
+        EXPECT_EQ(show(nCsvGrid::SplitLine(c.Line, QLatin1Char(','))), show(c.Expected)) << show({c.Line});
 
     // Without a delimiter the line is one field, its quotes read all the same.
-    EXPECT_EQ(TnCsvGrid::SplitLine(QStringLiteral("a,b;c"), TnCsvGrid::NoDelimiter),
+    EXPECT_EQ(nCsvGrid::SplitLine(QStringLiteral("a,b;c"), nCsvGrid::NoDelimiter),
               QStringList{QStringLiteral("a,b;c")});
-    EXPECT_EQ(TnCsvGrid::SplitLine(QStringLiteral("\"say \"\"x\"\"\""), TnCsvGrid::NoDelimiter),
+    EXPECT_EQ(nCsvGrid::SplitLine(QStringLiteral("\"say \"\"x\"\"\""), nCsvGrid::NoDelimiter),
               QStringList{QStringLiteral("say \"x\"")});
 }
 
 TEST(nCsvGrid, LoadDetectsOrTakesTheGivenDelimiter)
 {
     const QStringList semicolons{QStringLiteral("a;b;c"), QStringLiteral("1;2;3")};
-    EXPECT_EQ(TnCsvGrid::LoadFromLines(semicolons),
+    EXPECT_EQ(nCsvGrid::LoadFromLines(semicolons),
               (TCsvGridTable{{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
                              {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}}));
     const QStringList mixed{QStringLiteral("a,b"), QStringLiteral("1;2;3")};
-    EXPECT_EQ(TnCsvGrid::LoadFromLines(mixed),
+    EXPECT_EQ(nCsvGrid::LoadFromLines(mixed),
               (TCsvGridTable{{QStringLiteral("a,b")},
                              {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}}));
     // No candidate character at all: one field per line.
-    EXPECT_EQ(TnCsvGrid::LoadFromLines({QStringLiteral("Name"), QStringLiteral("Smith")}),
+    EXPECT_EQ(nCsvGrid::LoadFromLines({QStringLiteral("Name"), QStringLiteral("Smith")}),
               (TCsvGridTable{{QStringLiteral("Name")}, {QStringLiteral("Smith")}}));
 
     // A one-column table with a ";" in a name: detection would split the name, "," does not.
     const QStringList oneColumn{QStringLiteral("Name"), QStringLiteral("Smith; Anna")};
-    EXPECT_EQ(TnCsvGrid::LoadFromLines(oneColumn).at(1).size(), 2);
-    EXPECT_EQ(TnCsvGrid::LoadFromLines(oneColumn, QLatin1Char(',')),
+    EXPECT_EQ(nCsvGrid::LoadFromLines(oneColumn).at(1).size(), 2);
+    EXPECT_EQ(nCsvGrid::LoadFromLines(oneColumn, QLatin1Char(',')),
               (TCsvGridTable{{QStringLiteral("Name")}, {QStringLiteral("Smith; Anna")}}));
-    EXPECT_TRUE(TnCsvGrid::LoadFromLines({}).isEmpty());
+    EXPECT_TRUE(nCsvGrid::LoadFromLines({}).isEmpty());
 }
 
 TEST(nCsvGrid, CellToFieldQuotesAndKeepsLineBreaksInTheLine)
@@ -161,34 +161,34 @@ TEST(nCsvGrid, CellToFieldQuotesAndKeepsLineBreaksInTheLine)
         {QStringLiteral("\r\n\r\n"), QStringLiteral("\"") + kVT + kVT + QStringLiteral("\"")},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(show({TnCsvGrid::CellToField(c.Cell, plain)}), show({c.Expected})) << show({c.Cell});
+        EXPECT_EQ(show({nCsvGrid::CellToField(c.Cell, plain)}), show({c.Expected})) << show({c.Cell});
 
     TCsvGridSaveOptions always;
     always.AlwaysQuote = true;
-    EXPECT_EQ(TnCsvGrid::CellToField(QStringLiteral("a"), always), QStringLiteral("\"a\""));
-    EXPECT_EQ(TnCsvGrid::CellToField(QStringLiteral("a\"b"), always), QStringLiteral("\"a\"\"b\""));
+    EXPECT_EQ(nCsvGrid::CellToField(QStringLiteral("a"), always), QStringLiteral("\"a\""));
+    EXPECT_EQ(nCsvGrid::CellToField(QStringLiteral("a\"b"), always), QStringLiteral("\"a\"\"b\""));
     TCsvGridSaveOptions quoteEmpty;
     quoteEmpty.QuoteEmptyCells = true;
-    EXPECT_EQ(TnCsvGrid::CellToField(QString(), quoteEmpty), QStringLiteral("\"\""));
-    EXPECT_EQ(TnCsvGrid::CellToField(QStringLiteral("a"), quoteEmpty), QStringLiteral("a"));
+    EXPECT_EQ(nCsvGrid::CellToField(QString(), quoteEmpty), QStringLiteral("\"\""));
+    EXPECT_EQ(nCsvGrid::CellToField(QStringLiteral("a"), quoteEmpty), QStringLiteral("a"));
     TCsvGridSaveOptions tabs;
     tabs.Delimiter = kTab;
-    EXPECT_EQ(TnCsvGrid::CellToField(QStringLiteral("x,y"), tabs), QStringLiteral("x,y"));
-    EXPECT_EQ(TnCsvGrid::CellToField(QStringLiteral("x\ty"), tabs), QStringLiteral("\"x\ty\""));
+    EXPECT_EQ(nCsvGrid::CellToField(QStringLiteral("x,y"), tabs), QStringLiteral("x,y"));
+    EXPECT_EQ(nCsvGrid::CellToField(QStringLiteral("x\ty"), tabs), QStringLiteral("\"x\ty\""));
 }
 
 TEST(nCsvGrid, SaveWritesEveryRowAsWideAsTheWidest)
 {
     const TCsvGridTable table{
         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, {QStringLiteral("1")}, {}};
-    EXPECT_EQ(TnCsvGrid::SaveToLines(table),
+    EXPECT_EQ(nCsvGrid::SaveToLines(table),
               (QStringList{QStringLiteral("a,b,c"), QStringLiteral("1,,"), QStringLiteral(",,")}));
     TCsvGridSaveOptions semicolon;
     semicolon.Delimiter = QLatin1Char(';');
-    EXPECT_EQ(TnCsvGrid::SaveToLines({{QStringLiteral("x;y"), QStringLiteral("z,w")}}, semicolon),
+    EXPECT_EQ(nCsvGrid::SaveToLines({{QStringLiteral("x;y"), QStringLiteral("z,w")}}, semicolon),
               QStringList{QStringLiteral("\"x;y\";z,w")});
-    EXPECT_TRUE(TnCsvGrid::SaveToLines({}).isEmpty());
-    EXPECT_EQ(TnCsvGrid::Width(table), 3);
+    EXPECT_TRUE(nCsvGrid::SaveToLines({}).isEmpty());
+    EXPECT_EQ(nCsvGrid::Width(table), 3);
 }
 
 TEST(nCsvGrid, RoundTripKeepsEveryCellAndNoLineSplitsARow)
@@ -202,7 +202,7 @@ TEST(nCsvGrid, RoundTripKeepsEveryCellAndNoLineSplitsARow)
         {QStringLiteral(" spaced "), QString(), QStringLiteral("cr\ronly, comma"), QStringLiteral("\"")},
         {QStringLiteral("unfinished \""), QStringLiteral("\"\""), QStringLiteral(";|#"), QStringLiteral(",")},
     };
-    const QStringList saved = TnCsvGrid::SaveToLines(table);
+    const QStringList saved = nCsvGrid::SaveToLines(table);
     for (const QString& line : saved) {
         EXPECT_FALSE(line.contains(QLatin1Char('\r')) || line.contains(QLatin1Char('\n'))) << show({line});
     }
@@ -216,12 +216,12 @@ TEST(nCsvGrid, RoundTripKeepsEveryCellAndNoLineSplitsARow)
             cell.replace(QLatin1String("\r\n"), QLatin1String("\n"))
                 .replace(QLatin1Char('\r'), QLatin1Char('\n'))
                 .replace(QLatin1String("\n"), QLatin1String("\r\n"));
-    const TCsvGridTable loaded = TnCsvGrid::LoadFromLines(fileLines, QLatin1Char(','));
+    const TCsvGridTable loaded = nCsvGrid::LoadFromLines(fileLines, QLatin1Char(','));
     ASSERT_EQ(loaded.size(), expected.size());
     for (int r = 0; r < loaded.size(); ++r)
         EXPECT_EQ(show(loaded[r]), show(expected[r])) << "row " << r;
     // Saving what was loaded gives the same lines.
-    EXPECT_EQ(TnCsvGrid::SaveToLines(loaded), saved);
+    EXPECT_EQ(nCsvGrid::SaveToLines(loaded), saved);
 }
 
 TEST(nCsvGrid, ServiceExportRoundTripsToEqualCells)
@@ -237,12 +237,12 @@ TEST(nCsvGrid, ServiceExportRoundTripsToEqualCells)
         QStringLiteral(
             "\"IMG_0003.jpg\",\"900003\",\"group\",\"1\",\"Class 1b\",\"\",\"M\xc3\xbcller\",\"\","),
     };
-    const TCsvGridTable loaded = TnCsvGrid::LoadFromLines(original, QLatin1Char(','));
+    const TCsvGridTable loaded = nCsvGrid::LoadFromLines(original, QLatin1Char(','));
     ASSERT_EQ(loaded.size(), 4);
-    EXPECT_EQ(TnCsvGrid::Width(loaded), 9);
+    EXPECT_EQ(nCsvGrid::Width(loaded), 9);
     EXPECT_EQ(loaded[1][6], QStringLiteral("O\"Neil"));
     EXPECT_EQ(loaded[2][5], QStringLiteral("Ben, Jr."));
-    const QStringList saved = TnCsvGrid::SaveToLines(loaded);
+    const QStringList saved = nCsvGrid::SaveToLines(loaded);
 
     // The participant table reads the same cells from both texts.
     TStringList before, after;
@@ -274,7 +274,7 @@ TEST(nCsvGrid, ParticipantTableRoundTripsThroughTheEditorForm)
     csv.SaveToStringList(lines);
     TStringList edited;
     edited.AddStrings(
-        TnCsvGrid::SaveToLines(TnCsvGrid::LoadFromLines(lines.ToStringList(), QLatin1Char(','))));
+        nCsvGrid::SaveToLines(nCsvGrid::LoadFromLines(lines.ToStringList(), QLatin1Char(','))));
     TCsvList back;
     back.LoadFromStringList(edited);
     ASSERT_EQ(back.Count(), 2);

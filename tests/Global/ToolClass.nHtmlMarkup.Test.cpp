@@ -25,7 +25,7 @@ std::vector<TRun> Runs(const QString& AMarkup, QString* APlain = nullptr)
 {
     QTextDocument document;
     document.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 10));
-    document.setHtml(TnHtmlMarkup::ToRichText(AMarkup));
+    document.setHtml(nHtmlMarkup::ToRichText(AMarkup));
     // Raw text keeps line breaks (U+2028) and no-break spaces apart from the rest.
     if (APlain) *APlain = document.toRawText();
     std::vector<TRun> runs;
@@ -150,7 +150,7 @@ TEST(nHtmlMarkup, EscapedDataShowsAsItIsWithoutTakingEffect)
 {
     const QString name = QStringLiteral("<B>x</B> & \"Co\" <BR><FONT size=\"20\">");
     QString plain;
-    const auto runs = Runs(QStringLiteral("<FONT color=\"#FFFFFF\">") + TnHtmlMarkup::Escape(name) +
+    const auto runs = Runs(QStringLiteral("<FONT color=\"#FFFFFF\">") + nHtmlMarkup::Escape(name) +
                                QStringLiteral("</FONT>"),
                            &plain);
     EXPECT_EQ(plain, name);

@@ -8,20 +8,20 @@ namespace {
 
 QString folder()
 {
-    return QStringLiteral("W") + TnPath::PathDelim() + QStringLiteral("J") + TnPath::PathDelim() +
+    return QStringLiteral("W") + nPath::PathDelim() + QStringLiteral("J") + nPath::PathDelim() +
            QStringLiteral("Import");
 }
 
 QString inFolder(const QString& AName)
 {
-    return folder() + TnPath::PathDelim() + AName;
+    return folder() + nPath::PathDelim() + AName;
 }
 
 } // namespace
 
 TEST(nImportName, NameIsBaseUnderscoreHashOfIdAndExtension)
 {
-    const QString hash = TnStr::HashShort32(QStringLiteral("12345"));
+    const QString hash = nStr::HashShort32(QStringLiteral("12345"));
     ASSERT_FALSE(hash.isEmpty());
     struct TCase
     {
@@ -59,7 +59,7 @@ TEST(nImportName, FolderPartsOfTheServiceNameNeverLeaveTheImportFolder)
             << photo;
     // Dots alone never form a parent step: the hash is always appended to the base.
     const QString dots = nImportName::MakeImportFilename(folder(), "..", "7");
-    EXPECT_EQ(TnPath::ExtractFilePath(dots, false), folder());
-    EXPECT_EQ(TnPath::ExtractFileName(dots),
-              QStringLiteral("._") + TnStr::HashShort32("7") + QStringLiteral("."));
+    EXPECT_EQ(nPath::ExtractFilePath(dots, false), folder());
+    EXPECT_EQ(nPath::ExtractFileName(dots),
+              QStringLiteral("._") + nStr::HashShort32("7") + QStringLiteral("."));
 }

@@ -32,7 +32,7 @@ TPaintRects Calc(const QImage& ABitmap, const QImage& ACanvas, const QRectF& ASr
     QImage canvas = ACanvas;
     QPainter painter(&canvas);
     TPaintRects r;
-    TnBmpFmx::CalcPaintRects(r.Src, r.Dst, r.Rotate, ABitmap, &painter, ASrc, ADst, AAuto, AMode, AH, AV,
+    nBmpFmx::CalcPaintRects(r.Src, r.Dst, r.Rotate, ABitmap, &painter, ASrc, ADst, AAuto, AMode, AH, AV,
                              AScale, ADx, ADy, 1, false);
     return r;
 }
@@ -135,7 +135,7 @@ TEST(nBmpFmx, DrawBitmapExPaintsAndTurns)
     QImage canvas = Canvas(100, 100);
     {
         QPainter painter(&canvas);
-        TnBmpFmx::DrawBitmapEx(picture, &painter, QRectF(), QRectF(0, 0, 100, 100), false,
+        nBmpFmx::DrawBitmapEx(picture, &painter, QRectF(), QRectF(0, 0, 100, 100), false,
                                TBmpPaintMode::Inside, THorzRectAlign::Center, TVertRectAlign::Top, 1, 0, 0, 1,
                                true);
     }
@@ -147,7 +147,7 @@ TEST(nBmpFmx, DrawBitmapExPaintsAndTurns)
     QImage portrait = Canvas(50, 100);
     {
         QPainter painter(&portrait);
-        TnBmpFmx::DrawBitmapEx(picture, &painter, QRectF(), QRectF(0, 0, 50, 100), true,
+        nBmpFmx::DrawBitmapEx(picture, &painter, QRectF(), QRectF(0, 0, 50, 100), true,
                                TBmpPaintMode::Stretch, THorzRectAlign::Center, TVertRectAlign::Center, 1, 0,
                                0, 1, true);
     }
@@ -159,7 +159,7 @@ TEST(nBmpFmx, DrawBitmapExPaintsAndTurns)
     QImage faint = Canvas(40, 20);
     {
         QPainter painter(&faint);
-        TnBmpFmx::DrawBitmapEx(picture, &painter, QRectF(), QRectF(0, 0, 40, 20), false,
+        nBmpFmx::DrawBitmapEx(picture, &painter, QRectF(), QRectF(0, 0, 40, 20), false,
                                TBmpPaintMode::Stretch, THorzRectAlign::Center, TVertRectAlign::Center, 1, 0,
                                0, 0.5f, true);
     }
@@ -179,7 +179,7 @@ TEST(nBmpFmx, DrawTextFitsTheRectangle)
         painter.setFont(font);
         painter.setBrush(Qt::black);
         painter.setPen(Qt::NoPen);
-        TnBmpFmx::DrawText(&painter, ARect, AText, AWrap, 1, AH, AV);
+        nBmpFmx::DrawText(&painter, ARect, AText, AWrap, 1, AH, AV);
         painter.end();
         return PaintedBounds(canvas, white);
     };
@@ -223,19 +223,19 @@ TEST(nBmpFmx, BitmapCopy)
 {
     const QImage source = TwoColourImage(400, 200);
     QImage target;
-    TnBmpFmx::BitmapCopy(target, source, 0, 100, false);
+    nBmpFmx::BitmapCopy(target, source, 0, 100, false);
     EXPECT_EQ(target, source);
-    TnBmpFmx::BitmapCopy(target, source, 100, 100, false);
+    nBmpFmx::BitmapCopy(target, source, 100, 100, false);
     EXPECT_EQ(target.size(), QSize(100, 50));
     EXPECT_TRUE(IsRed(target.pixel(10, 25)));
     EXPECT_TRUE(IsBlue(target.pixel(90, 25)));
     // A portrait box is turned to the source's orientation first.
-    TnBmpFmx::BitmapCopy(target, source, 100, 200, false);
+    nBmpFmx::BitmapCopy(target, source, 100, 200, false);
     EXPECT_EQ(target.size(), QSize(100, 50));
-    TnBmpFmx::BitmapCopy(target, source, 100, 200, true);
+    nBmpFmx::BitmapCopy(target, source, 100, 200, true);
     EXPECT_EQ(target.size(), QSize(200, 100));
     // Enlarged as well.
-    TnBmpFmx::BitmapCopy(target, TwoColourImage(3, 2), 30, 30, false);
+    nBmpFmx::BitmapCopy(target, TwoColourImage(3, 2), 30, 30, false);
     EXPECT_EQ(target.size(), QSize(30, 20));
 }
 
@@ -245,7 +245,7 @@ TEST(nBmpFmx, SaveToFileByExtension)
     ASSERT_TRUE(dir.isValid());
     const QImage picture = TwoColourImage(64, 32);
     const QString png = dir.filePath(QStringLiteral("a/b/c/picture.png"));
-    TnBmpFmx::SaveToFile(picture, png, 90);
+    nBmpFmx::SaveToFile(picture, png, 90);
     QImage loaded(png);
     ASSERT_FALSE(loaded.isNull());
     EXPECT_EQ(loaded.convertToFormat(QImage::Format_ARGB32_Premultiplied), picture);
@@ -256,18 +256,18 @@ TEST(nBmpFmx, SaveToFileByExtension)
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x)
             noisy.setPixel(x, y, qRgb(x ^ y, (x * 7) & 255, (y * 13) & 255));
-    TnBmpFmx::SaveToFile(noisy, low, 10);
-    TnBmpFmx::SaveToFile(noisy, high, 95);
+    nBmpFmx::SaveToFile(noisy, low, 10);
+    nBmpFmx::SaveToFile(noisy, high, 95);
     EXPECT_LT(QFileInfo(low).size(), QFileInfo(high).size());
     EXPECT_FALSE(QImage(high).isNull());
 
-    EXPECT_THROW(TnBmpFmx::SaveToFile(picture, dir.filePath(QStringLiteral("x.unknownext")), 90),
+    EXPECT_THROW(nBmpFmx::SaveToFile(picture, dir.filePath(QStringLiteral("x.unknownext")), 90),
                  EImageError);
-    EXPECT_THROW(TnBmpFmx::SaveToFile(picture, dir.filePath(QStringLiteral("noextension")), 90), EImageError);
+    EXPECT_THROW(nBmpFmx::SaveToFile(picture, dir.filePath(QStringLiteral("noextension")), 90), EImageError);
     QFile blocker(dir.filePath(QStringLiteral("file")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    EXPECT_THROW(TnBmpFmx::SaveToFile(picture, dir.filePath(QStringLiteral("file/sub/x.png")), 90),
+    EXPECT_THROW(nBmpFmx::SaveToFile(picture, dir.filePath(QStringLiteral("file/sub/x.png")), 90),
                  EDirectoryError);
 }
 
@@ -284,7 +284,7 @@ TEST(nBmpFmx, ASaveThatCannotBeCompletedLeavesTheOldFileWhole)
             noisy.setPixel(x, y, qRgb((x * 37) ^ (y * 11), (x * 7) & 255, (y * 13) & 255));
     {
         TFileSizeLimit limit(1000);
-        EXPECT_THROW(TnBmpFmx::SaveToFile(noisy, png, 90), EFileError);
+        EXPECT_THROW(nBmpFmx::SaveToFile(noisy, png, 90), EFileError);
     }
     EXPECT_EQ(readAll(png), QByteArray("old"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("picture.png")});
@@ -316,7 +316,7 @@ TEST(nBmpFmx, LoadTurnsByExifOrientation)
         const QString path = write(QStringLiteral("o%1.jpg").arg(c.Orientation),
                                    OrientedJpeg(c.Orientation, 40, 20, c.Orientation == 8));
         QImage image;
-        TnBmpFmx::LoadFromFile(image, path);
+        nBmpFmx::LoadFromFile(image, path);
         EXPECT_EQ(image.size(), c.Size) << c.Orientation;
         EXPECT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
         EXPECT_TRUE(IsRed(image.pixel(c.RedAt))) << c.Orientation;
@@ -325,11 +325,11 @@ TEST(nBmpFmx, LoadTurnsByExifOrientation)
     // A thumbnail is reduced (never enlarged) and then turned.
     const QString big = write(QStringLiteral("big.jpg"), OrientedJpeg(6, 400, 200));
     QImage thumb;
-    TnBmpFmx::LoadThumbnailFromFile(thumb, big, 100, 100, false);
+    nBmpFmx::LoadThumbnailFromFile(thumb, big, 100, 100, false);
     EXPECT_EQ(thumb.size(), QSize(50, 100));
-    TnBmpFmx::LoadThumbnailFromFile(thumb, big, 1000, 1000, false);
+    nBmpFmx::LoadThumbnailFromFile(thumb, big, 1000, 1000, false);
     EXPECT_EQ(thumb.size(), QSize(200, 400));
-    TnBmpFmx::LoadThumbnailFromFile(thumb, big, 0, 0, false);
+    nBmpFmx::LoadThumbnailFromFile(thumb, big, 0, 0, false);
     EXPECT_EQ(thumb.size(), QSize(200, 400));
 
     // The embedded thumbnail is used only when asked for.
@@ -340,15 +340,15 @@ TEST(nBmpFmx, LoadTurnsByExifOrientation)
     tiff.Thumbnail = EncodeImage(green, "JPG");
     const QString withThumb = write(QStringLiteral("thumb.jpg"),
                                     WithExif(EncodeImage(TwoColourImage(400, 200), "JPG"), tiff.Build()));
-    TnBmpFmx::LoadThumbnailFromFile(thumb, withThumb, 100, 100, true);
+    nBmpFmx::LoadThumbnailFromFile(thumb, withThumb, 100, 100, true);
     EXPECT_EQ(thumb.size(), QSize(16, 8));
     EXPECT_GT(qGreen(thumb.pixel(8, 4)), 200);
-    TnBmpFmx::LoadThumbnailFromFile(thumb, withThumb, 100, 100, false);
+    nBmpFmx::LoadThumbnailFromFile(thumb, withThumb, 100, 100, false);
     EXPECT_EQ(thumb.size(), QSize(100, 50));
 
     const QString broken = write(QStringLiteral("broken.jpg"), QByteArray("\xFF\xD8garbage", 9));
-    EXPECT_THROW(TnBmpFmx::LoadFromFile(thumb, broken), EImageError);
+    EXPECT_THROW(nBmpFmx::LoadFromFile(thumb, broken), EImageError);
     EXPECT_THROW(
-        TnBmpFmx::LoadThumbnailFromFile(thumb, dir.filePath(QStringLiteral("none.jpg")), 10, 10, true),
+        nBmpFmx::LoadThumbnailFromFile(thumb, dir.filePath(QStringLiteral("none.jpg")), 10, 10, true),
         EImageError);
 }

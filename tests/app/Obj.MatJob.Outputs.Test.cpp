@@ -14,7 +14,7 @@ namespace {
 
 QString Hash(const QString& AText)
 {
-    return TnStr::HashShort32(AText);
+    return nStr::HashShort32(AText);
 }
 
 // The template's page on a headless visual page, as the preview's designer instance holds it.

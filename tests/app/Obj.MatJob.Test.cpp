@@ -15,7 +15,7 @@
 
 namespace {
 
-const QChar D = TnPath::PathDelim();
+const QChar D = nPath::PathDelim();
 
 QString native(const QString& APath)
 {
@@ -305,10 +305,10 @@ TEST(MatJob, FolderGettersAndImportNames)
     EXPECT_EQ(job.FolderExport(), w + D + "J" + D + "Export");
     EXPECT_EQ(job.FilenameCsv(), w + D + "J" + D + "Import" + D + "Metadata.csv");
 
-    const QString hash = TnStr::HashShort32("12345");
+    const QString hash = nStr::HashShort32("12345");
     EXPECT_EQ(job.MakeImportFilename("2022_1.jpg", "12345"),
               job.FolderImport() + D + "2022_1_" + hash + ".jpg");
-    const QString dotted = TnPath::ExtractFileName(job.MakeImportFilename("a.b.jpg", "12345"));
+    const QString dotted = nPath::ExtractFileName(job.MakeImportFilename("a.b.jpg", "12345"));
     EXPECT_TRUE(dotted.startsWith("a.b_")) << dotted.toStdString();
     EXPECT_TRUE(dotted.endsWith(".jpg")) << dotted.toStdString();
 }

@@ -7,7 +7,7 @@
 #include "Obj.DocClientDocView.h"
 #include "Obj.DocView.h"
 #include "Obj.PreviewDoc.h"
-#include "Sys.TemplateRules.h"
+#include "Rules.Template.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

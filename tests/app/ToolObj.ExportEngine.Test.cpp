@@ -6,8 +6,8 @@
 #include "ExportJobFixture.h"
 #include "Obj.DocClientDocView.h"
 #include "Obj.DocView.h"
+#include "Rules.Export.h"
 #include "Sys.Errors.h"
-#include "Sys.ExportRules.h"
 #include "ToolObj.ExportEngine.h"
 
 #include <QDir>

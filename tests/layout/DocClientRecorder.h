@@ -50,7 +50,7 @@ public:
                     TModifyClientOperation AModifyClientOperation) override
     {
         Write(QStringLiteral("ModifyItem[%1 %2]")
-                  .arg(TnRttiTools::EnumToStr(AModifyClientOperation),
+                  .arg(nRttiTools::EnumToStr(AModifyClientOperation),
                        AEnumOptions.Contains(TEnumOption::EnumReverse) ? QStringLiteral("Reverse")
                                                                        : QStringLiteral("Forward")),
               APItem, AClientIndex);

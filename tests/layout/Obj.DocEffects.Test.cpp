@@ -202,7 +202,7 @@ TEST_F(DocEffectsTest, ReflectionMirrorsTheItemBelowItsOffset)
         AItem.Fill.Kind = TBrushKind::Gradient;
         AItem.Fill.Gradient.Color = 0xFFFF0000;
         AItem.Fill.Gradient.Color1 = 0xFF0000FF;
-        TnGradientTools::AngleToStartStopPosition(90, AItem.Fill.Gradient);
+        nGradientTools::AngleToStartStopPosition(90, AItem.Fill.Gradient);
         AItem.MiscSettings.SetValueBool(QStringLiteral("ReflectionEnabled"), true);
         AItem.MiscSettings.SetValueInt(QStringLiteral("ReflectionOffset"), 10);
         AItem.MiscSettings.SetValueFloat(QStringLiteral("ReflectionLength"), 0.5f);

@@ -113,7 +113,7 @@ TEST(DocItem, NewItemsOfEachKindGetTheirDefaults)
         {TDocItemKind::Image, TBrushKind::None, 0xFFE0E0E0, TBrushKind::None, 0xFF000000, 1, ""},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(TnRttiTools::EnumToStr(c.Kind).toStdString());
+        SCOPED_TRACE(nRttiTools::EnumToStr(c.Kind).toStdString());
         TDocItem item;
         item.Kind = c.Kind;
         item.InitNewItem(QStringLiteral("X_1"), PagePixels);
@@ -511,13 +511,13 @@ TEST(DocItem, EverySettingSurvivesTheLine)
             item.Fill.Color = 0xFFFF0000;
             item.Fill.Gradient.Color = item.Fill.Color; // what reading makes of Color1
             item.Fill.Gradient.Color1 = 0x800000FF;
-            TnGradientTools::AngleToStartStopPosition(angles[i % 3], item.Fill.Gradient);
+            nGradientTools::AngleToStartStopPosition(angles[i % 3], item.Fill.Gradient);
             item.Stroke.Kind = static_cast<TBrushKind>((i + 2) % 5);
             item.Stroke.Gradient.Style = static_cast<TGradientStyle>((i + 1) % 2);
             item.Stroke.Color = 0;
             item.Stroke.Gradient.Color = 0;
             item.Stroke.Gradient.Color1 = 0xFFFAFAD2;
-            TnGradientTools::AngleToStartStopPosition(angles[(i + 1) % 3], item.Stroke.Gradient);
+            nGradientTools::AngleToStartStopPosition(angles[(i + 1) % 3], item.Stroke.Gradient);
             item.Stroke.Thickness = 2.5f;
             item.Stroke.Dash = static_cast<TStrokeDash>(i);
             item.Stroke.Cap = static_cast<TStrokeCap>(i % 2);

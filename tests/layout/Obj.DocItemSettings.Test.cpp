@@ -141,7 +141,7 @@ TEST(DocBrush, ReadingSetsBrushAndGradientColoursAndTheDirection)
     brush.SetAsStr(QStringLiteral("Kind=Gradient,GradientStyle=Linear,Color1=Red,Color2=Blue,Angle=30"));
     TDocBrush again;
     again.SetAsStr(brush.AsStr());
-    EXPECT_NEAR(TnGradientTools::AngleFromStartStopPosition(again.Gradient), 30.0, 1e-4);
+    EXPECT_NEAR(nGradientTools::AngleFromStartStopPosition(again.Gradient), 30.0, 1e-4);
 }
 
 TEST(DocStrokeBrush, AddsThicknessDashAndCap)

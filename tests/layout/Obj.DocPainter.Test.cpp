@@ -104,7 +104,7 @@ TEST(DocPainter, GradientRunsAlongItsAngle)
         brush.Kind = TBrushKind::Gradient;
         brush.Gradient.Color = 0xFF000000;
         brush.Gradient.Color1 = 0xFFFFFFFF;
-        TnGradientTools::AngleToStartStopPosition(c.Angle, brush.Gradient);
+        nGradientTools::AngleToStartStopPosition(c.Angle, brush.Gradient);
         const QImage image = Paint(100, 100, [&](QPainter& p) {
             TDocPainter::PaintRectangle(p, QRectF(0, 0, 100, 100), brush, NoStroke(), TCornerType::Round,
                                         AllCorners, 0, 0, AllSides, 1);

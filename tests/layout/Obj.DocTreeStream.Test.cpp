@@ -160,7 +160,7 @@ void BuildRichDocument(TDocTree& ADoc)
     ellipse.Fill.Gradient.Style = TGradientStyle::Radial;
     ellipse.Fill.Gradient.Color = 0xFFFF0000;
     ellipse.Fill.Gradient.Color1 = 0x800000FF;
-    TnGradientTools::AngleToStartStopPosition(180, ellipse.Fill.Gradient);
+    nGradientTools::AngleToStartStopPosition(180, ellipse.Fill.Gradient);
     ellipse.Stroke.Kind = TBrushKind::None;
     ellipse.IsVisible = false;
     ellipse.RotationAngle = 15;
@@ -170,12 +170,12 @@ void BuildRichDocument(TDocTree& ADoc)
     rect.Fill.Kind = TBrushKind::Gradient;
     rect.Fill.Gradient.Color = 0;
     rect.Fill.Gradient.Color1 = 0xFF123456;
-    TnGradientTools::AngleToStartStopPosition(90, rect.Fill.Gradient);
+    nGradientTools::AngleToStartStopPosition(90, rect.Fill.Gradient);
     rect.Stroke.Color = 0xFF00FF00;
     rect.Stroke.Thickness = 3.25f;
     rect.Stroke.Dash = TStrokeDash::DashDot;
     rect.Stroke.Cap = TStrokeCap::Round;
-    TnGradientTools::AngleToStartStopPosition(0, rect.Stroke.Gradient);
+    nGradientTools::AngleToStartStopPosition(0, rect.Stroke.Gradient);
     rect.Corners.SetCorners({TCorner::TopLeft, TCorner::BottomRight});
     rect.Corners.SetKind(TCornerType::InnerLine);
     rect.Corners.SetRadiusX(8);
@@ -353,7 +353,7 @@ TEST(DocTreeStream, FileNamesAreRelativeToTheLayoutFolder)
     ASSERT_TRUE(doc.SaveToFile(layout));
 
     const QStringList lines =
-        TnSysTools::ReadStringFromFileZeroTerminated(layout).split(QStringLiteral("\r\n"));
+        nSysTools::ReadStringFromFileZeroTerminated(layout).split(QStringLiteral("\r\n"));
     EXPECT_EQ(lines[1], QStringLiteral("Placeholder=IndivPhoto1=%1,GroupPhoto2=%1,Firstname=%2,IndivPhoto2=")
                             .arg(relative, photo));
     EXPECT_TRUE(lines[3].contains(QStringLiteral(",FileName=[IndivPhoto1],ImageStreamFilename=,")));

@@ -19,7 +19,7 @@ void TnHtmlLabel::SetText(const QString& AText)
 {
     if (AText == FText) return;
     FText = AText;
-    FDocument.setHtml(TnHtmlMarkup::ToRichText(AText));
+    FDocument.setHtml(nHtmlMarkup::ToRichText(AText));
     Relayout();
 }
 

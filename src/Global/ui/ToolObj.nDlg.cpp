@@ -288,7 +288,7 @@ QPushButton* TnDlgEx::Button(const QString& AText, int AWidth, quint32 AColor, T
     // Each new button lies nearest the right edge, so the buttons read in call order.
     FBottomDock->InsertWidget(0, button, TAlignLayout::Right, QMargins(8, 4, 8, 8));
     button->setProperty("modalResult", AModalResult);
-    button->setProperty(TnFMXTools::StyleLookupProperty, FButtonStyleLookup);
+    button->setProperty(nFMXTools::StyleLookupProperty, FButtonStyleLookup);
     button->setProperty("tintColor", AColor);
     button->setProperty("cancel", IsCancelResult(AModalResult));
     button->setDefault(IsDefaultResult(AModalResult));
@@ -966,5 +966,5 @@ double TnDlgEx::ProgressRemainingTime() const
 QString TnDlgEx::ProgressRemainingTimeAsStr() const
 {
     if (CheckedProgressBar()->value() == 0) return QStringLiteral("...");
-    return TnStr::TimeToStr(ProgressRemainingTime(), QStringLiteral("hh:nn:ss"));
+    return nStr::TimeToStr(ProgressRemainingTime(), QStringLiteral("hh:nn:ss"));
 }

@@ -200,7 +200,7 @@ public:
     void SetCaptionColor(quint32 AValue) { FCaptionColor = AValue; }
     quint32 CaptionTextColor() const { return FCaptionTextColor; }
     void SetCaptionTextColor(quint32 AValue) { FCaptionTextColor = AValue; }
-    // Given to every button added as its style lookup property (TnFMXTools::StyleLookupProperty).
+    // Given to every button added as its style lookup property (nFMXTools::StyleLookupProperty).
     QString ButtonStyleLookup() const { return FButtonStyleLookup; }
     void SetButtonStyleLookup(const QString& AValue) { FButtonStyleLookup = AValue; }
     // A Qt style sheet applied to the dialog window.

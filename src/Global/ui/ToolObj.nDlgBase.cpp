@@ -39,8 +39,8 @@ bool TnDlgIO::FileOpen(const QString& ATitle, const QString& AFilenameNoPath, co
 bool TnDlgIO::FileOpen(const QString& ATitle, const QString& AFilenameWithPath, const QString& AFilter,
                        const QString& ADefaultExt)
 {
-    return FileOpen(ATitle, TnPath::ExtractFileName(AFilenameWithPath),
-                    TnPath::ExtractFilePath(AFilenameWithPath, true), AFilter, ADefaultExt);
+    return FileOpen(ATitle, nPath::ExtractFileName(AFilenameWithPath),
+                    nPath::ExtractFilePath(AFilenameWithPath, true), AFilter, ADefaultExt);
 }
 
 bool TnDlgIO::FileSaveAs(const QString& ATitle, const QString& AFilename, const QString& AFilter,
@@ -48,8 +48,8 @@ bool TnDlgIO::FileSaveAs(const QString& ATitle, const QString& AFilename, const 
 {
     TnFileChoice choice;
     choice.Title = ATitle;
-    choice.FileName = TnPath::ExtractFileName(AFilename);
-    choice.InitialDir = TnPath::ExtractFilePath(AFilename, true);
+    choice.FileName = nPath::ExtractFileName(AFilename);
+    choice.InitialDir = nPath::ExtractFilePath(AFilename, true);
     choice.Filter = AFilter;
     choice.DefaultExt = ADefaultExt;
     QString path = choice.FileName;
@@ -117,7 +117,7 @@ quint32 TnDlgColor::HexTextToColor(const QString& AText)
 
 QString TnDlgColor::ColorToHexText(quint32 AColor)
 {
-    return TnStr::AlphaColorToStr(AColor, 8, QStringLiteral("#"));
+    return nStr::AlphaColorToStr(AColor, 8, QStringLiteral("#"));
 }
 
 void TnDlgColor::ColorTextFinished()

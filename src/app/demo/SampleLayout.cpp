@@ -1,8 +1,8 @@
-// Writes the sample layout (Sys.SampleLayout.h) for "./run.sh --demo", unless a file of that name
+// Writes the sample layout (Obj.SampleLayout.h) for "./run.sh --demo", unless a file of that name
 // is there already (it may hold the user's own changes).
 //
 //   vemitra-sample-layout [FILE]     default: <public Documents>/Tessora/Sample ID card.Tessora
-#include "Sys.SampleLayout.h"
+#include "Obj.SampleLayout.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "Form.CsvEdit.h"
 
 #include "App.Guard.h"
-#include "Sys.CsvEditIcons.h"
+#include "Form.CsvEdit.Icons.h"
 #include "Sys.Errors.h"
 #include "ToolClass.nCsvGrid.h"
 #include "ToolClass.nFile.h"
@@ -278,7 +278,7 @@ void TFormCsvEdit::CreateControls()
 void TFormCsvEdit::SetFilename(const QString& AValue)
 {
     FFilename = AValue;
-    FActionFileSave->setEnabled(TnFile::FileExists(FFilename));
+    FActionFileSave->setEnabled(nFile::FileExists(FFilename));
 }
 
 void TFormCsvEdit::SetMode(TCsvEditMode AValue)
@@ -297,7 +297,7 @@ void TFormCsvEdit::SetMode(TCsvEditMode AValue)
 QStringList TFormCsvEdit::GridLines() const
 {
     FGrid->CommitEdit();
-    return TnCsvGrid::SaveToLines(FModel->Table());
+    return nCsvGrid::SaveToLines(FModel->Table());
 }
 
 void TFormCsvEdit::SetLoaded(const TCsvGridTable& ATable)
@@ -309,7 +309,7 @@ void TFormCsvEdit::SetLoaded(const TCsvGridTable& ATable)
 
 void TFormCsvEdit::LoadCSVFromStringList(const TStringList& AStringList)
 {
-    SetLoaded(TnCsvGrid::LoadFromLines(AStringList.ToStringList(), QLatin1Char(',')));
+    SetLoaded(nCsvGrid::LoadFromLines(AStringList.ToStringList(), QLatin1Char(',')));
 }
 
 void TFormCsvEdit::SaveCSVToStringList(TStringList& AStringList) const
@@ -342,7 +342,7 @@ bool TFormCsvEdit::LoadCSVFromFile(const QString& AFilename)
     } catch (const EFileError&) {
         return false;
     }
-    SetLoaded(TnCsvGrid::LoadFromLines(lines.ToStringList()));
+    SetLoaded(nCsvGrid::LoadFromLines(lines.ToStringList()));
     return true;
 }
 
@@ -406,7 +406,7 @@ void TFormCsvEdit::ActionFileOpenExecute()
 
 void TFormCsvEdit::ActionFileSaveExecute()
 {
-    if (!TnFile::FileExists(FFilename)) return;
+    if (!nFile::FileExists(FFilename)) return;
     if (!SaveCSVToFile(FFilename))
         ShowProblem(
             QStringLiteral("Writing \"%1\" failed. <BR><BR>The csv data were not saved.").arg(FFilename));
@@ -478,7 +478,7 @@ void TFormCsvEdit::ActionClipboardPasteExecute()
     FGrid->CommitEdit();
     TnClipboard clipboard;
     const TCsvGridTable pasted = TCsvGridModel::TextToBlock(clipboard.AsString());
-    const int width = TnCsvGrid::Width(pasted);
+    const int width = nCsvGrid::Width(pasted);
     if (width == 0) return;
     const TBlockBounds target = SelectedBlock(*FGrid);
     const int top = std::max(target.Top, 0), left = std::max(target.Left, 0);

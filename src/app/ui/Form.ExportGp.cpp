@@ -12,9 +12,9 @@
 #include "Obj.DocTree.h"
 #include "Obj.FilteredLists.h"
 #include "Obj.MatJob.h"
+#include "Rules.Export.h"
+#include "Rules.ImportFilters.h"
 #include "Sys.DockLayout.h"
-#include "Sys.ExportRules.h"
-#include "Sys.ImportFilters.h"
 #include "ToolClass.nFMXTools.h"
 #include "ToolObj.nDlg.h"
 #include "ToolObj.nOpt.h"
@@ -98,7 +98,7 @@ QPushButton* NewButton(QWidget* AStrip, const char* AName, const QString& AText,
     auto* button = new QPushButton(AText);
     button->setObjectName(QLatin1String(AName));
     button->setFixedSize(160, 24);
-    button->setProperty(TnFMXTools::StyleLookupProperty, QStringLiteral("tintedbutton"));
+    button->setProperty(nFMXTools::StyleLookupProperty, QStringLiteral("tintedbutton"));
     button->setProperty("tint", QLatin1String(ATint));
     Dock(AStrip)->AddWidget(button, TAlignLayout::Left, QMargins(0, 8, 0, 8));
     return button;
@@ -277,7 +277,7 @@ void TFormExportGp::Prepare(TMatJob& AMatJob, bool AExportModeGp)
 
     TnStringList& data = FMatJob->JobData();
     if (data.GetValue(KeyExportAlbumNames).isEmpty())
-        data.SetValue(KeyExportAlbumNames, TnRttiTools::EnumToStr(TOutputAlbumType::Flat));
+        data.SetValue(KeyExportAlbumNames, nRttiTools::EnumToStr(TOutputAlbumType::Flat));
     {
         // Showing the job's naming is no choice: an unknown name stays in the job until one is made.
         const QSignalBlocker blocker(FComboBoxAlbumNames);
@@ -345,7 +345,7 @@ void TFormExportGp::ComboBoxAlbumNamesChange()
 {
     const int index = FComboBoxAlbumNames->currentIndex();
     if (!FMatJob || index < 0) return;
-    FMatJob->JobData().SetValue(KeyExportAlbumNames, TnRttiTools::EnumToStr(TOutputAlbumType(index)));
+    FMatJob->JobData().SetValue(KeyExportAlbumNames, nRttiTools::EnumToStr(TOutputAlbumType(index)));
     UpdateGUI();
 }
 

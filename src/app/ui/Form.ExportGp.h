@@ -13,7 +13,7 @@
 // guard (side menu off, closing refused) for its whole length and keeps the window responsive
 // while it waits. The outputs are made by the export engine (ToolObj.ExportEngine.h), which loads
 // and checks each template in this screen's own designer instance and renders on worker threads;
-// the texts and rules are TExportRules (Sys.ExportRules.h). Every way out of a run, exceptions
+// the texts and rules are TExportRules (Rules.Export.h). Every way out of a run, exceptions
 // included, restores the processing state, the stop buttons and the client's handlers.
 
 #include "Form.Screen.h"

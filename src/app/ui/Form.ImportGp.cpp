@@ -32,7 +32,7 @@ QPushButton* NewButton(QWidget* AStrip, const char* AName, const QString& AText,
     auto* button = new QPushButton(AText);
     button->setObjectName(QLatin1String(AName));
     button->setFixedSize(160, 24);
-    button->setProperty(TnFMXTools::StyleLookupProperty, QStringLiteral("tintedbutton"));
+    button->setProperty(nFMXTools::StyleLookupProperty, QStringLiteral("tintedbutton"));
     button->setProperty("tint", QLatin1String(ATint));
     static_cast<TDockLayout*>(AStrip->layout())->AddWidget(button, TAlignLayout::Left, QMargins(0, 8, 0, 8));
     return button;

@@ -1,7 +1,7 @@
 #pragma once
 // The import screen ("GotPhoto Import"): fills the current job from its photo-service job. The
 // connection panel (login, job choice) sits at its top while the screen is shown; below it
-// "Import photos and data..." runs one import (Sys.ImportRun.h) and, while it runs, "Stop
+// "Import photos and data..." runs one import (Rules.ImportRun.h) and, while it runs, "Stop
 // import..." with the progress and the client's messages take its place.
 //
 // The whole run lives inside the start button's click: it holds the main window's processing
@@ -11,7 +11,7 @@
 // out with UnPrepare first).
 
 #include "Form.Screen.h"
-#include "Sys.ImportRun.h"
+#include "Rules.ImportRun.h"
 
 #include <QPointer>
 

@@ -12,9 +12,9 @@
 #include "GP_API.h"
 #include "Obj.DocTree.h"
 #include "Obj.MatJob.h"
+#include "Rules.JobFolder.h"
 #include "Sys.DockLayout.h"
 #include "Sys.Errors.h"
-#include "Sys.JobFolder.h"
 #include "ToolClass.nFMXTools.h"
 #include "ToolClass.nFile.h"
 #include "ToolObj.nDlg.h"
@@ -151,14 +151,14 @@ void TFormMain::BuildControls()
     };
     std::array<QPushButton*, MainActionCount> buttons{};
     for (const TMainActionInfo& info : MainActions()) {
-        const QString name = TnRttiTools::EnumToStr(info.Action);
+        const QString name = nRttiTools::EnumToStr(info.Action);
         auto* action = new QAction(QString::fromLatin1(info.Text), this);
         action->setObjectName(name);
         FActions[size_t(info.Action)] = action;
         auto* button = new QPushButton(action->text());
         button->setObjectName(QStringLiteral("Button") + name.mid(int(qstrlen("Action"))));
         button->setFixedHeight(24);
-        button->setProperty(TnFMXTools::StyleLookupProperty, ButtonStyleTinted);
+        button->setProperty(nFMXTools::StyleLookupProperty, ButtonStyleTinted);
         button->setProperty("tint", TintText(info.Tint));
         connect(button, &QPushButton::clicked, action, &QAction::trigger);
         connect(action, &QAction::changed, button,
@@ -463,7 +463,7 @@ void TFormMain::EnterScreen(TNextForm ANextForm)
         const TScreenFactory factory = TScreenFactories::Get(ANextForm);
         if (!factory)
             throw EAssertionFailed(
-                QStringLiteral("The program has no screen %1.").arg(TnRttiTools::EnumToStr(ANextForm)));
+                QStringLiteral("The program has no screen %1.").arg(nRttiTools::EnumToStr(ANextForm)));
         form = (FForms[ScreenForm(ANextForm)] = factory(*this)).get();
     }
     if (life.Prepare == TScreenLife::TPrepare::Always ||

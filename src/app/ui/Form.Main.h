@@ -19,7 +19,7 @@
 //
 // Every menu click, timer tick and host event runs guarded (App.Guard.h).
 
-#include "Sys.ScreenRules.h"
+#include "Rules.Screen.h"
 
 #include <QObject>
 #include <QPointer>

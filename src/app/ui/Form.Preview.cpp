@@ -12,8 +12,8 @@
 #include "Obj.FilteredListModel.h"
 #include "Obj.FilteredLists.h"
 #include "Obj.MatJob.h"
+#include "Rules.Export.h"
 #include "Sys.DockLayout.h"
-#include "Sys.ExportRules.h"
 #include "Sys.StringList.h"
 #include "ToolClass.Api.h"
 #include "ToolClass.nFMXTools.h"
@@ -86,7 +86,7 @@ QPushButton* TFormPreview::NewButton(const char* AName, const QString& AText, co
     auto* button = new QPushButton(AText);
     button->setObjectName(QLatin1String(AName));
     button->setFixedHeight(24);
-    button->setProperty(TnFMXTools::StyleLookupProperty, QStringLiteral("tintedbutton"));
+    button->setProperty(nFMXTools::StyleLookupProperty, QStringLiteral("tintedbutton"));
     button->setProperty("tint", ATint);
     if (AHandler)
         QObject::connect(button, &QPushButton::clicked, this,
@@ -129,7 +129,7 @@ QWidget* TFormPreview::BuildLists()
             auto* popup = new QPushButton(QStringLiteral("..."));
             popup->setObjectName(group ? QStringLiteral("ButtonGroupPhotoPopup")
                                        : QStringLiteral("ButtonIndivPhotoPopup"));
-            popup->setProperty(TnFMXTools::StyleLookupProperty, QStringLiteral("toolbutton"));
+            popup->setProperty(nFMXTools::StyleLookupProperty, QStringLiteral("toolbutton"));
             popup->setFixedSize(32, 20);
             auto* menu = new QMenu(popup);
             menu->setObjectName(group ? QStringLiteral("PopupMenuGroupPhoto")
@@ -444,7 +444,7 @@ void TFormPreview::EditPhotoExternal(const QString& AFileName)
         gDlg->MsgOK(problem).Show();
         return;
     }
-    TnApi::ShellExec(editor, AFileName, TPreviewRules::BackupFolder);
+    nApi::ShellExec(editor, AFileName, TPreviewRules::BackupFolder);
 }
 
 // --- CSV data

@@ -4,7 +4,7 @@
 // output in a designer of its own. The operator steps through the outputs, corrects one output
 // (stored in the job, written with the job file when the screen is left), saves one output image,
 // edits the job's participant table in the CSV editor and opens a photo in the external editor.
-// What is shown and corrected is Obj.PreviewDoc.h; the screen's rules are Sys.PreviewRules.h.
+// What is shown and corrected is Obj.PreviewDoc.h; the screen's rules are Rules.Preview.h.
 //
 // The lists follow the cursor: a refilled list resets its view, a moved one selects its row in
 // the view with the view's signals blocked, so nothing flows back into the cursor. A click in a
@@ -13,7 +13,7 @@
 
 #include "Form.Screen.h"
 #include "Obj.PreviewDoc.h"
-#include "Sys.PreviewRules.h"
+#include "Rules.Preview.h"
 
 #include <QString>
 #include <array>

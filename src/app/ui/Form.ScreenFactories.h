@@ -4,7 +4,7 @@
 // A new screen adds its line to the default table in Form.ScreenFactories.cpp; tests install
 // stand-ins with Set.
 
-#include "Sys.ScreenRules.h"
+#include "Rules.Screen.h"
 
 #include <functional>
 #include <memory>

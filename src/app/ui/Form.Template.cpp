@@ -117,7 +117,7 @@ void TFormTemplate::BuildControls()
         button->setObjectName(QLatin1String(it->Button));
         button->setToolTip(it->Hint);
         button->setFixedHeight(24);
-        button->setProperty(TnFMXTools::StyleLookupProperty, QStringLiteral("tintedbutton"));
+        button->setProperty(nFMXTools::StyleLookupProperty, QStringLiteral("tintedbutton"));
         button->setProperty("tint", QStringLiteral("#6485C3"));
         QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
         listDock->AddWidget(button, TAlignLayout::Bottom, QMargins(0, 8, 0, 0));

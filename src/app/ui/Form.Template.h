@@ -4,10 +4,10 @@
 // a dialog, a preview of the selected one with its placeholders as typed, and the selected
 // template's output settings, which every change writes into the job's entry at once (the job
 // file is written when the screen is left; "Discard changes..." goes back to the job as it was
-// on entering the screen). The rules behind it are in Sys.TemplateRules.h.
+// on entering the screen). The rules behind it are in Rules.Template.h.
 
 #include "Form.Screen.h"
-#include "Sys.TemplateRules.h"
+#include "Rules.Template.h"
 
 #include <memory>
 

@@ -8,7 +8,7 @@
 // Scene coordinates are the scroll content's pixels, so everything below the scaled layout keeps
 // exact page coordinates while the view itself never transforms.
 
-#include "Sys.ViewerGeometry.h"
+#include "Rules.ViewerGeometry.h"
 
 #include <QGraphicsView>
 #include <QPointer>

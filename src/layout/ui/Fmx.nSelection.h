@@ -5,7 +5,7 @@
 // plot grid. They live in the page's coordinates, so sizes that must look constant on screen are
 // divided by the zoom (TnSelection::ApplyZoom).
 
-#include "Sys.SelectionGeometry.h"
+#include "Rules.SelectionGeometry.h"
 
 #include <QBrush>
 #include <QGraphicsWidget>

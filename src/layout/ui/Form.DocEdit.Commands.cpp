@@ -25,12 +25,12 @@ void TFormDocEdit::UpdateGUI()
     FnFileDialog->SetIsModified(states.IsModified);
     // The controller enables the file buttons; their actions follow, so that a click on a
     // disabled button and the action itself agree.
-    for (QToolButton* button : {A->ButtonFileNew, A->ButtonFileOpen, A->ButtonFileOpenRecent,
-                                A->ButtonFileSave, A->ButtonFileSaveAs})
+    for (QToolButton* button : {FActions->ButtonFileNew, FActions->ButtonFileOpen, FActions->ButtonFileOpenRecent,
+                                FActions->ButtonFileSave, FActions->ButtonFileSaveAs})
         button->defaultAction()->setEnabled(button->isEnabled());
-    A->ActionLayerDelete->setEnabled(states.Delete);
-    A->ActionUndo->setEnabled(states.Undo);
-    A->ActionRedo->setEnabled(states.Redo);
+    FActions->ActionLayerDelete->setEnabled(states.Delete);
+    FActions->ActionUndo->setEnabled(states.Undo);
+    FActions->ActionRedo->setEnabled(states.Redo);
 }
 
 void TFormDocEdit::ShowError(const QString& AText)
@@ -255,14 +255,14 @@ void TFormDocEdit::ZOrder(bool AFront)
 void TFormDocEdit::UndoRedo(bool AUndo)
 {
     if (!FDocTree) return;
-    A->ActionUndo->setEnabled(false);
-    A->ActionRedo->setEnabled(false);
+    FActions->ActionUndo->setEnabled(false);
+    FActions->ActionRedo->setEnabled(false);
     if (AUndo)
         FDocTree->Undo();
     else
         FDocTree->Redo();
-    A->ActionUndo->setEnabled(FDocTree->CanUndo());
-    A->ActionRedo->setEnabled(FDocTree->CanRedo());
+    FActions->ActionUndo->setEnabled(FDocTree->CanUndo());
+    FActions->ActionRedo->setEnabled(FDocTree->CanRedo());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -58,7 +58,7 @@ const QString TFormDocEdit::DefaultPlaceholders = QStringLiteral(
     "Street,Zip,City,State");
 
 TFormDocEdit::TFormDocEdit(QObject* AParent)
-    : QObject(AParent), FLayoutDocEdit(new QWidget()), A(std::make_unique<TActions>()),
+    : QObject(AParent), FLayoutDocEdit(new QWidget()), FActions(std::make_unique<TActions>()),
       FDlg(std::make_unique<TnDlg>()), FnFileDialog(std::make_unique<TnFileDialog>())
 {
     setObjectName(QStringLiteral("FormDocEdit"));
@@ -66,8 +66,8 @@ TFormDocEdit::TFormDocEdit(QObject* AParent)
     CreateActions();
 
     // 1. The file-command controller with its buttons and its choosers.
-    FnFileDialog->InitButtons(A->ButtonFileNew, A->ButtonFileOpen, A->ButtonFileOpenRecent, A->ButtonFileSave,
-                              A->ButtonFileSaveAs);
+    FnFileDialog->InitButtons(FActions->ButtonFileNew, FActions->ButtonFileOpen, FActions->ButtonFileOpenRecent, FActions->ButtonFileSave,
+                              FActions->ButtonFileSaveAs);
     FnFileDialog->InitFileDialogs(gLang->GetTranslateComponentAndIdent(this, QStringLiteral("DlgOpenLayout"),
                                                                        QStringLiteral("Open layout")),
                                   gLang->GetTranslateComponentAndIdent(this, QStringLiteral("DlgSaveLayout"),
@@ -108,7 +108,7 @@ TFormDocEdit::TFormDocEdit(QObject* AParent)
     SetMode(TDocEditMode::Full);
 
     // 7. Open recent is offered only through the controller.
-    A->ButtonFileOpenRecent->hide();
+    FActions->ButtonFileOpenRecent->hide();
 
     // 8. The refresh runs for as long as the designer exists, shown or not.
     FTimerFit.setSingleShot(true);
@@ -185,7 +185,7 @@ void TFormDocEdit::Connect(QAction* AAction, void (TFormDocEdit::*AHandler)())
 
 void TFormDocEdit::CreateActions()
 {
-    TActions& a = *A;
+    TActions& a = *FActions;
     a.Create(FLayoutDocEdit);
 
     // The "Document" tab, the file buttons first.
@@ -271,14 +271,14 @@ void TFormDocEdit::CreateActions()
     on(a.ActionViewProperties, [this] { SetShowProperties(!FShowProperties); });
     on(a.ActionViewGrid, [this] { SetShowPlotGrid(!FShowPlotGrid); });
     on(a.ActionLimitToPageBounds,
-       [this] { FDocViewer->Selection()->SetParentBounds(A->ActionLimitToPageBounds->isChecked()); });
+       [this] { FDocViewer->Selection()->SetParentBounds(FActions->ActionLimitToPageBounds->isChecked()); });
     on(a.ActionViewPlaceholders, [this] { SetReplacePlaceHolders(!ReplacePlaceHolders()); });
 }
 
 void TFormDocEdit::ApplyIcons()
 {
     const QString folder = IconRoot + (IsDark() ? QStringLiteral("dark/") : QStringLiteral("light/"));
-    for (QAction* action : A->All)
+    for (QAction* action : FActions->All)
         action->setIcon(QIcon(folder + TActions::IconName(action) + QStringLiteral(".png")));
 }
 
@@ -368,21 +368,21 @@ void TFormDocEdit::SetShowLayers(bool AValue)
 {
     FShowLayers = AValue;
     FLayoutDocTree->setVisible(AValue);
-    A->ActionViewLayers->setChecked(AValue);
+    FActions->ActionViewLayers->setChecked(AValue);
 }
 
 void TFormDocEdit::SetShowProperties(bool AValue)
 {
     FShowProperties = AValue;
     FFormDocProp->LayoutDocControlProp()->setVisible(AValue);
-    A->ActionViewProperties->setChecked(AValue);
+    FActions->ActionViewProperties->setChecked(AValue);
 }
 
 void TFormDocEdit::SetShowPlotGrid(bool AValue)
 {
     FShowPlotGrid = AValue;
     if (FDocViewer->ShowPlotGrid() != AValue) FDocViewer->SetShowPlotGrid(AValue);
-    A->ActionViewGrid->setChecked(AValue);
+    FActions->ActionViewGrid->setChecked(AValue);
 }
 
 bool TFormDocEdit::ReplacePlaceHolders() const
@@ -393,5 +393,5 @@ bool TFormDocEdit::ReplacePlaceHolders() const
 void TFormDocEdit::SetReplacePlaceHolders(bool AValue)
 {
     if (FDocViewer->ReplacePlaceholders() != AValue) FDocViewer->SetReplacePlaceholders(AValue);
-    A->ActionViewPlaceholders->setChecked(AValue);
+    FActions->ActionViewPlaceholders->setChecked(AValue);
 }

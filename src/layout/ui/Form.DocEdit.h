@@ -20,7 +20,7 @@
 // Free the designer before the document, or detach first with SetDocTree(nullptr); either way no
 // call reaches a freed object.
 
-#include "Sys.DocEditRules.h"
+#include "Rules.DocEdit.h"
 
 #include <QImage>
 #include <QObject>
@@ -166,7 +166,7 @@ private:
     QWidget* FLayoutMenu2 = nullptr;
     QWidget* FLayoutDocTree = nullptr;
     QWidget* FLayoutDocViewer = nullptr;
-    std::unique_ptr<TActions> A;
+    std::unique_ptr<TActions> FActions;
 
     std::unique_ptr<TnDlg> FDlg;
     std::unique_ptr<TnFileDialog> FnFileDialog;

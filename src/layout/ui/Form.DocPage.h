@@ -7,7 +7,7 @@
 // units or confirming without typing never changes the page's pixel size.
 
 #include "Obj.DocItem.h"
-#include "Sys.DocPageRules.h"
+#include "Rules.DocPage.h"
 
 #include <QObject>
 #include <QPointer>

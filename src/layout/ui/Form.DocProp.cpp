@@ -33,7 +33,7 @@ constexpr TPropGroup TabGroups[] = {TPropGroup::Text,      TPropGroup::Code,  TP
 } // namespace
 
 TFormDocProp::TFormDocProp(QWidget* AParent)
-    : QObject(AParent), FDlg(std::make_unique<TnDlg>()), C(std::make_unique<TControls>()),
+    : QObject(AParent), FDlg(std::make_unique<TnDlg>()), FControls(std::make_unique<TControls>()),
       FForm(std::make_unique<QWidget>())
 {
     FForm->setObjectName(QStringLiteral("FormDocProp"));
@@ -66,12 +66,12 @@ QString TFormDocProp::StyleBook() const
 
 QWidget* TFormDocProp::ButtonImageFilenameBrowse() const
 {
-    return C->ButtonImageFilenameBrowse;
+    return FControls->ButtonImageFilenameBrowse;
 }
 
 QWidget* TFormDocProp::RectangleImageDrop() const
 {
-    return C->RectangleImageDrop;
+    return FControls->RectangleImageDrop;
 }
 
 const TDocItem* TFormDocProp::PageItem() const
@@ -107,8 +107,8 @@ void TFormDocProp::ShowGroups(TPropGroups AValue)
     panel->setUpdatesEnabled(false);
     const auto repaint = qScopeGuard([panel] { panel->setUpdatesEnabled(true); });
 
-    C->LayoutCommon->setVisible(AValue.Contains(TPropGroup::Common));
-    QTabWidget* tabs = C->TabControlProp;
+    FControls->LayoutCommon->setVisible(AValue.Contains(TPropGroup::Common));
+    QTabWidget* tabs = FControls->TabControlProp;
     // Tabs shown, hidden and made active here are no choice of the user's.
     const QSignalBlocker blocker(tabs);
     QWidget* firstVisible = nullptr;
@@ -129,21 +129,21 @@ QWidget* TFormDocProp::TabOfGroup(TPropGroup AGroup) const
 {
     switch (AGroup) {
     case TPropGroup::Text:
-        return C->TabItemText;
+        return FControls->TabItemText;
     case TPropGroup::Code:
-        return C->TabItemCode;
+        return FControls->TabItemCode;
     case TPropGroup::ImageFile:
-        return C->TabItemFile;
+        return FControls->TabItemFile;
     case TPropGroup::ImageMode:
-        return C->TabItemMode;
+        return FControls->TabItemMode;
     case TPropGroup::Fill:
-        return C->TabItemFill;
+        return FControls->TabItemFill;
     case TPropGroup::Stroke:
-        return C->TabItemStroke;
+        return FControls->TabItemStroke;
     case TPropGroup::Corners:
-        return C->TabItemCorners;
+        return FControls->TabItemCorners;
     case TPropGroup::Shadow:
-        return C->TabItemEffects;
+        return FControls->TabItemEffects;
     case TPropGroup::All:
     case TPropGroup::None:
     case TPropGroup::Common:
@@ -154,20 +154,20 @@ QWidget* TFormDocProp::TabOfGroup(TPropGroup AGroup) const
 
 void TFormDocProp::TabChanged(int AIndex)
 {
-    FLastVisibleTabItem = C->TabControlProp->widget(AIndex);
+    FLastVisibleTabItem = FControls->TabControlProp->widget(AIndex);
 }
 
 void TFormDocProp::ToGUI(TPropGroups)
 {
-    if (FromGUIActive || ToGUIActive || !FDocItem || !FDocTree || FItem != FDocTree->FocusedItem() ||
+    if (FromGUIActive || FToGUIActive || !FDocItem || !FDocTree || FItem != FDocTree->FocusedItem() ||
         !FLayoutDocControlProp)
         return;
-    ToGUIActive = true;
+    FToGUIActive = true;
     {
-        const auto done = qScopeGuard([this] { ToGUIActive = false; });
-        for (QObject* control : std::as_const(C->Order)) {
+        const auto done = qScopeGuard([this] { FToGUIActive = false; });
+        for (QObject* control : std::as_const(FControls->Order)) {
             try {
-                const TBinding& binding = C->Bindings[control];
+                const TBinding& binding = FControls->Bindings[control];
                 if (binding.Fill) binding.Fill(*FDocItem);
             } catch (const std::exception&) {
                 // A stored value this control cannot show (a damaged effect setting): the control
@@ -180,9 +180,9 @@ void TFormDocProp::ToGUI(TPropGroups)
 
 void TFormDocProp::FromGUI(QObject* ASender)
 {
-    if (ToGUIActive || FromGUIActive || !FDocItem || !FDocTree || !FLayoutDocControlProp) return;
-    const auto binding = C->Bindings.constFind(ASender);
-    if (binding == C->Bindings.constEnd()) return;
+    if (FToGUIActive || FromGUIActive || !FDocItem || !FDocTree || !FLayoutDocControlProp) return;
+    const auto binding = FControls->Bindings.constFind(ASender);
+    if (binding == FControls->Bindings.constEnd()) return;
     FromGUIActive = true;
     Guarded([this, &binding] {
         const auto done = qScopeGuard([this] { FromGUIActive = false; });
@@ -202,18 +202,18 @@ void TFormDocProp::FromGUI(QObject* ASender)
 void TFormDocProp::UpdateGUI()
 {
     if (!FLayoutDocControlProp) return;
-    const int paintMode = C->ComboBoxImagePaintMode->currentIndex();
+    const int paintMode = FControls->ComboBoxImagePaintMode->currentIndex();
     const bool aligned =
         paintMode == int(TDocImagePaintMode::Inside) || paintMode == int(TDocImagePaintMode::Outside);
-    C->LayoutImageMode1->setVisible(aligned);
-    C->LayoutImageMode2->setVisible(paintMode == int(TDocImagePaintMode::Scaled));
-    for (TnExpander* expander : std::as_const(C->Expanders))
+    FControls->LayoutImageMode1->setVisible(aligned);
+    FControls->LayoutImageMode2->setVisible(paintMode == int(TDocImagePaintMode::Scaled));
+    for (TnExpander* expander : std::as_const(FControls->Expanders))
         expander->SetIsExpanded(expander->IsChecked());
 }
 
 void TFormDocProp::ConnectChanges()
 {
-    for (QObject* control : std::as_const(C->Order)) {
+    for (QObject* control : std::as_const(FControls->Order)) {
         const auto changed = [this, control] { FromGUI(control); };
         if (auto* expander = dynamic_cast<TnExpander*>(control)) {
             expander->OnCheckChange = changed;
@@ -242,15 +242,15 @@ void TFormDocProp::ConnectChanges()
         }
     }
     for (QPushButton* button :
-         {C->ButtonTextInsertPlaceholder, C->ButtonCodeInsertPlaceholder, C->ButtonImageInsertPlaceholder})
+         {FControls->ButtonTextInsertPlaceholder, FControls->ButtonCodeInsertPlaceholder, FControls->ButtonImageInsertPlaceholder})
         connect(button, &QPushButton::clicked, this,
                 [this, button] { Guarded([this, button] { InsertPlaceholderClick(button); }); });
-    connect(C->ButtonImageFilenameBrowse, &QPushButton::clicked, this,
+    connect(FControls->ButtonImageFilenameBrowse, &QPushButton::clicked, this,
             [this] { Guarded([this] { BrowseImageFileClick(); }); });
-    C->RectangleImageDrop->OnFilesDropped = [this](const QStringList& AFileNames) {
+    FControls->RectangleImageDrop->OnFilesDropped = [this](const QStringList& AFileNames) {
         Guarded([this, &AFileNames] { ImageFilesDropped(AFileNames); });
     };
-    connect(C->TabControlProp, &QTabWidget::currentChanged, this, [this](int AIndex) { TabChanged(AIndex); });
+    connect(FControls->TabControlProp, &QTabWidget::currentChanged, this, [this](int AIndex) { TabChanged(AIndex); });
 }
 
 void TFormDocProp::ColorButtonClick(TnColorButton* AButton)
@@ -266,26 +266,26 @@ void TFormDocProp::InsertPlaceholderClick(QObject* AButton)
     const QString placeholder = TDocTreeDlg::ShowPlaceHolderDialog(*FDocTree, StyleBook());
     if (placeholder.isEmpty()) return;
     // The target's change signal applies the new text.
-    if (AButton == C->ButtonImageInsertPlaceholder)
-        nFMXTools::InsertText(C->EditImageFilename, placeholder);
-    else if (AButton == C->ButtonTextInsertPlaceholder)
-        nFMXTools::InsertText(C->MemoText, placeholder);
-    else if (AButton == C->ButtonCodeInsertPlaceholder)
-        nFMXTools::InsertText(C->MemoCodeText, placeholder);
+    if (AButton == FControls->ButtonImageInsertPlaceholder)
+        nFMXTools::InsertText(FControls->EditImageFilename, placeholder);
+    else if (AButton == FControls->ButtonTextInsertPlaceholder)
+        nFMXTools::InsertText(FControls->MemoText, placeholder);
+    else if (AButton == FControls->ButtonCodeInsertPlaceholder)
+        nFMXTools::InsertText(FControls->MemoCodeText, placeholder);
 }
 
 void TFormDocProp::BrowseImageFileClick()
 {
     // Both letter cases, so that the chooser offers "PHOTO.JPG" where its filter is strict.
     const QString filter = QStringLiteral("Image Files (*.jpg;*.png)|*.jpg;*.jpeg;*.png;*.JPG;*.JPEG;*.PNG");
-    if (!FDlg->FileOpen(QStringLiteral("Select Image File"), C->EditImageFilename->text(), filter,
+    if (!FDlg->FileOpen(QStringLiteral("Select Image File"), FControls->EditImageFilename->text(), filter,
                         QStringLiteral(".jpg")))
         return;
-    C->EditImageFilename->setText(FDlg->ResultStr);
+    FControls->EditImageFilename->setText(FDlg->ResultStr);
 }
 
 void TFormDocProp::ImageFilesDropped(const QStringList& AFileNames)
 {
     const QString fileName = FirstDroppableImageFile(AFileNames);
-    if (!fileName.isEmpty()) C->EditImageFilename->setText(fileName);
+    if (!fileName.isEmpty()) FControls->EditImageFilename->setText(fileName);
 }

@@ -7,10 +7,10 @@
 //
 // Which control writes which item value, and how, is the form's table (Form.DocPropControls.cpp);
 // the rules that need no widget (groups per kind, units, brushes, font sizes, dropped files) live
-// headless in Sys.DocPropRules.h.
+// headless in Rules.DocProp.h.
 
 #include "Obj.DocClient.h"
-#include "Sys.DocPropRules.h"
+#include "Rules.DocProp.h"
 
 #include <QObject>
 #include <QPointer>
@@ -96,14 +96,14 @@ private:
     const TDocItem* PageItem() const;
 
     std::unique_ptr<TnDlg> FDlg;
-    std::unique_ptr<TControls> C;
+    std::unique_ptr<TControls> FControls;
     TDocTree* FDocTree = nullptr;
     PItem FItem = nullptr;
     TDocItem* FDocItem = nullptr;
     TPropGroups FPropGroups;
     QPointer<QWidget> FLastVisibleTabItem;
     bool FromGUIActive = false;
-    bool ToGUIActive = false;
+    bool FToGUIActive = false;
     // The never-shown form holds what lies outside the panel (the edit level choice).
     std::unique_ptr<QWidget> FForm;
     QPointer<QWidget> FLayoutDocControlProp;

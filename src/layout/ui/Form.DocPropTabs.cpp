@@ -8,7 +8,7 @@
 #include "Fmx.nColorButton.h"
 #include "Fmx.nExpander.h"
 #include "Obj.DocItem.h"
-#include "Sys.DocPageRules.h"
+#include "Rules.DocPage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,7 +33,7 @@ using namespace DocPropBuild;
 
 void TFormDocProp::CreateControls()
 {
-    TControls& c = *C;
+    TControls& c = *FControls;
 
     // The panel: the common values on top, the tabs under them.
     auto* panel = Named(new QWidget(FForm.get()), "LayoutDocControlProp");
@@ -112,7 +112,7 @@ void TFormDocProp::CreateControls()
 
 void TFormDocProp::CreateTextAndCodeTabs()
 {
-    TControls& c = *C;
+    TControls& c = *FControls;
 
     QFormLayout* text = NewPage(c.TabControlProp, c.TabItemText, "TabItemText", QStringLiteral("Text"));
     NewMemoRows(text, c.MemoText, "MemoText", c.ButtonTextInsertPlaceholder, "ButtonTextInsertPlaceholder");
@@ -190,7 +190,7 @@ void TFormDocProp::CreateTextAndCodeTabs()
 
 void TFormDocProp::CreatePictureTabs()
 {
-    TControls& c = *C;
+    TControls& c = *FControls;
 
     QFormLayout* file = NewPage(c.TabControlProp, c.TabItemFile, "TabItemFile", QStringLiteral("File"));
     c.EditImageFilename = Named(new QLineEdit, "EditImageFilename");
@@ -263,7 +263,7 @@ void TFormDocProp::CreatePictureTabs()
 
 void TFormDocProp::CreateBrushTabs()
 {
-    TControls& c = *C;
+    TControls& c = *FControls;
 
     QFormLayout* fill = NewPage(c.TabControlProp, c.TabItemFill, "TabItemFill", QStringLiteral("Fill"));
     c.Fill = NewBrushRows(fill, "ComboBoxFillType", "ColorButtonFillColor1", "ColorButtonFillColor2",
@@ -328,7 +328,7 @@ void TFormDocProp::CreateBrushTabs()
 
 void TFormDocProp::CreateEffectsTab()
 {
-    TControls& c = *C;
+    TControls& c = *FControls;
 
     c.TabItemEffects = Named(new QWidget, "TabItemEffects");
     auto* pageLayout = new QVBoxLayout(c.TabItemEffects);

@@ -53,7 +53,7 @@ QPushButton* newButton(QWidget* ARow, const char* AName, const QString& AText)
     auto* button = new QPushButton(AText, ARow);
     button->setObjectName(QLatin1String(AName));
     button->setFixedSize(kLabelWidth, 24);
-    button->setProperty(TnFMXTools::StyleLookupProperty, QStringLiteral("tintedbutton"));
+    button->setProperty(nFMXTools::StyleLookupProperty, QStringLiteral("tintedbutton"));
     button->setProperty("tintColor", kButtonTint);
     static_cast<TDockLayout*>(ARow->layout())->AddWidget(button, TAlignLayout::Left, QMargins(0, 8, 0, 8));
     return button;

@@ -27,7 +27,7 @@ TEST(nHtmlLabel, ShowsTheMarkupInItsColoursAndDataLiterally)
     label.setStyleSheet(QStringLiteral("background-color: #000000; color: #FFFFFF;"));
     label.setAttribute(Qt::WA_StyledBackground);
     label.SetText(QStringLiteral("<FONT size=\"20\" color=\"#FF0000\">RED</FONT><BR>") +
-                  TnHtmlMarkup::Escape(QStringLiteral("<B>x & y")));
+                  nHtmlMarkup::Escape(QStringLiteral("<B>x & y")));
     EXPECT_EQ(label.PlainText(), QStringLiteral("RED\n<B>x & y"));
     label.resize(300, label.heightForWidth(300));
     const QImage picture = label.grab().toImage();

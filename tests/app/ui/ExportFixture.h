@@ -9,8 +9,8 @@
 #include "CodeReader.h"
 #include "ExternalTools.h"
 #include "Form.ExportGp.h"
-#include "Sys.ExportRules.h"
-#include "Sys.SampleLayout.h"
+#include "Obj.SampleLayout.h"
+#include "Rules.Export.h"
 
 #include <QCheckBox>
 #include <QComboBox>

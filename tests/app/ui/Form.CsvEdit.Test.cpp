@@ -569,7 +569,7 @@ namespace {
 void screenshot(TFormCsvEdit& AForm, const QString& AName)
 {
     QImage image;
-    TnFMXTools::MakeScreenshot(AForm.LayoutForm(), image);
+    nFMXTools::MakeScreenshot(AForm.LayoutForm(), image);
     ASSERT_FALSE(image.isNull());
     ASSERT_TRUE(image.save(QDir(screenshotDir()).filePath(AName)));
     QSet<QRgb> colours;

@@ -5,8 +5,8 @@
 #include "ExportFixture.h"
 
 #include "Fmx.nExpander.h"
+#include "Rules.ImportFilters.h"
 #include "Sys.Errors.h"
-#include "Sys.ImportFilters.h"
 
 #include <QToolButton>
 

@@ -3,7 +3,7 @@
 // allowed, the client's handlers detached, the start strip shown).
 #include "ScreenFixture.h"
 
-#include "Sys.ImportRun.h"
+#include "Rules.ImportRun.h"
 #include "ToolClass.nFile.h"
 
 #include <QImage>

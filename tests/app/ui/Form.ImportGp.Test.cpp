@@ -3,7 +3,7 @@
 // runs, and the files it leaves.
 #include "ScreenFixture.h"
 
-#include "Sys.ImportRun.h"
+#include "Rules.ImportRun.h"
 #include "ToolClass.nFile.h"
 
 #include <QProgressBar>

@@ -104,7 +104,7 @@ TEST_F(ShellTest, SwitchesLeaveAndEnterScreensInTheirOrder)
     for (const TRow& row : rows) {
         Trace.clear();
         Main().NextForm(row.Target);
-        const std::string name = TnRttiTools::EnumToStr(row.Target).toStdString();
+        const std::string name = nRttiTools::EnumToStr(row.Target).toStdString();
         EXPECT_EQ(Trace, row.Trace) << name;
         EXPECT_EQ(Main().CurrForm(), row.Target);
         if (row.Target == TNextForm::Debug) debugForm = Main().Screen(TNextForm::Debug);
@@ -152,7 +152,7 @@ TEST_F(ShellTest, SideMenuFollowsTheJobOnEveryScreen)
     for (TNextForm screen : {TNextForm::Job, TNextForm::ImportGp, TNextForm::Template, TNextForm::Preview,
                              TNextForm::ExportGp, TNextForm::ExportLocal, TNextForm::Debug}) {
         Main().NextForm(screen);
-        const std::string name = TnRttiTools::EnumToStr(screen).toStdString();
+        const std::string name = nRttiTools::EnumToStr(screen).toStdString();
         Job().TmpList().Clear();
         Job().CsvList().Clear();
         Job().SetFileName(QString());

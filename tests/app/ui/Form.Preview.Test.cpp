@@ -5,8 +5,8 @@
 // editing toggle, the external photo editor, and screenshots of the stand-in's sample job.
 #include "PreviewFixture.h"
 
-#include "Sys.ImportRun.h"
-#include "Sys.TemplateRules.h"
+#include "Rules.ImportRun.h"
+#include "Rules.Template.h"
 #include "ToolObj.nOpt.h"
 
 #include <QMenu>

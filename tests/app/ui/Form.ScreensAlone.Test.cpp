@@ -2,7 +2,7 @@
 // and without the other screens, the screen's root in a small window of the test's.
 #include "TemplateFixture.h"
 
-#include "Sys.ImportRun.h"
+#include "Rules.ImportRun.h"
 #include "ToolClass.nFMXTools.h"
 
 class ScreenAloneTest : public TemplateScreenTest

@@ -74,7 +74,7 @@ public:
         FormMain().UpdateGUI(Name() + QStringLiteral(" screen"));
     }
 
-    QString Name() const { return TnRttiTools::EnumToStr(FScreen); }
+    QString Name() const { return nRttiTools::EnumToStr(FScreen); }
     // The body of the run that ButtonStart starts.
     std::function<void()> OnRun;
 
@@ -180,7 +180,7 @@ protected:
         QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
         Settle(20);
     }
-    // The side menu's enabled actions, one letter each in menu order (see Sys.ScreenRules.Test.cpp).
+    // The side menu's enabled actions, one letter each in menu order (see Rules.Screen.Test.cpp).
     QString Menu()
     {
         const QString letters = QStringLiteral("JITPLGDO");

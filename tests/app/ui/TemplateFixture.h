@@ -6,8 +6,8 @@
 
 #include "Form.DocEdit.h"
 #include "Obj.DocTree.h"
-#include "Sys.SampleLayout.h"
-#include "Sys.TemplateRules.h"
+#include "Obj.SampleLayout.h"
+#include "Rules.Template.h"
 
 #include <QCheckBox>
 #include <QComboBox>

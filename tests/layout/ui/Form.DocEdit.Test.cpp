@@ -71,7 +71,7 @@ TEST_F(DocEditTest, EveryModeShowsAndAllowsWhatItsRowSays)
     QWidget* drop = Designer->FormDocProp().RectangleImageDrop();
     ASSERT_TRUE(browse && drop);
     for (const TRow& row : rows) {
-        SCOPED_TRACE(TnRttiTools::EnumToStr(row.Mode).toStdString());
+        SCOPED_TRACE(nRttiTools::EnumToStr(row.Mode).toStdString());
         Designer->SetMode(row.Mode);
         Settle(5);
         EXPECT_EQ(Designer->Mode(), row.Mode);
@@ -448,7 +448,7 @@ TEST(DocEditInstance, ScreenshotsOfFullAndPreview)
         designer.BestFit();
         Settle(100);
         const QImage shot = designer.LayoutDocEdit()->grab().toImage();
-        const QString name = QStringLiteral("designer-%1.png").arg(TnRttiTools::EnumToStr(mode));
+        const QString name = QStringLiteral("designer-%1.png").arg(nRttiTools::EnumToStr(mode));
         ASSERT_TRUE(shot.save(QDir(ScreenshotFolder()).filePath(name)));
         EXPECT_TRUE(ShowsSomething(shot)) << name.toStdString();
         // The page is in the middle, on the dark viewer background.

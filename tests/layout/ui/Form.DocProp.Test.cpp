@@ -718,7 +718,7 @@ const EdgeCase EdgeCases[] = {
      [](DocPropFixture& AF) {
          auto& F = Self(AF);
          const PItem p = F.Add(TDocItemKind::Ellipse);
-         TnGradientTools::AngleToStartStopPosition(30, F.Item(p).Fill.Gradient);
+         nGradientTools::AngleToStartStopPosition(30, F.Item(p).Fill.Gradient);
          F.Item(p).Fill.Gradient.Color1 = 0xFF0000FF;
          F.Doc.ClientsUpdateItem(p, nullptr);
          const TGradientPoints points = F.Item(p).Fill.Gradient;

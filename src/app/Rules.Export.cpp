@@ -1,0 +1,182 @@
+#include "Rules.Export.h"
+
+#include "GP_API.h"
+#include "Sys.NumberFormat.h"
+#include "ToolClass.nFile.h"
+#include "ToolObj.nLang.h"
+
+#include <QDir>
+#include <algorithm>
+
+namespace {
+
+QString Decimal(int AValue)
+{
+    return QString::number(AValue);
+}
+
+} // namespace
+
+QStringList TExportRules::AlbumNameItems()
+{
+    return {QStringLiteral("Flat"), QStringLiteral("Template Album"), QStringLiteral("Teams"),
+            QStringLiteral("Access Codes")};
+}
+
+QString TExportRules::AlbumNamesInfo(TOutputAlbumType AType)
+{
+    switch (AType) {
+    case TOutputAlbumType::Template:
+        return QStringLiteral("Images are saved to folders/albums defined in album property of template");
+    case TOutputAlbumType::Team:
+        return QStringLiteral("A folder/album for each team is created");
+    case TOutputAlbumType::Code:
+        return QStringLiteral("A folder/album for each access code is created");
+    case TOutputAlbumType::Flat:
+        break;
+    }
+    return QStringLiteral("All images are saved in subfolder/album named \"%1\"")
+        .arg(QStringLiteral("IDCard"));
+}
+
+QString TExportRules::PdfFileName(const TMatJob& AJob)
+{
+    const QString folder = AJob.FolderJob();
+    if (folder.isEmpty()) return QString();
+    const QString name = nPath::ExtractFileName(nPath::ExcludeTrailingPathDelimiter(folder));
+    return folder + QStringLiteral("Vemitra") + name + QStringLiteral(".pdf");
+}
+
+int TExportRules::JpgQuality(const QString& AOptionText)
+{
+    qint32 quality = 0;
+    if (!TryParseInt32(AOptionText.trimmed(), quality)) return 80;
+    return std::clamp(quality, 0, 100);
+}
+
+QString TExportRules::ScreenCaption(bool AServiceMode)
+{
+    return AServiceMode ? QStringLiteral("Export images to GotPhoto")
+                        : QStringLiteral("Export images to disk");
+}
+
+bool TExportRules::StartEnabled(bool AServiceMode, const QString& AFolderExport, bool ALoggedIn)
+{
+    return !AFolderExport.isEmpty() && (ALoggedIn || !AServiceMode);
+}
+
+QString TExportRules::StartHint(bool AServiceMode, bool ALoggedIn)
+{
+    return AServiceMode && !ALoggedIn ? QStringLiteral("Please login to GotPhoto") : QString();
+}
+
+QString TExportRules::OverwriteInfo(bool AServiceMode)
+{
+    const QString info = QStringLiteral("If not checked, no already created images will be overwritten");
+    return AServiceMode ? info + QStringLiteral(" locally and in shop") : info;
+}
+
+QString TExportRules::PreparingDataLabel()
+{
+    return QStringLiteral("Gotphoto is preparing data, please wait, it can take up to two minutes...");
+}
+
+QString TExportRules::GalleriesProblemMessage()
+{
+    return QStringLiteral("Problem with GotPhoto|Can not access GotPhoto albums. Process stopped.");
+}
+
+QString TExportRules::CsvProblemMessage()
+{
+    return QStringLiteral("Problem with GotPhoto|Can not download csv file from GotPhoto. Process stopped.");
+}
+
+QString TExportRules::StartConfirmation(bool AServiceMode, int AImageCount, const QString& AFolderExport)
+{
+    const QString local = QStringLiteral("Confirmation|Start creation of estimated %d images now?");
+    const QString service =
+        local + QStringLiteral("<BR><BR>Waiting for GotPhoto preparing the upload process can take up to two "
+                               "minutes, the user interface will be not accessible until finished.");
+    QString text = gLang->GetTranslateSectionAndIdent(
+        QStringLiteral("FormExportGp"), QStringLiteral("DlgOutputStart"), AServiceMode ? service : local);
+    // The values in their order, as the text names them.
+    const qsizetype count = text.indexOf(QLatin1String("%d"));
+    if (count >= 0) text.replace(count, 2, Decimal(AImageCount));
+    if (AServiceMode) {
+        const qsizetype folder = text.indexOf(QLatin1String("%s"));
+        if (folder >= 0) text.replace(folder, 2, AFolderExport);
+    }
+    return text;
+}
+
+QString TExportRules::UploadConfirmation()
+{
+    return QStringLiteral("Confirmation|Start exporting images now?");
+}
+
+QString TExportRules::PreparingLabel(int ADone, int ATotal)
+{
+    return QStringLiteral("Preparing %1 of %2").arg(ADone).arg(ATotal);
+}
+
+QString TExportRules::PreparedLabel(const TExportRunResult& AResult)
+{
+    QString label =
+        AResult.End == TExportEnd::Completed
+            ? QStringLiteral("Preparing of %1 images finished.").arg(AResult.Progress.Done)
+            : QStringLiteral("Preparing incomplete, stopped at image %1.").arg(AResult.Progress.Done);
+    if (AResult.Progress.Existing > 0)
+        label +=
+            QLatin1Char(' ') + QStringLiteral("%1 existing images skipped").arg(AResult.Progress.Existing);
+    return label;
+}
+
+QString TExportRules::UploadedLabel(bool AComplete, int AUploaded, int ACount)
+{
+    return AComplete ? QStringLiteral("Uploading of %1 images finished.").arg(AUploaded)
+                     : QStringLiteral("Uploading incomplete, stopped at %1 of %2 images.")
+                           .arg(AUploaded)
+                           .arg(ACount);
+}
+
+QString TExportRules::FailureMessage(const TExportRunResult& AResult)
+{
+    if (AResult.End != TExportEnd::Failed) return QString();
+    return QStringLiteral("Problem with export|%1<BR><BR>Process stopped.").arg(AResult.Failure);
+}
+
+QString TExportRules::DiskEndMessage(const TExportRunResult& AResult, const QString& AFolderJob)
+{
+    if (AResult.End != TExportEnd::Completed) return QStringLiteral("Incomplete|Process was not completed.");
+    if (!AResult.PdfWritten)
+        return QStringLiteral(
+            "Success|Process completed.<BR><BR>No image was created, so no Pdf file was written.");
+    return QStringLiteral(
+               "Success|Process completed.<BR><BR>Images and Pdf file including all images are exported "
+               "to folder<BR>\"%1\".")
+        .arg(AFolderJob);
+}
+
+QString TExportRules::PreparingIncompleteMessage()
+{
+    return QStringLiteral("Incomplete|Preparing was not completed.");
+}
+
+QString TExportRules::UploadEndMessage(bool AComplete)
+{
+    return AComplete ? QStringLiteral("Success|Upload completed.")
+                     : QStringLiteral("Incomplete|Upload was not completed.");
+}
+
+void TExportRules::FillUploadList(std::vector<std::unique_ptr<TGPUploadListItem>>& AList,
+                                  const std::vector<TExportUploadItem>& AItems)
+{
+    AList.clear();
+    for (const TExportUploadItem& item : AItems) {
+        auto upload = std::make_unique<TGPUploadListItem>();
+        upload->FileName = item.FileName;
+        upload->GalleryName = item.AlbumName;
+        upload->phototype = item.PhotoType;
+        AList.push_back(std::move(upload));
+    }
+}

@@ -1,0 +1,79 @@
+#include "Rules.JobFolder.h"
+
+#include "Sys.Errors.h"
+#include "ToolClass.nFile.h"
+#include "ToolClass.nStr.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QString Problem(const QString& AText)
+{
+    return QStringLiteral("Problem|") + AText;
+}
+
+} // namespace
+
+QString TJobFolder::CleanName(const QString& ATypedName)
+{
+    // The name rule of the program, then what it leaves that Windows refuses too (< > and control
+    // characters), so that a job folder can move between systems.
+    return nPath::ReplaceNonFilenameChars(nStr::ValidFileName(ATypedName, QLatin1Char('_')),
+                                          QLatin1Char('_'));
+}
+
+bool TJobFolder::IsDeviceName(const QString& AName)
+{
+    const QString base = AName.section(QLatin1Char('.'), 0, 0).trimmed().toUpper();
+    static const QStringList plain = {QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                                      QStringLiteral("NUL")};
+    if (plain.contains(base)) return true;
+    if (base.size() == 4 && (base.startsWith(QLatin1String("COM")) || base.startsWith(QLatin1String("LPT"))))
+        return base[3] >= QLatin1Char('1') && base[3] <= QLatin1Char('9');
+    return false;
+}
+
+TJobNameCheck TJobFolder::CheckNewJobName(const QString& AWorkingFolder, const QString& ATypedName)
+{
+    TJobNameCheck check;
+    const QString name = CleanName(ATypedName);
+    if (name.isEmpty() || name.endsWith(QLatin1Char('.')) || IsDeviceName(name)) {
+        check.Result = TJobNameCheck::TResult::Unusable;
+        check.Message = Problem(
+            QStringLiteral("\"%1\" cannot be used as a job name.").arg(name.isEmpty() ? ATypedName : name));
+        return check;
+    }
+    check.FolderName = name;
+    if (AWorkingFolder.isEmpty() || !QFileInfo(AWorkingFolder).isDir()) return check;
+    for (const QString& existing : ListJobs(AWorkingFolder)) {
+        if (existing.compare(name, Qt::CaseInsensitive) != 0) continue;
+        check.FolderName = existing;
+        if (HasJobFile(AWorkingFolder, existing)) {
+            check.Result = TJobNameCheck::TResult::Exists;
+            check.Message = Problem(QStringLiteral("A job named \"%1\" already exists.").arg(existing));
+        }
+        break;
+    }
+    return check;
+}
+
+QStringList TJobFolder::ListJobs(const QString& AWorkingFolder)
+{
+    QStringList names;
+    for (const QString& folder : nPath::GetFolders(AWorkingFolder, QStringLiteral("*"), false)) {
+        const QString name = nPath::ExtractFileName(folder);
+        if (!name.startsWith(QLatin1Char('.'))) names << name;
+    }
+    return names;
+}
+
+QString TJobFolder::JobFile(const QString& AWorkingFolder, const QString& AJobName)
+{
+    return nPath::Combine({AWorkingFolder, AJobName, JobFileName});
+}
+
+bool TJobFolder::HasJobFile(const QString& AWorkingFolder, const QString& AJobName)
+{
+    return nFile::FileExists(JobFile(AWorkingFolder, AJobName));
+}

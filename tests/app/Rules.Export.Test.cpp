@@ -1,0 +1,143 @@
+// The export screens' rules without a window: album naming texts, the PDF's name, the quality
+// option, the texts of a run's end, and the upload list made from a run.
+#include "GP_API.h"
+#include "Rules.Export.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+TEST(ExportRules, AlbumNamingChoicesAndTheirExplanations)
+{
+    EXPECT_EQ(TExportRules::AlbumNameItems(),
+              (QStringList{"Flat", "Template Album", "Teams", "Access Codes"}));
+    const struct
+    {
+        TOutputAlbumType Type;
+        const char* Info;
+    } cases[] = {
+        {TOutputAlbumType::Flat, "All images are saved in subfolder/album named \"IDCard\""},
+        {TOutputAlbumType::Template,
+         "Images are saved to folders/albums defined in album property of template"},
+        {TOutputAlbumType::Team, "A folder/album for each team is created"},
+        {TOutputAlbumType::Code, "A folder/album for each access code is created"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TExportRules::AlbumNamesInfo(c.Type), c.Info);
+}
+
+TEST(ExportRules, WhenTheStartIsOffAndWhatTheScreenSays)
+{
+    const struct
+    {
+        bool Service;
+        QString FolderExport;
+        bool LoggedIn;
+        bool Enabled;
+        const char* Hint;
+    } cases[] = {
+        {false, "/jobs/A/Export", false, true, ""},
+        {false, "", false, false, ""},
+        {true, "/jobs/A/Export", true, true, ""},
+        {true, "/jobs/A/Export", false, false, "Please login to GotPhoto"},
+        {true, "", true, false, ""},
+        {true, "", false, false, "Please login to GotPhoto"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TExportRules::StartEnabled(c.Service, c.FolderExport, c.LoggedIn), c.Enabled)
+            << c.Service << " " << c.FolderExport.toStdString() << " " << c.LoggedIn;
+        EXPECT_EQ(TExportRules::StartHint(c.Service, c.LoggedIn), c.Hint);
+    }
+    EXPECT_EQ(TExportRules::ScreenCaption(true), "Export images to GotPhoto");
+    EXPECT_EQ(TExportRules::ScreenCaption(false), "Export images to disk");
+    EXPECT_EQ(TExportRules::OverwriteInfo(true),
+              "If not checked, no already created images will be overwritten locally and in shop");
+    EXPECT_EQ(TExportRules::OverwriteInfo(false),
+              "If not checked, no already created images will be overwritten");
+}
+
+TEST(ExportRules, ThePdfIsNamedAfterTheJobFolder)
+{
+    TMatJob job;
+    EXPECT_TRUE(TExportRules::PdfFileName(job).isEmpty());
+    const QString folder = QDir::toNativeSeparators("/work/jobs/2022-08-12 ABC School");
+    job.SetFileName(folder + QDir::separator() + "Job.VemitraJob");
+    EXPECT_EQ(TExportRules::PdfFileName(job),
+              folder + QDir::separator() + "Vemitra2022-08-12 ABC School.pdf");
+}
+
+TEST(ExportRules, JpegQualityOption)
+{
+    const struct
+    {
+        const char* Text;
+        int Quality;
+    } cases[] = {{"80", 80},   {"95", 95},  {" 60 ", 60}, {"", 80},
+                 {"high", 80}, {"7.5", 80}, {"250", 100}, {"-3", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TExportRules::JpgQuality(c.Text), c.Quality) << c.Text;
+}
+
+TEST(ExportRules, StartQuestionsCarryTheEstimate)
+{
+    EXPECT_EQ(TExportRules::StartConfirmation(false, 42, "/x/Export"),
+              "Confirmation|Start creation of estimated 42 images now?");
+    EXPECT_EQ(
+        TExportRules::StartConfirmation(true, 7, "/x/Export"),
+        "Confirmation|Start creation of estimated 7 images now?<BR><BR>Waiting for GotPhoto preparing the "
+        "upload process can take up to two minutes, the user interface will be not accessible until "
+        "finished.");
+    EXPECT_EQ(TExportRules::UploadConfirmation(), "Confirmation|Start exporting images now?");
+}
+
+TEST(ExportRules, LabelsAndMessagesAtTheEndOfARun)
+{
+    TExportRunResult result;
+    result.Progress.Done = 40;
+    result.PdfWritten = true;
+    EXPECT_EQ(TExportRules::PreparingLabel(3, 40), "Preparing 3 of 40");
+    EXPECT_EQ(TExportRules::PreparedLabel(result), "Preparing of 40 images finished.");
+    EXPECT_TRUE(TExportRules::FailureMessage(result).isEmpty());
+    EXPECT_EQ(TExportRules::DiskEndMessage(result, "/j/X/"),
+              "Success|Process completed.<BR><BR>Images and Pdf file including all images are exported to "
+              "folder<BR>\"/j/X/\".");
+    EXPECT_TRUE(TExportRules::OpensPdf(result));
+
+    result.PdfWritten = false;
+    EXPECT_EQ(TExportRules::DiskEndMessage(result, "/j/X/"),
+              "Success|Process completed.<BR><BR>No image was created, so no Pdf file was written.");
+    EXPECT_FALSE(TExportRules::OpensPdf(result));
+
+    result.End = TExportEnd::Stopped;
+    result.Progress.Done = 12;
+    result.Progress.Existing = 3;
+    EXPECT_EQ(TExportRules::PreparedLabel(result),
+              "Preparing incomplete, stopped at image 12. 3 existing images skipped");
+    EXPECT_EQ(TExportRules::DiskEndMessage(result, "/j/X/"), "Incomplete|Process was not completed.");
+
+    result.End = TExportEnd::Failed;
+    result.Failure = "Cannot create \"/j/X/Export/a.jpg\": No space left on device";
+    EXPECT_EQ(TExportRules::FailureMessage(result),
+              "Problem with export|Cannot create \"/j/X/Export/a.jpg\": No space left on "
+              "device<BR><BR>Process stopped.");
+    EXPECT_EQ(TExportRules::DiskEndMessage(result, "/j/X/"), "Incomplete|Process was not completed.");
+
+    EXPECT_EQ(TExportRules::PreparingIncompleteMessage(), "Incomplete|Preparing was not completed.");
+    EXPECT_EQ(TExportRules::UploadEndMessage(true), "Success|Upload completed.");
+    EXPECT_EQ(TExportRules::UploadEndMessage(false), "Incomplete|Upload was not completed.");
+    EXPECT_EQ(TExportRules::UploadedLabel(true, 9, 9), "Uploading of 9 images finished.");
+    EXPECT_EQ(TExportRules::UploadedLabel(false, 4, 9), "Uploading incomplete, stopped at 4 of 9 images.");
+}
+
+TEST(ExportRules, TheUploadListTakesTheRunsItemsInOrder)
+{
+    std::vector<std::unique_ptr<TGPUploadListItem>> list;
+    list.push_back(std::make_unique<TGPUploadListItem>()); // from an earlier run
+    TExportRules::FillUploadList(list, {{"/e/a.jpg", "Red", "individual"}, {"/e/b.png", "Blue", "group"}});
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]->FileName, "/e/a.jpg");
+    EXPECT_EQ(list[0]->GalleryName, "Red");
+    EXPECT_EQ(list[0]->phototype, "individual");
+    EXPECT_EQ(list[0]->GalleryID, -1);
+    EXPECT_EQ(list[1]->GalleryName, "Blue");
+    EXPECT_EQ(list[1]->phototype, "group");
+}
