@@ -231,13 +231,15 @@ void TFormMain::UpdateGUI(const QString& AScreenCaption)
     for (size_t i = 0; i < enabled.size(); ++i)
         FActions[i]->setEnabled(enabled[i]);
     const QString folder = FMatJob ? nPath::ExtractParentPathname(FMatJob->FileName()) : QString();
+    FScreenCaption = AScreenCaption;
     FLabelScreenCaption->SetText(MainCaption(AScreenCaption, bool(FMatJob), folder));
 }
 
 void TFormMain::SetAllowClose(bool AValue)
 {
     FAllowClose = AValue;
-    UpdateGUI(QString());
+    // The menu follows; the screen's title stays while a run asks its first question.
+    UpdateGUI(FScreenCaption);
 }
 
 TFormMain::TProcessingGuard::TProcessingGuard(TFormMain& AFormMain)

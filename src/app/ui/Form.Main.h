@@ -191,6 +191,8 @@ private:
     TNextForm FCurrForm = TNextForm::NoAction;
     TNextForm FTimedNextForm = TNextForm::NoAction;
     bool FAllowClose = true;
+    // The title the current screen gave last.
+    QString FScreenCaption;
     bool FSwitching = false;
     TPending FPending;
     QString FJobDiskSnapshotStr;

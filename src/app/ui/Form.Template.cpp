@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -159,10 +160,18 @@ QWidget* TFormTemplate::BuildSettings()
     auto* settingsDock = new TDockLayout(settings);
     settingsDock->AddWidget(NewCaption(QStringLiteral("Export settings")), TAlignLayout::Top,
                             QMargins(0, 0, 0, 8));
-    FLayoutBatchOutputSettings = new QWidget;
-    FLayoutBatchOutputSettings->setObjectName(QStringLiteral("LayoutBatchOutputSettings"));
-    auto* batchDock = new TDockLayout(FLayoutBatchOutputSettings);
-    settingsDock->AddWidget(FLayoutBatchOutputSettings, TAlignLayout::Client);
+    // The settings and their help scroll: the help's height must not set the window's height.
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("LayoutBatchOutputSettings"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("LayoutBatchOutputContent"));
+    auto* batchDock = new TDockLayout(content);
+    scroll->setWidget(content);
+    FLayoutBatchOutputSettings = scroll;
+    settingsDock->AddWidget(scroll, TAlignLayout::Client);
 
     const auto addRow = [batchDock](const QString& ALabel, QWidget* AControl) {
         auto* label = new QLabel(ALabel);

@@ -286,6 +286,23 @@ TEST_F(ShellTest, DiscardRestoresTheEntryTextButNotTheTable)
     EXPECT_EQ(Job().SaveToString(), entry);
 }
 
+TEST_F(ShellTest, TheScreensTitleStaysWhileARunHoldsTheGuard)
+{
+    MakeJob(QStringLiteral("J"));
+    Start();
+    ASSERT_TRUE(Main().LoadJob(QStringLiteral("J")));
+    Main().NextForm(TNextForm::ExportGp);
+    auto* stub = dynamic_cast<TStubScreen*>(Main().Screen(TNextForm::ExportGp));
+    ASSERT_NE(stub, nullptr);
+    stub->UpdateGUI();
+    ASSERT_EQ(CaptionPlain(), QStringLiteral("ExportGp screen J"));
+    QString during;
+    stub->OnRun = [&] { during = CaptionPlain(); };
+    Click(QStringLiteral("ButtonStart"));
+    EXPECT_EQ(during, QStringLiteral("ExportGp screen J")) << "the guard blanked the title during the run";
+    EXPECT_EQ(CaptionPlain(), QStringLiteral("ExportGp screen J"));
+}
+
 TEST_F(ShellTest, ARunHoldsTheGuardAndGivesItBackWhenItThrows)
 {
     MakeJob(QStringLiteral("J"));
