@@ -449,7 +449,7 @@ bool TGPApi::TASK_GetPhotos(const QString& APath, int ACompleteDownloadLoopTries
                 }
 
                 int reported = 0;
-                const bool complete = WaitForTransferTasks(tasks, [&] {
+                const auto report = [&] {
                     const int done = FNumPhotosDownLoaded;
                     if (done != reported) {
                         const int skipped = FNumPhotosSkipped;
@@ -459,7 +459,10 @@ bool TGPApi::TASK_GetPhotos(const QString& APath, int ACompleteDownloadLoopTries
                         reported = done;
                     }
                     Progress(100.0 * done / n);
-                });
+                };
+                const bool complete = WaitForTransferTasks(tasks, report);
+                // The last photos can end between two polls: their count is shown too.
+                report();
                 if (!complete) {
                     AddLog(QStringLiteral("DTasksLoop: ") +
                                ExceptionLine(std::make_exception_ptr(
@@ -472,7 +475,7 @@ bool TGPApi::TASK_GetPhotos(const QString& APath, int ACompleteDownloadLoopTries
                         Pause(FTiming.TaskGraceTurn);
                         if (turn % 8 == 0)
                             AddLog(QStringLiteral("NPD: ") + QString::number(FNumPhotosDownLoaded), false, 1);
-                        Progress(100.0 * FNumPhotosDownLoaded / n);
+                        report();
                     }
                 }
 

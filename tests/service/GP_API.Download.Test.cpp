@@ -187,6 +187,7 @@ TEST_F(GP_APIDownload, CountsAreReportedWhileTasksRun)
         EXPECT_GT(done, last);
         last = done;
     }
+    EXPECT_EQ(last, 12) << "the count of the last photos was never shown";
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_EQ(progress.back(), 100);
 }
