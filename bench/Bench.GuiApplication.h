@@ -11,5 +11,7 @@ inline void EnsureGuiApplication()
     static int argc = 1;
     static char name[] = "vemitra_bench";
     static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
+    // Never destroyed: as a static it would go after Qt's own globals at exit and crash there.
+    static QApplication* application = new QApplication(argc, argv);
+    Q_UNUSED(application);
 }
