@@ -6,7 +6,6 @@
 #include "Fmx.nControlViewer.h"
 #include "Fmx.nExpander.h"
 #include "Form.DocEdit.h"
-#include "Form.GpApi.h"
 #include "Form.Main.h"
 #include "GP_API.h"
 #include "Obj.DocTree.h"
@@ -146,8 +145,6 @@ TFormExportGp::TFormExportGp(TFormMain& AFormMain) : TFormScreen(AFormMain)
 
 TFormExportGp::~TFormExportGp()
 {
-    // The panel outlives this screen: its layout must not go down with LayoutConnect.
-    ReleasePanel();
     FFormDocEdit->SetDocTree(nullptr);
     FDocTree.reset();
     FFormDocEdit.reset();
@@ -271,8 +268,8 @@ void TFormExportGp::Prepare(TMatJob& AMatJob, bool AExportModeGp)
         FLayoutConnect->hide();
         FLayoutStopUpload->hide();
         FLayoutStop->setFixedHeight(FLayoutStopPrepare->height());
-    } else if ((FFormGpApi = FormMain().FormGpApi())) {
-        FFormGpApi->Embed(FLayoutConnect, [this] { UpdateGUI(); });
+    } else {
+        EmbedPanel(FLayoutConnect);
     }
 
     TnStringList& data = FMatJob->JobData();
@@ -294,13 +291,6 @@ void TFormExportGp::UnPrepare()
 {
     if (FMatJob) FMatJob->JobData().SetValueBool(KeySkipIfImageMissing, FCheckBoxSkipImages->isChecked());
     ReleasePanel();
-}
-
-void TFormExportGp::ReleasePanel()
-{
-    if (!FFormGpApi) return;
-    FFormGpApi->Release(FLayoutConnect);
-    FFormGpApi = nullptr;
 }
 
 void TFormExportGp::UpdateGUI()

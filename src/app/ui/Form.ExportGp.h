@@ -32,7 +32,6 @@ class QPushButton;
 class QTimer;
 class TDocTree;
 class TFormDocEdit;
-class TFormGpApi;
 class TnExpander;
 class TObject;
 
@@ -102,8 +101,6 @@ private:
     // after the message, when the service cannot give it.
     bool PrepareService();
     void RunEngine(int AImageCount);
-    // Gives the connection panel's layout back and unhooks its refresh.
-    void ReleasePanel();
 
     bool FExportModeGp = false;
     int FProcessing = 0;
@@ -117,7 +114,6 @@ private:
     // The engine of the running preparation.
     TExportEngine* FEngine = nullptr;
     TExportRunResult FLastResult;
-    QPointer<TFormGpApi> FFormGpApi;
 
     QWidget* FLayoutConnect = nullptr;
     QWidget* FLayoutOptions = nullptr;

@@ -2,7 +2,6 @@
 
 #include "App.Globals.h"
 #include "App.Guard.h"
-#include "Form.GpApi.h"
 #include "Form.Main.h"
 #include "GP_API.h"
 #include "Obj.MatJob.h"
@@ -96,16 +95,13 @@ void TFormImportGp::BuildControls()
 void TFormImportGp::Prepare(TMatJob& AMatJob)
 {
     TFormScreen::Prepare(AMatJob);
-    FFormGpApi = FormMain().FormGpApi();
-    if (FFormGpApi) FFormGpApi->Embed(FLayoutConnect, [this] { UpdateGUI(); });
+    EmbedPanel(FLayoutConnect);
     UpdateGUI();
 }
 
 void TFormImportGp::UnPrepare()
 {
-    if (!FFormGpApi) return;
-    FFormGpApi->Release(FLayoutConnect);
-    FFormGpApi = nullptr;
+    ReleasePanel();
 }
 
 void TFormImportGp::UpdateGUI()

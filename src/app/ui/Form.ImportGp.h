@@ -18,7 +18,6 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class TFormGpApi;
 
 class TFormImportGp : public TFormScreen, private TImportQuestions
 {
@@ -55,7 +54,6 @@ private:
     bool FProcessing = false;
     // While a run holds the main window's processing guard.
     bool FRunning = false;
-    QPointer<TFormGpApi> FFormGpApi;
     QWidget* FLayoutConnect = nullptr;
     QWidget* FLayoutStart = nullptr;
     QWidget* FLayoutStop = nullptr;

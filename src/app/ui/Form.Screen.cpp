@@ -1,5 +1,8 @@
 #include "Form.Screen.h"
 
+#include "Form.GpApi.h"
+#include "Form.Main.h"
+
 TFormScreen::TFormScreen(TFormMain& AFormMain) : FFormMain(AFormMain), FLayoutForm(new QWidget)
 {
     FLayoutForm->setObjectName(QStringLiteral("LayoutForm"));
@@ -7,6 +10,8 @@ TFormScreen::TFormScreen(TFormMain& AFormMain) : FFormMain(AFormMain), FLayoutFo
 
 TFormScreen::~TFormScreen()
 {
+    // The panel outlives the screen: its layout must not go down with the screen's widgets.
+    ReleasePanel();
     delete FLayoutForm.data();
 }
 
@@ -23,3 +28,19 @@ void TFormScreen::Prepare(TMatJob& AMatJob, bool)
 void TFormScreen::UnPrepare() {}
 
 void TFormScreen::UpdateGUI() {}
+
+void TFormScreen::EmbedPanel(QWidget* AHost)
+{
+    FFormGpApi = FFormMain.FormGpApi();
+    if (!FFormGpApi) return;
+    FPanelHost = AHost;
+    FFormGpApi->Embed(AHost, [this] { UpdateGUI(); });
+}
+
+void TFormScreen::ReleasePanel()
+{
+    if (!FFormGpApi) return;
+    FFormGpApi->Release(FPanelHost);
+    FFormGpApi = nullptr;
+    FPanelHost = nullptr;
+}

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class TFormGpApi;
 class TFormMain;
 class TMatJob;
 
@@ -21,7 +22,7 @@ class TFormScreen : public QObject
 {
 public:
     explicit TFormScreen(TFormMain& AFormMain);
-    // Deletes LayoutForm, wherever it is embedded at the time.
+    // Gives a borrowed panel back and deletes LayoutForm, wherever it is embedded at the time.
     ~TFormScreen() override;
     TFormScreen(const TFormScreen&) = delete;
     TFormScreen& operator=(const TFormScreen&) = delete;
@@ -41,9 +42,18 @@ public:
     TMatJob* MatJob() const { return FMatJob; }
 
 protected:
+    // The screens with the connection panel borrow the main window's panel: its layout goes into
+    // AHost and its refresh calls this screen's UpdateGUI. Nothing happens without a panel.
+    void EmbedPanel(QWidget* AHost);
+    // Gives the panel's layout back and unhooks its refresh; also safe when nothing is borrowed.
+    // Called in UnPrepare; the destructor calls it too, as the panel outlives the screen.
+    void ReleasePanel();
+
     TMatJob* FMatJob = nullptr;
 
 private:
     TFormMain& FFormMain;
     QPointer<QWidget> FLayoutForm;
+    QPointer<TFormGpApi> FFormGpApi;
+    QWidget* FPanelHost = nullptr;
 };

@@ -159,7 +159,7 @@ void TFormDocProp::TabChanged(int AIndex)
 
 void TFormDocProp::ToGUI(TPropGroups)
 {
-    if (FromGUIActive || FToGUIActive || !FDocItem || !FDocTree || FItem != FDocTree->FocusedItem() ||
+    if (FFromGUIActive || FToGUIActive || !FDocItem || !FDocTree || FItem != FDocTree->FocusedItem() ||
         !FLayoutDocControlProp)
         return;
     FToGUIActive = true;
@@ -180,12 +180,12 @@ void TFormDocProp::ToGUI(TPropGroups)
 
 void TFormDocProp::FromGUI(QObject* ASender)
 {
-    if (FToGUIActive || FromGUIActive || !FDocItem || !FDocTree || !FLayoutDocControlProp) return;
+    if (FToGUIActive || FFromGUIActive || !FDocItem || !FDocTree || !FLayoutDocControlProp) return;
     const auto binding = FControls->Bindings.constFind(ASender);
     if (binding == FControls->Bindings.constEnd()) return;
-    FromGUIActive = true;
+    FFromGUIActive = true;
     Guarded([this, &binding] {
-        const auto done = qScopeGuard([this] { FromGUIActive = false; });
+        const auto done = qScopeGuard([this] { FFromGUIActive = false; });
         bool valid = true;
         // Only the items; the page keeps its values even beside a selected item.
         FDocTree->Enumerate(

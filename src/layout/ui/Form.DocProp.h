@@ -102,7 +102,7 @@ private:
     TDocItem* FDocItem = nullptr;
     TPropGroups FPropGroups;
     QPointer<QWidget> FLastVisibleTabItem;
-    bool FromGUIActive = false;
+    bool FFromGUIActive = false;
     bool FToGUIActive = false;
     // The never-shown form holds what lies outside the panel (the edit level choice).
     std::unique_ptr<QWidget> FForm;
