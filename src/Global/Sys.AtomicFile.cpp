@@ -1,16 +1,56 @@
 #include "Sys.AtomicFile.h"
 
+#include <QFileDevice>
 #include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+
+QString WriteFailureReason(const QIODevice& ADevice)
+{
+    const auto* file = qobject_cast<const QFileDevice*>(&ADevice);
+    // QIODevice::errorString() says "Unknown error" when nothing was set: only a recorded error counts.
+    if (file ? file->error() != QFileDevice::NoError : !ADevice.errorString().isEmpty()) {
+        const QString text = ADevice.errorString();
+        if (!text.isEmpty() && text != QIODevice::tr("Unknown error")) return text;
+    }
+    if (errno != 0) return QString::fromLocal8Bit(std::strerror(errno));
+    return QStringLiteral("The data could not be written completely.");
+}
+
+bool WriteAllBytes(QIODevice& ADevice, const char* AData, qint64 ASize, QString* AReason)
+{
+    qint64 done = 0;
+    errno = 0;
+    while (done < ASize) {
+        const qint64 n = ADevice.write(AData + done, ASize - done);
+        if (n <= 0) {
+            if (AReason) *AReason = WriteFailureReason(ADevice);
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+bool WriteAllBytes(QIODevice& ADevice, const QByteArray& ABytes, QString* AReason)
+{
+    return WriteAllBytes(ADevice, ABytes.constData(), ABytes.size(), AReason);
+}
 
 bool WriteFileAtomic(const QString& AFileName, const QByteArray& ABytes, QString* AError)
 {
     QSaveFile file(AFileName);
     // Unbuffered: through Qt's write buffer a short write (a full disk) goes unnoticed and the
     // commit would replace the old file with a truncated one.
-    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(ABytes) == ABytes.size() &&
-        file.commit())
+    QString reason;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        reason = WriteFailureReason(file);
+    else if (WriteAllBytes(file, ABytes, &reason) && file.commit())
         return true;
-    if (AError) *AError = file.errorString();
+    else if (reason.isEmpty())
+        reason = WriteFailureReason(file);
+    if (AError) *AError = reason;
     file.cancelWriting();
     return false;
 }

@@ -2,9 +2,24 @@
 // Every data file (job file, CSV, options, layouts) is replaced atomically: the bytes go to a
 // temporary file beside the target, which replaces the old file only once every byte is on disk.
 // A failed save leaves the old file whole.
+//
+// Every writer of the program goes through WriteAllBytes: a full disk or a file-size limit first
+// shows only as a short count, without an error, and Qt then reports "Unknown error". Writing the
+// rest again makes the system name its reason ("No space left on device", "File too large").
 
 #include <QByteArray>
 #include <QString>
+
+class QIODevice;
+
+// Writes ASize bytes from AData to ADevice. Returns false, with the system's reason in AReason
+// when given, when not every byte was written.
+bool WriteAllBytes(QIODevice& ADevice, const char* AData, qint64 ASize, QString* AReason = nullptr);
+bool WriteAllBytes(QIODevice& ADevice, const QByteArray& ABytes, QString* AReason = nullptr);
+
+// The reason a write to or a commit of ADevice failed: its own error text when it has one, else
+// the system's last error, never Qt's "Unknown error".
+QString WriteFailureReason(const QIODevice& ADevice);
 
 // Writes ABytes to AFileName. Returns false, with the reason in AError when given, on failure.
 bool WriteFileAtomic(const QString& AFileName, const QByteArray& ABytes, QString* AError = nullptr);

@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #ifdef Q_OS_UNIX
+#include <QDir>
+#include <QStorageInfo>
+#include <QTemporaryDir>
 #include <csignal>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #endif
 
@@ -49,5 +53,60 @@ public:
 private:
     rlimit FOld{};
     void (*FOldHandler)(int) = nullptr;
+};
+
+// A small file system of its own (tmpfs) that fills up as a real disk does. Mounting needs root:
+// where it is refused, Ok() is false and Why() says so, for GTEST_SKIP.
+class TSmallFileSystem
+{
+public:
+    explicit TSmallFileSystem(qint64 ABytes)
+    {
+        if (!FDir.isValid()) {
+            FWhy = QStringLiteral("no temporary folder");
+            return;
+        }
+        const QByteArray options = "size=" + QByteArray::number(ABytes);
+        if (::mount("tmpfs", QFile::encodeName(FDir.path()).constData(), "tmpfs", 0, options.constData()) != 0)
+            FWhy = QStringLiteral("a tmpfs cannot be mounted here (needs root)");
+        else
+            FMounted = true;
+    }
+    ~TSmallFileSystem()
+    {
+        if (FMounted) ::umount2(QFile::encodeName(FDir.path()).constData(), MNT_DETACH);
+    }
+    TSmallFileSystem(const TSmallFileSystem&) = delete;
+    TSmallFileSystem& operator=(const TSmallFileSystem&) = delete;
+
+    bool Ok() const { return FMounted; }
+    QString Why() const { return FWhy; }
+    QString Path() const { return FDir.path(); }
+    QString FilePath(const QString& AName) const { return QDir(FDir.path()).filePath(AName); }
+
+    // Fills the file system up to ALeaveBytes of free room, with a file of its own.
+    void Fill(qint64 ALeaveBytes = 0)
+    {
+        QFile filler(FilePath(QStringLiteral(".filler")));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        qint64 left = FreeBytes() - ALeaveBytes;
+        while (left > 0) {
+            const qint64 n = filler.write(block.constData(), qMin<qint64>(left, block.size()));
+            if (n <= 0) break;
+            left -= n;
+        }
+    }
+    qint64 FreeBytes() const
+    {
+        QStorageInfo info(FDir.path());
+        info.refresh();
+        return info.bytesAvailable();
+    }
+
+private:
+    QTemporaryDir FDir;
+    bool FMounted = false;
+    QString FWhy;
 };
 #endif
