@@ -67,7 +67,8 @@ public:
             return;
         }
         const QByteArray options = "size=" + QByteArray::number(ABytes);
-        if (::mount("tmpfs", QFile::encodeName(FDir.path()).constData(), "tmpfs", 0, options.constData()) != 0)
+        if (::mount("tmpfs", QFile::encodeName(FDir.path()).constData(), "tmpfs", 0, options.constData()) !=
+            0)
             FWhy = QStringLiteral("a tmpfs cannot be mounted here (needs root)");
         else
             FMounted = true;
