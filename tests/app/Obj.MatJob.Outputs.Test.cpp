@@ -327,8 +327,11 @@ TEST(MatJobOutputs, SavingOneOutputInARow)
             EXPECT_EQ(picture.size(), c.Page);
             EXPECT_EQ(UserComment(file), c.File == "<none>" ? QString() : c.File);
         }
+        // The page is the card's print size at the template's 300 DPI.
         if (c.Result)
-            EXPECT_EQ(PdfPageSizes(pdfFile), std::vector<QSize>{c.Page});
+            EXPECT_EQ(PdfPageSizes(pdfFile),
+                      std::vector<QSize>{QSize(int(std::lround(c.Page.width() * 72 / 300.0)),
+                                               int(std::lround(c.Page.height() * 72 / 300.0)))});
         else
             EXPECT_FALSE(QFileInfo::exists(pdfFile));
     }
