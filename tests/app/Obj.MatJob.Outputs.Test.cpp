@@ -337,6 +337,21 @@ TEST(MatJobOutputs, SavingOneOutputInARow)
     }
 }
 
+TEST(MatJobOutputs, AnEmptyFileOfAMissingPhotoIsNoExistingOutput)
+{
+    TExportJob job;
+    const QString templ = job.AddTemplate("T.Tessora", ".jpg");
+    job.SetRows({"A,individual,K1,Ann,Lee,B-1,a.jpg,1"});
+    TShownTemplate shown(templ);
+    ASSERT_TRUE(job.Job.Lists().First());
+    const QString file = job.Job.MakeExportFilename(templ);
+    QDir().mkpath(job.Path("Export"));
+    writeAll(file, QByteArray());
+    EXPECT_TRUE(job.Job.SaveDocImage(shown.Doc, shown.View, shown.Layers, templ, "individual", false, 80,
+                                     "B-1", false, true, nullptr));
+    EXPECT_EQ(QImage(file).size(), QSize(320, 200));
+}
+
 TEST(MatJobOutputs, ATemplateFormatThatCannotBeWrittenIsRefused)
 {
     TExportJob job;
