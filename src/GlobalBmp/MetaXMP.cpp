@@ -2,10 +2,12 @@
 
 #include "Sys.AtomicFile.h"
 #include "Sys.Errors.h"
+#include "Sys.NumberFormat.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <zlib.h>
 
 namespace {
@@ -232,8 +234,9 @@ void TMetaPic::SaveToStream(QIODevice& AStream) const
 {
     if (FSegments.empty() || (!FIsJPG && !FIsPNG)) return;
     const auto write = [&AStream](const QByteArray& ABytes) {
-        if (AStream.write(ABytes) != ABytes.size())
-            throw EWriteError(QStringLiteral("Cannot write the picture data: %1").arg(AStream.errorString()));
+        QString reason;
+        if (!WriteAllBytes(AStream, ABytes, &reason))
+            throw EWriteError(QStringLiteral("Cannot write the picture data: %1").arg(reason));
     };
     if (FIsPNG) write(kPngSignature);
     for (const TDataSegment& segment : FSegments)
@@ -256,11 +259,11 @@ void TMetaPic::SaveToFile(const QString& AFilename) const
         throw EFileError(QStringLiteral("Cannot write the file \"%1\": %2").arg(filename, error));
 }
 
-void TMetaPic::AddUserComment(const QString& AUserComment)
+void TMetaPic::AddUserComment(const QString& AUserComment, double ADpi)
 {
     if (FSegments.empty() || AUserComment.isEmpty()) return;
     if (FIsJPG) {
-        AddJpgExifUserComment(AUserComment);
+        AddJpgExifUserComment(AUserComment, ADpi);
         return;
     }
     if (!FIsPNG) return;
@@ -286,10 +289,10 @@ void TMetaPic::AddUserComment(const QString& AUserComment)
     if (FiDatSegment >= 0) ++FiDatSegment;
 }
 
-void TMetaPic::AddJpgExifUserComment(const QString& AUserComment)
+void TMetaPic::AddJpgExifUserComment(const QString& AUserComment, double ADpi)
 {
     if (!FIsJPG || FSegments.empty() || AUserComment.isEmpty()) return;
-    InsertSegment(1, BuildJpgExifSegment(AUserComment), QStringLiteral("EXIF"));
+    InsertSegment(1, BuildJpgExifSegment(AUserComment, ADpi), QStringLiteral("EXIF"));
 }
 
 bool TMetaPic::AddCommentAndSave(QIODevice& AStream, const QString& AFilename, const QString& AUserComment)
@@ -362,7 +365,7 @@ QByteArray TMetaPic::BuildXmpPacket(const QString& AUserComment)
     return packet.toUtf8();
 }
 
-QByteArray TMetaPic::BuildJpgExifSegment(const QString& AUserComment)
+QByteArray TMetaPic::BuildJpgExifSegment(const QString& AUserComment, double ADpi)
 {
     // Barcodes are 7-bit text and keep the plain ASCII form every reader knows; anything else is
     // stored as UNICODE in the TIFF's byte order (big-endian here), so that no character is lost.
@@ -418,9 +421,10 @@ QByteArray TMetaPic::BuildJpgExifSegment(const QString& AUserComment)
     entry(0x0213, kShort, 1, be16(1));     // YCbCrPositioning: centred
     entry(0x8769, kLong, 1, be32(90));     // Exif IFD
     AppendBE32(s, 0);
-    // 74 and 82: the two resolutions 0/1
+    // 74 and 82: the two resolutions, n/1
+    const quint32 dpi = ADpi > 0 ? quint32(std::min<qint64>(RoundToInt64(ADpi), 0xFFFFFFFF)) : 0;
     for (int i = 0; i < 2; ++i) {
-        AppendBE32(s, 0);
+        AppendBE32(s, dpi);
         AppendBE32(s, 1);
     }
     // Exif IFD at 90

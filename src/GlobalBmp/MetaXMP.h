@@ -65,11 +65,12 @@ public:
     // JPEG: see AddJpgExifUserComment. PNG: an XMP packet with the comment (XML-escaped, UTF-8)
     // in an iTXt chunk "XML:com.adobe.xmp", replacing an existing XMP chunk or inserted before
     // the first IDAT. Nothing happens without segments or with an empty comment.
-    void AddUserComment(const QString& AUserComment);
+    void AddUserComment(const QString& AUserComment, double ADpi = 0);
     // Inserts an Exif APP1 segment with the UserComment right after the JPEG header. Text of
     // 7-bit characters is stored with the prefix "ASCII", any other text with "UNICODE" and
     // UTF-16 big-endian. A comment too long for one segment is cut at a character boundary.
-    void AddJpgExifUserComment(const QString& AUserComment);
+    // ADpi is the picture's resolution (see BuildJpgExifSegment).
+    void AddJpgExifUserComment(const QString& AUserComment, double ADpi = 0);
 
     // Load, comment, save (to AFilename). True only when all of it succeeded: data that is not a
     // complete JPEG or PNG is not written back, and no error escapes.
@@ -92,9 +93,12 @@ public:
     int IDatSegment() const { return FiDatSegment; }
     QString FileExt() const { return FFileExt; }
 
-    // The XMP packet (UTF-8) and the complete Exif APP1 segment for a comment.
+    // The XMP packet (UTF-8) and the complete Exif APP1 segment for a comment. The segment's
+    // XResolution and YResolution are ADpi rounded, over 1, in inches: programs that read Exif
+    // before JFIF print the picture at its size. A resolution of 0 or less is unknown and written
+    // as 0/1. Its length and offsets do not depend on the resolution.
     static QByteArray BuildXmpPacket(const QString& AUserComment);
-    static QByteArray BuildJpgExifSegment(const QString& AUserComment);
+    static QByteArray BuildJpgExifSegment(const QString& AUserComment, double ADpi = 0);
     // CRC-32 of PNG chunks.
     static quint32 Crc32(const QByteArray& AData);
 

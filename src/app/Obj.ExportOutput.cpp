@@ -9,6 +9,7 @@
 #include "ToolClass.nFile.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <exception>
 
@@ -51,7 +52,7 @@ bool TExportOutputs::FormatOf(const QString& AOutputFormat, TExportFormat& AForm
 }
 
 QByteArray TExportOutputs::Encode(const QImage& APicture, TExportFormat AFormat, int AQuality,
-                                  const QString& AComment, QString* AError)
+                                  const QString& AComment, double ADpi, QString* AError)
 {
     QByteArray encoded;
     {
@@ -74,7 +75,7 @@ QByteArray TExportOutputs::Encode(const QImage& APicture, TExportFormat AFormat,
             Fail(AError, QStringLiteral("The encoded picture cannot be read back for its comment."));
             return QByteArray();
         }
-        meta.AddUserComment(AComment);
+        meta.AddUserComment(AComment, ADpi);
         QByteArray commented;
         QBuffer target(&commented);
         target.open(QIODevice::WriteOnly);
@@ -101,21 +102,26 @@ TExportRendered TExportOutputs::Render(const TExportOutput& AOutput, TDocTree& A
                                    AOutput.Correction);
         AView.MissingImageCount = 0;
         TMatJob::RepaintDoc(ADoc, AOutput.Placeholders);
-        if (AOutput.SkipIfImageMissing && AView.MissingImageCount > 0) {
+        rendered.MissingPhoto = AView.MissingImageCount > 0;
+        if (AOutput.SkipIfImageMissing && rendered.MissingPhoto) {
             rendered.Outcome = TExportRendered::TOutcome::Empty;
             return rendered;
         }
+        // A correction may carry the page too: its resolution is the one rendered.
+        const TDocItem* page = ADoc.Page() ? ADoc.DocItems(ADoc.Page()) : nullptr;
+        const double dpi = page ? double(page->DPI) : 0;
         if (!AView.MakeScreenShot(rendered.Picture))
             return fail(
                 QStringLiteral("the page cannot be rendered (no page, or a page larger than %1 pixels)")
                     .arg(TDocView::MaxScreenShotPixels));
         QString error;
         rendered.FileBytes =
-            Encode(rendered.Picture, AOutput.Format, AOutput.Quality, AOutput.Comment, &error);
+            Encode(rendered.Picture, AOutput.Format, AOutput.Quality, AOutput.Comment, dpi, &error);
         if (rendered.FileBytes.isEmpty()) return fail(error);
         if (AOutput.ToPdf) {
             rendered.Page = PageOf(AOutput, rendered, &error);
             if (rendered.Page.IsNull()) return fail(error);
+            rendered.Page.Dpi = dpi;
         }
         rendered.Outcome = TExportRendered::TOutcome::Image;
     } catch (...) {
@@ -148,4 +154,10 @@ bool TExportOutputs::Write(const TExportOutput& AOutput, const TExportRendered& 
     const TPdfImage page = PageOf(AOutput, ARendered, &reason);
     if (page.IsNull()) return Fail(AError, CannotCreate(file, reason));
     return APdf->AddPage(page, AError);
+}
+
+bool TExportOutputs::OutputExists(const QString& AFileName)
+{
+    const QFileInfo info(AFileName);
+    return info.exists() && info.size() > 0;
 }

@@ -60,6 +60,8 @@ struct TExportOutput
     // Where the upload puts the file; empty: it is not uploaded.
     QString AlbumName;
     QString PhotoType;
+    // Who the output is for, as the end of a run names it ("Lastname, Firstname").
+    QString Participant;
 };
 
 // A rendered output on its way to the writer.
@@ -80,6 +82,9 @@ struct TExportRendered
     TPdfImage Page;
     // The rendered page, for a preview of the run.
     QImage Picture;
+    // A picture of the page (a photo) was missing or could not be read: the image was made
+    // without it, or left empty.
+    bool MissingPhoto = false;
     // For Failed: what went wrong, naming the output.
     QString Error;
 };
@@ -94,13 +99,15 @@ public:
     static bool FormatOf(const QString& AOutputFormat, TExportFormat& AFormat);
 
     // The picture encoded as AFormat (JPEG at AQuality) with AComment as its user comment (none
-    // when empty). Empty, with the reason, when it cannot be encoded.
+    // when empty); a JPEG's comment segment gives ADpi as its resolution (0 or less: unknown).
+    // Empty, with the reason, when it cannot be encoded.
     static QByteArray Encode(const QImage& APicture, TExportFormat AFormat, int AQuality,
-                             const QString& AComment, QString* AError = nullptr);
+                             const QString& AComment, double ADpi, QString* AError = nullptr);
 
     // Renders a captured output on a visual page whose document holds the output's template:
     // the template's layers, then the output's correction, then its placeholder values; the page
-    // at its pixel size, encoded. Never raises: a failure comes back as Failed, naming the file.
+    // at its pixel size, encoded with the page's DPI, its PDF page as large as the card. Never
+    // raises: a failure comes back as Failed, naming the file.
     static TExportRendered Render(const TExportOutput& AOutput, TDocTree& ADoc, TDocView& AView);
 
     // Writes a rendered output: the file (an image or an empty file, each replacing the old one
@@ -108,4 +115,9 @@ public:
     // naming the file, on failure; a Failed render fails with its own reason.
     static bool Write(const TExportOutput& AOutput, const TExportRendered& ARendered, TPdfWriter* APdf,
                       QString* AError = nullptr);
+
+    // Whether an output's file is there to keep when existing files are not overwritten: a file
+    // of more than 0 bytes. The empty file left for a missing photo is made again, so that the
+    // card follows once its photo has come.
+    static bool OutputExists(const QString& AFileName);
 };

@@ -13,7 +13,6 @@
 #include "ToolClass.nStr.h"
 #include "ToolClass.nSysTools.h"
 
-#include <QFileInfo>
 #include <algorithm>
 #include <string>
 
@@ -532,7 +531,7 @@ bool TMatJob::SaveDocImage(TDocTree& ADoc, TDocView& AView, const QString& ATemp
     templ->Layers = ATemplateLayers;
     const TExportOutput output = CaptureOutput(templ, AOutputImageType, AQuality, ABarCode,
                                                ASkipImagesWithMissingPhotos, Apdf != nullptr);
-    if (!AOverwrite && QFileInfo::exists(output.FileName)) return false;
+    if (!AOverwrite && TExportOutputs::OutputExists(output.FileName)) return false;
     const TExportRendered rendered = TExportOutputs::Render(output, ADoc, AView);
     QString error;
     if (!TExportOutputs::Write(output, rendered, Apdf, &error)) throw EFileError(error);
@@ -551,7 +550,7 @@ void TMatJob::SaveBitmapWithMetaData(const QString& AFilename, const QImage& ABi
                 .arg(AFilename, ext));
     TExportRendered rendered;
     QString error;
-    rendered.FileBytes = TExportOutputs::Encode(ABitmap, output.Format, AQuality, ABarCode, &error);
+    rendered.FileBytes = TExportOutputs::Encode(ABitmap, output.Format, AQuality, ABarCode, 0, &error);
     rendered.Outcome =
         rendered.FileBytes.isEmpty() ? TExportRendered::TOutcome::Failed : TExportRendered::TOutcome::Image;
     rendered.Error = error;

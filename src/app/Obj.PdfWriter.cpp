@@ -1,11 +1,21 @@
 #include "Obj.PdfWriter.h"
 
 #include "MetaXMP.h"
+#include "Sys.AtomicFile.h"
+#include "Sys.NumberFormat.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <zlib.h>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -20,6 +30,30 @@ QByteArray Num(qint64 AValue)
 QByteArray Ref(int AObject)
 {
     return Num(AObject) + " 0 R";
+}
+
+// A PDF real: fixed notation (a PDF reader knows no exponent), without trailing zeros.
+QByteArray Real(double AValue)
+{
+    QString text = FormatFixed(AValue, 4);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    return text.toLatin1();
+}
+
+QString CannotWrite(const QString& AFileName, const QString& AReason)
+{
+    return QStringLiteral("Cannot write \"%1\": %2").arg(AFileName, AReason);
+}
+
+std::filesystem::path FileSystemPath(const QString& AFileName)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(QDir::toNativeSeparators(AFileName).toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(AFileName).toStdString());
+#endif
 }
 
 QByteArray Deflate(const QByteArray& AData)
@@ -141,8 +175,8 @@ void TPdfWriter::Put(const QByteArray& ABytes)
         if (!Flush()) return;
         if (ABytes.size() > BufferSize) {
             // Picture data goes straight to the file.
-            if (FFile->write(ABytes) != ABytes.size())
-                Fail(QStringLiteral("Cannot write \"%1\": %2").arg(FFileName, FFile->errorString()), nullptr);
+            QString reason;
+            if (!WriteAllBytes(*FFile, ABytes, &reason)) Fail(CannotWrite(FTarget, reason), nullptr);
             FPos += ABytes.size();
             return;
         }
@@ -156,17 +190,30 @@ bool TPdfWriter::Flush()
     if (FFailed) return false;
     if (FBuffer.isEmpty()) return true;
     // The file is unbuffered: a short write (a full disk) shows here.
-    if (FFile->write(FBuffer) != FBuffer.size())
-        return Fail(QStringLiteral("Cannot write \"%1\": %2").arg(FFileName, FFile->errorString()), nullptr);
+    QString reason;
+    if (!WriteAllBytes(*FFile, FBuffer, &reason)) return Fail(CannotWrite(FTarget, reason), nullptr);
     FBuffer.clear();
     return true;
 }
 
 bool TPdfWriter::Begin(QString* AError)
 {
-    FFile = std::make_unique<QSaveFile>(FFileName);
-    if (!FFile->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return Fail(QStringLiteral("Cannot create \"%1\": %2").arg(FFileName, FFile->errorString()), AError);
+    // A name of its own beside the target, so that putting it in place is a rename on one disk.
+    for (int attempt = 0; attempt < 64 && !FFile; ++attempt) {
+        auto file = std::make_unique<QFile>(
+            FFileName +
+            QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+            FFile = std::move(file);
+        else if (!file->exists())
+            return Fail(QStringLiteral("Cannot create \"%1\": %2").arg(FFileName, WriteFailureReason(*file)),
+                        AError);
+    }
+    if (!FFile)
+        return Fail(
+            QStringLiteral("Cannot create \"%1\": no temporary file name is free beside it.").arg(FFileName),
+            AError);
+    FTarget = FFileName;
     FPos = 0;
     FBuffer.reserve(BufferSize);
     // The second line tells transfer programs that the file is binary.
@@ -174,6 +221,7 @@ bool TPdfWriter::Begin(QString* AError)
     // 1: the catalog; both it and the page tree are written at the end.
     FLastObject = 1;
     FOffsets.assign(2, 0);
+    FWhole = TMark{FPos, FLastObject, 0};
     return true;
 }
 
@@ -220,9 +268,11 @@ bool TPdfWriter::AddPage(const TPdfImage& AImage, QString* AError)
     Put(AImage.Data);
     Put("\nendstream\nendobj\n");
 
-    const QByteArray size = Num(AImage.Width) + " " + Num(AImage.Height);
-    const QByteArray content =
-        "q " + Num(AImage.Width) + " 0 0 " + Num(AImage.Height) + " 0 0 cm /Im0 Do Q\n";
+    // The picture fills the page: its pixels keep their number, the page has the card's size.
+    const QByteArray width = Real(PageSide(AImage.Width, AImage.Dpi));
+    const QByteArray height = Real(PageSide(AImage.Height, AImage.Dpi));
+    const QByteArray size = width + " " + height;
+    const QByteArray content = "q " + width + " 0 0 " + height + " 0 0 cm /Im0 Do Q\n";
     const int contents = NewObject();
     StartObject(contents);
     Put("<< /Length " + Num(content.size()) + " >>\nstream\n" + content + "endstream\nendobj\n");
@@ -236,7 +286,13 @@ bool TPdfWriter::AddPage(const TPdfImage& AImage, QString* AError)
     // at the page it hits.
     if (!Flush()) return Fail(FFailure, AError);
     FPageObjects.push_back(page);
+    FWhole = TMark{FPos, FLastObject, FLeafNodes.size()};
     return true;
+}
+
+double TPdfWriter::PageSide(int ASidePixels, double ADpi)
+{
+    return ADpi > 0 ? ASidePixels * 72.0 / ADpi : double(ASidePixels);
 }
 
 void TPdfWriter::WritePageTree(int& ARoot)
@@ -294,7 +350,41 @@ bool TPdfWriter::Finish(QString* AError)
         return Fail(reason, AError);
     }
     if (!FFile) return true;
+    return Complete(FFileName, AError);
+}
 
+bool TPdfWriter::FinishAs(const QString& AFileName, QString* AError)
+{
+    if (!FFile) return true;
+    if (FFailed && !Rewind()) {
+        const QString reason = CannotWrite(AFileName, WriteFailureReason(*FFile));
+        Cancel();
+        return Fail(reason, AError);
+    }
+    if (FPageObjects.empty()) {
+        Cancel();
+        return true;
+    }
+    return Complete(AFileName, AError);
+}
+
+bool TPdfWriter::Rewind()
+{
+    // What a failed page left behind goes; the document then ends after its last whole page.
+    FBuffer.clear();
+    if (!FFile->resize(FWhole.Pos) || !FFile->seek(FWhole.Pos)) return false;
+    FPos = FWhole.Pos;
+    FLastObject = FWhole.LastObject;
+    FOffsets.resize(std::size_t(FLastObject) + 1, 0);
+    FLeafNodes.resize(FWhole.Leaves);
+    FFailed = false;
+    FFailure.clear();
+    return true;
+}
+
+bool TPdfWriter::Complete(const QString& ATarget, QString* AError)
+{
+    FTarget = ATarget;
     int root = 0;
     WritePageTree(root);
     StartObject(1);
@@ -316,10 +406,26 @@ bool TPdfWriter::Finish(QString* AError)
         Put(XrefEntry(FOffsets[std::size_t(i)]));
     Put("\nendstream\nendobj\nstartxref\n" + Num(xrefOffset) + "\n%%EOF\n");
 
-    if (!Flush() || !FFile->commit()) {
-        const QString reason =
-            FFailed ? FFailure
-                    : QStringLiteral("Cannot write \"%1\": %2").arg(FFileName, FFile->errorString());
+    QString reason;
+    bool written = Flush();
+    if (!written) reason = FFailure;
+#ifdef Q_OS_UNIX
+    // On the disk before it takes the old file's place, so that a crash cannot leave an empty one.
+    if (written && ::fsync(FFile->handle()) != 0) {
+        written = false;
+        reason = CannotWrite(ATarget, WriteFailureReason(*FFile));
+    }
+#endif
+    if (written) {
+        FFile->close();
+        std::error_code error;
+        std::filesystem::rename(FileSystemPath(FFile->fileName()), FileSystemPath(ATarget), error);
+        if (error) {
+            written = false;
+            reason = CannotWrite(ATarget, QString::fromLocal8Bit(error.message().c_str()));
+        }
+    }
+    if (!written) {
         Cancel();
         return Fail(reason, AError);
     }
@@ -333,7 +439,7 @@ bool TPdfWriter::Finish(QString* AError)
 void TPdfWriter::Cancel()
 {
     if (FFile) {
-        FFile->cancelWriting();
+        FFile->remove();
         FFile.reset();
     }
     FBuffer.clear();

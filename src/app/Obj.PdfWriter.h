@@ -1,21 +1,24 @@
 #pragma once
-// The PDF of a local export: one page per exported picture, the page as large in units as the
-// picture is in pixels. Written as a stream: each page goes to disk when it is added and memory
-// keeps only the objects' offsets, so a document of thousands of pages (or beyond 4 GiB) costs no
-// more memory than one of ten. A JPEG page carries the exported file's bytes unchanged; a page of
-// pixels carries them compressed without loss, its alpha as a soft mask. Offsets go into a
+// The PDF of a local export: one page per exported picture, the page as large as the card it
+// prints: its pixels at the layout's resolution (pixels x 72 / DPI points; a unit per pixel when
+// the resolution is unknown), the picture on it with every pixel. Written as a stream: each page goes to disk
+// when it is added and memory keeps only the objects' offsets, so a document of thousands of pages (or beyond
+// 4 GiB) costs no more memory than one of ten. A JPEG page carries the exported file's bytes unchanged; a
+// page of pixels carries them compressed without loss, its alpha as a soft mask. Offsets go into a
 // cross-reference stream with 8-byte fields, because the classic table ends below 10^10 bytes.
 //
-// The document is written to a temporary file that replaces the target only when it is complete:
-// a failed or dropped document leaves no file behind, and an earlier file of that name stays whole.
+// The document is written to a temporary file beside the target that replaces the target only
+// when it is complete: a failed or dropped document leaves no file behind, and an earlier file of
+// that name stays whole. A document that is ended under another name (the pages of a run that
+// failed) leaves the target alone too.
 
 #include <QByteArray>
 #include <QString>
 #include <memory>
 #include <vector>
 
+class QFile;
 class QImage;
-class QSaveFile;
 
 // A picture as a page shows it, prepared where the picture is made so that the writer only
 // copies bytes.
@@ -30,6 +33,8 @@ struct TPdfImage
     QByteArray Data;
     // The 8-bit alpha samples, Flate-compressed; empty for an opaque picture.
     QByteArray SoftMask;
+    // The picture's resolution in dots per inch, which makes the page's size; 0 or less: unknown.
+    double Dpi = 0;
 
     bool IsNull() const { return Width <= 0 || Height <= 0 || Data.isEmpty(); }
 
@@ -55,15 +60,23 @@ public:
     // After a failed write nothing more is written; Finish then drops the document.
     bool Failed() const { return FFailed; }
 
-    // Adds a page showing AImage at the page origin. The document is begun with its first page.
-    // False, with the reason, when the image is null or the bytes cannot be written.
+    // Adds a page showing AImage filling it. The document is begun with its first page. False,
+    // with the reason naming the file, when the image is null or the bytes cannot be written.
     bool AddPage(const TPdfImage& AImage, QString* AError = nullptr);
     // Ends the document and puts it in place of the file. A document without pages writes
     // nothing (true, no file). False, with the reason, when it cannot be completed: then no new
     // file is left and an earlier one is unchanged.
     bool Finish(QString* AError = nullptr);
+    // Ends the document with the pages added whole (a page that a failed write cut short is left
+    // out) and puts it in place of AFileName, which it replaces; the file of FileName is not
+    // touched. Also after a failed write. True without a file when no page was added whole.
+    bool FinishAs(const QString& AFileName, QString* AError = nullptr);
     // Drops the document: its temporary file goes, an earlier file stays.
     void Cancel();
+
+    // The page's side in points for ASidePixels at ADpi: pixels x 72 / DPI, or the pixels
+    // themselves when ADpi is 0 or less.
+    static double PageSide(int ASidePixels, double ADpi);
 
     // One entry of the cross-reference stream: type 1 (in use), the offset as 8 bytes
     // big-endian, generation 0 in 2 bytes.
@@ -73,7 +86,19 @@ public:
     static constexpr int PagesPerNode = 256;
 
 private:
+    // Where the document stands after its last whole page, to go back to when a later page fails.
+    struct TMark
+    {
+        qint64 Pos = 0;
+        int LastObject = 0;
+        std::size_t Leaves = 0;
+    };
+
     bool Begin(QString* AError);
+    // Writes the page tree, the catalog and the cross-references and puts the document in place
+    // of ATarget.
+    bool Complete(const QString& ATarget, QString* AError);
+    bool Rewind();
     int NewObject() { return ++FLastObject; }
     // Records the object's offset and writes its head.
     void StartObject(int ANumber);
@@ -83,7 +108,10 @@ private:
     void WritePageTree(int& ARoot);
 
     QString FFileName;
-    std::unique_ptr<QSaveFile> FFile;
+    std::unique_ptr<QFile> FFile;
+    // The file a failed write names: FFileName, or the one the document is being ended as.
+    QString FTarget;
+    TMark FWhole;
     QByteArray FBuffer;
     qint64 FPos = 0;
     bool FFailed = false;

@@ -15,6 +15,12 @@ QString Decimal(int AValue)
     return QString::number(AValue);
 }
 
+// A message with one more paragraph below its text (none when ALine is empty).
+QString WithLine(const QString& AText, const QString& ALine)
+{
+    return ALine.isEmpty() ? AText : AText + QStringLiteral("<BR><BR>") + ALine;
+}
+
 } // namespace
 
 QStringList TExportRules::AlbumNameItems()
@@ -145,27 +151,53 @@ QString TExportRules::FailureMessage(const TExportRunResult& AResult)
     return QStringLiteral("Problem with export|%1<BR><BR>Process stopped.").arg(AResult.Failure);
 }
 
+QString TExportRules::WithoutPhotoText(const TExportRunResult& AResult)
+{
+    if (AResult.WithoutPhoto <= 0) return QString();
+    constexpr int Named = 5;
+    QString names = AResult.WithoutPhotoNames.mid(0, Named).join(QStringLiteral("; "));
+    if (AResult.WithoutPhotoNames.size() > Named) names += QStringLiteral("; ...");
+    return AResult.WithoutPhoto == 1 ? QStringLiteral("1 output was made without its photo: %1").arg(names)
+                                     : QStringLiteral("%1 outputs were made without their photo: %2")
+                                           .arg(AResult.WithoutPhoto)
+                                           .arg(names);
+}
+
 QString TExportRules::DiskEndMessage(const TExportRunResult& AResult, const QString& AFolderJob)
 {
-    if (AResult.End != TExportEnd::Completed) return QStringLiteral("Incomplete|Process was not completed.");
+    const QString withoutPhoto = WithoutPhotoText(AResult);
+    if (AResult.End != TExportEnd::Completed) {
+        QString text = WithLine(QStringLiteral("Incomplete|Process was not completed."), withoutPhoto);
+        if (!AResult.IncompletePdfFileName.isEmpty())
+            text = WithLine(
+                text,
+                QStringLiteral("The pages made so far are in<BR>\"%1\".").arg(AResult.IncompletePdfFileName));
+        if (AResult.EarlierPdfKept)
+            text = WithLine(text, QStringLiteral("The earlier Pdf file<BR>\"%1\"<BR>was kept as it was.")
+                                      .arg(AResult.PdfFileName));
+        return text;
+    }
     if (!AResult.PdfWritten)
-        return QStringLiteral(
-            "Success|Process completed.<BR><BR>No image was created, so no Pdf file was written.");
-    return QStringLiteral(
-               "Success|Process completed.<BR><BR>Images and Pdf file including all images are exported "
-               "to folder<BR>\"%1\".")
-        .arg(AFolderJob);
+        return WithLine(
+            QStringLiteral(
+                "Success|Process completed.<BR><BR>No image was created, so no Pdf file was written."),
+            withoutPhoto);
+    return WithLine(QStringLiteral("Success|Process completed.<BR><BR>Images and Pdf file including all "
+                                   "images are exported to folder<BR>\"%1\".")
+                        .arg(AFolderJob),
+                    withoutPhoto);
 }
 
-QString TExportRules::PreparingIncompleteMessage()
+QString TExportRules::PreparingIncompleteMessage(const TExportRunResult& AResult)
 {
-    return QStringLiteral("Incomplete|Preparing was not completed.");
+    return WithLine(QStringLiteral("Incomplete|Preparing was not completed."), WithoutPhotoText(AResult));
 }
 
-QString TExportRules::UploadEndMessage(bool AComplete)
+QString TExportRules::UploadEndMessage(bool AComplete, const TExportRunResult& AResult)
 {
-    return AComplete ? QStringLiteral("Success|Upload completed.")
-                     : QStringLiteral("Incomplete|Upload was not completed.");
+    return WithLine(AComplete ? QStringLiteral("Success|Upload completed.")
+                              : QStringLiteral("Incomplete|Upload was not completed."),
+                    WithoutPhotoText(AResult));
 }
 
 void TExportRules::FillUploadList(std::vector<std::unique_ptr<TGPUploadListItem>>& AList,

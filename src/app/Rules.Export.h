@@ -61,12 +61,16 @@ public:
     // The messages at the end of a run, in the order they are shown: what failed (none unless
     // the run failed), then the local export's end ("Success|..." naming the job folder, or
     // without a page the note that no PDF was written; "Incomplete|..." for a run that did not
-    // complete).
+    // complete, naming the PDF of the pages made and the earlier PDF kept after a failure).
+    // Every end message says below its text which outputs were made without their photo.
     static QString FailureMessage(const TExportRunResult& AResult);
     static QString DiskEndMessage(const TExportRunResult& AResult, const QString& AFolderJob);
     // The service export's end of the preparation (when it did not complete) and of the upload.
-    static QString PreparingIncompleteMessage();
-    static QString UploadEndMessage(bool AComplete);
+    static QString PreparingIncompleteMessage(const TExportRunResult& AResult);
+    static QString UploadEndMessage(bool AComplete, const TExportRunResult& AResult);
+    // "N outputs were made without their photo: Lastname, Firstname; ..." naming the first five;
+    // empty when every output had its photos.
+    static QString WithoutPhotoText(const TExportRunResult& AResult);
     // Whether the local export opens its PDF: when the run wrote one.
     static bool OpensPdf(const TExportRunResult& AResult) { return AResult.PdfWritten; }
 

@@ -17,6 +17,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 #include <QThread>
 #include <algorithm>
@@ -36,6 +37,9 @@ constexpr qint64 CaptureSliceMs = 20;
 constexpr qint64 PreviewIntervalMs = 250;
 
 const QString ColBarcode = QStringLiteral("Barcode");
+const QString ColLastname = QStringLiteral("Lastname");
+const QString ColFirstname = QStringLiteral("Firstname");
+const QString ColAccessCode = QStringLiteral("Access Code");
 
 // Names that are one file on this system: letter case counts only where the file system's does.
 QString FileKey(const QString& AFileName)
@@ -46,6 +50,22 @@ QString FileKey(const QString& AFileName)
 #else
     return path;
 #endif
+}
+
+// The cursor's current combination, as the file it makes.
+QString OutputKey(TMatJob& AJob)
+{
+    const TFilteredItem* templ = AJob.Lists().TmpList().CurrentItem();
+    return FileKey(
+        AJob.MakeExportFilename(templ ? templ->NameValues.GetValue(TTmpItem::KeyFilename) : QString()));
+}
+
+// "Lastname, Firstname"; the access code when both are empty.
+QString ParticipantName(const TnStringList& AValues)
+{
+    QStringList parts{AValues.GetValue(ColLastname), AValues.GetValue(ColFirstname)};
+    parts.removeAll(QString());
+    return parts.isEmpty() ? AValues.GetValue(ColAccessCode) : parts.join(QStringLiteral(", "));
 }
 
 // A worker's own visual page: document, page, observer, picture cache and text renderer.
@@ -125,7 +145,8 @@ private:
     QString FLastTemplateName;
     std::shared_ptr<const TExportTemplate> FTemplate;
     std::unique_ptr<TDocTree> FOwnDoc;
-    QSet<QString> FTaken;
+    // The files of the outputs captured so far.
+    QSet<QString> FMade;
     QElapsedTimer FPreviewClock;
     quint64 FPreviewShown = 0;
 
@@ -146,8 +167,12 @@ private:
     QString FPreviewFile;
     quint64 FPreviewSerial = 0;
     std::vector<TExportUploadItem> FUploads;
+    int FWithoutPhoto = 0;
+    QStringList FWithoutPhotoNames;
     int FPdfPages = 0;
     bool FPdfWritten = false;
+    QString FIncompletePdf;
+    bool FEarlierPdfKept = false;
     bool FWriterDone = false;
     std::atomic<bool> FWakePending{false};
 
@@ -182,7 +207,7 @@ void TExportEngine::TRun::Begin()
         // The cursor's albums as the table now has them; then the estimate.
         TFilteredLists& lists = FJob.Lists();
         lists.FillGroupList();
-        FProgress.Total = FSettings.ImageCount >= 0 ? FSettings.ImageCount : lists.Count();
+        FProgress.Total = FSettings.ImageCount >= 0 ? FSettings.ImageCount : OutputCount(FJob);
         // A format that cannot be written stops the run before its first output.
         for (int i = 0; i < lists.TmpList().Count() && FFailure.isEmpty(); ++i) {
             const TnStringList& values = lists.TmpList()[i]->NameValues;
@@ -340,6 +365,10 @@ void TExportEngine::TRun::CaptureNext()
         EndCapture();
         return;
     }
+    // The file was made already in this run (its album's rows come in several runs): passed over.
+    const QString key = OutputKey(FJob);
+    if (FMade.contains(key)) return;
+    FMade.insert(key);
     auto output = std::make_shared<TExportOutput>();
     if (lists.IndivList().Count() > 0 && lists.TmpList().CurrentItem()) {
         const TnStringList& templ = lists.TmpList().CurrentItem()->NameValues;
@@ -350,11 +379,9 @@ void TExportEngine::TRun::CaptureNext()
             FJob.CaptureOutput(FTemplate, templ.GetValue(TTmpItem::KeyOutputImageType), FSettings.Quality,
                                participant ? participant->NameValues.GetValue(ColBarcode) : QString(),
                                FSettings.SkipIfImageMissing, !FSettings.PdfFileName.isEmpty());
-        // A name an earlier output of the run takes counts as existing, written or not yet.
-        const QString key = FileKey(output->FileName);
-        const bool exists = QFileInfo::exists(output->FileName) || FTaken.contains(key);
-        FTaken.insert(key);
-        if (exists && !FSettings.Overwrite) output->Step = TExportStep::Existing;
+        if (participant) output->Participant = ParticipantName(participant->NameValues);
+        if (!FSettings.Overwrite && TExportOutputs::OutputExists(output->FileName))
+            output->Step = TExportStep::Existing;
     }
     {
         std::lock_guard<std::mutex> lock(FMutex);
@@ -461,6 +488,7 @@ void TExportEngine::TRun::Write()
     std::unique_ptr<TPdfWriter> pdf;
     if (!FSettings.PdfFileName.isEmpty()) pdf = std::make_unique<TPdfWriter>(FSettings.PdfFileName);
     QSet<QString> uploaded;
+    QSet<QString> withoutPhoto;
     for (;;) {
         TDone done;
         bool discard = false;
@@ -515,24 +543,50 @@ void TExportEngine::TRun::Write()
                 } else if (output.Step == TExportStep::Existing) {
                     ++FProgress.Existing;
                 }
+                if (done.Rendered.MissingPhoto) {
+                    ++FWithoutPhoto;
+                    if (!withoutPhoto.contains(output.Participant)) {
+                        withoutPhoto.insert(output.Participant);
+                        FWithoutPhotoNames << output.Participant;
+                    }
+                }
                 if (!item.FileName.isEmpty()) FUploads.push_back(item);
             }
         }
         Wake();
     }
-    // The PDF holds the pages written so far, also after a stop or a failure.
+    // The PDF holds the pages written so far, also after a stop. After a failure the PDF there
+    // may be the complete one of an earlier run: it stays, and the pages go beside it.
     bool pdfWritten = false;
-    QString pdfError;
-    if (pdf && pdf->PageCount() > 0) {
-        const int pages = pdf->PageCount();
-        pdfWritten = pdf->Finish(&pdfError);
-        std::lock_guard<std::mutex> lock(FMutex);
-        FPdfPages = pdfWritten ? pages : 0;
-        if (!pdfWritten && FFailure.isEmpty()) FFailure = pdfError;
-    }
+    QString incomplete;
+    int pages = pdf ? pdf->PageCount() : 0;
+    bool failed = false;
     {
         std::lock_guard<std::mutex> lock(FMutex);
+        failed = !FFailure.isEmpty();
+    }
+    if (pdf && failed) {
+        const QString name = IncompletePdfFileName(FSettings.PdfFileName);
+        if (pages > 0 && pdf->FinishAs(name))
+            incomplete = name;
+        else
+            pdf->Cancel();
+    } else if (pdf && pages > 0) {
+        QString pdfError;
+        pdfWritten = pdf->Finish(&pdfError);
+        if (!pdfWritten) {
+            failed = true;
+            std::lock_guard<std::mutex> lock(FMutex);
+            if (FFailure.isEmpty()) FFailure = pdfError;
+        }
+    }
+    const bool earlierKept = pdf && failed && QFileInfo::exists(FSettings.PdfFileName);
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FPdfPages = pdfWritten || !incomplete.isEmpty() ? pages : 0;
         FPdfWritten = pdfWritten;
+        FIncompletePdf = incomplete;
+        FEarlierPdfKept = earlierKept;
         FWriterDone = true;
     }
     Wake();
@@ -548,6 +602,10 @@ void TExportEngine::TRun::Finish()
         result.Failure = FFailure;
         result.PdfPages = FPdfPages;
         result.PdfWritten = FPdfWritten;
+        result.IncompletePdfFileName = FIncompletePdf;
+        result.EarlierPdfKept = FEarlierPdfKept;
+        result.WithoutPhoto = FWithoutPhoto;
+        result.WithoutPhotoNames = FWithoutPhotoNames;
         result.UploadItems = FUploads;
     }
     result.PdfFileName = FSettings.PdfFileName;
@@ -575,6 +633,24 @@ TExportEngine::~TExportEngine() = default;
 int TExportEngine::DefaultWorkers()
 {
     return std::clamp(QThread::idealThreadCount(), 1, 8);
+}
+
+int TExportEngine::OutputCount(TMatJob& AJob)
+{
+    TFilteredLists& lists = AJob.Lists();
+    QSet<QString> outputs;
+    lists.BeginUpdate();
+    const auto end = qScopeGuard([&lists] { lists.EndUpdate(); });
+    for (bool more = lists.First(); more; more = lists.Next())
+        outputs.insert(OutputKey(AJob));
+    return int(outputs.size());
+}
+
+QString TExportEngine::IncompletePdfFileName(const QString& APdfFileName)
+{
+    QString name = APdfFileName;
+    if (name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) name.chop(4);
+    return name + QStringLiteral(" (incomplete).pdf");
 }
 
 void TExportEngine::Start()

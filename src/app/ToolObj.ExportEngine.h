@@ -9,10 +9,17 @@
 // cursor order, so every name, page and item comes out as a walk on one thread would make it.
 // At most twice as many outputs as workers are on their way at any time.
 //
+// Each output is made once: a combination whose file name the run has made already (the cursor
+// visits an album once per run of its rows, and each time all of its participants) is passed
+// over, so every file is written once and the PDF has one page per file, in the order of the
+// files' first visits.
+//
 // Stop starts no further output and finishes those on their way: the files written are always the
-// first outputs of the walk without a gap. A template that cannot be loaded, an output that cannot
-// be rendered, encoded or written stops the run the same way and names what failed. No thread but
-// the user-interface thread touches the job, and none shows a dialog.
+// first outputs of the walk without a gap, and the PDF holds their pages. A template that cannot
+// be loaded, an output that cannot be rendered, encoded or written stops the run the same way and
+// names what failed; then an earlier PDF stays as it is and the pages made go to a PDF of their
+// own ("<name> (incomplete).pdf"). No thread but the user-interface thread touches the job, and
+// none shows a dialog.
 //
 // A screen drives it: set Settings and the handlers, call Run inside the start button's click
 // handler (or Start and wait for OnFinished), Stop from the stop button; everything the handlers
@@ -22,6 +29,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,10 +48,11 @@ struct TExportUploadItem
 
 struct TExportProgress
 {
-    // The cursor's combinations (the estimate the start confirmation shows).
+    // The outputs: the cursor's combinations with distinct file names (the estimate the start
+    // confirmation shows).
     int Total = 0;
-    // Combinations done, in cursor order: written, kept as existing, empty for a missing photo, or
-    // without output (an album without participants).
+    // Outputs done, in cursor order: written, kept as existing, empty for a missing photo, or
+    // without a file (an album without participants).
     int Done = 0;
     // Images written, empty files written, outputs kept because their file existed.
     int Written = 0;
@@ -65,6 +74,14 @@ struct TExportRunResult
     QString PdfFileName;
     int PdfPages = 0;
     bool PdfWritten = false;
+    // After a failure: the PDF that holds the pages made (none when there were none, or they
+    // could not be written), and whether an earlier PDF of PdfFileName was there and stayed.
+    QString IncompletePdfFileName;
+    bool EarlierPdfKept = false;
+    // Outputs made without one of their pictures (a photo file missing or unreadable), left
+    // empty for it or not, and who they are for, each named once, in cursor order.
+    int WithoutPhoto = 0;
+    QStringList WithoutPhotoNames;
     // Every output file of more than 0 bytes with an album, each file once (the first kept).
     std::vector<TExportUploadItem> UploadItems;
 };
@@ -75,7 +92,7 @@ public:
     struct TSettings
     {
         int Workers = DefaultWorkers();
-        // An existing file (or one an earlier output of the run takes) is rendered anew.
+        // An existing file is rendered anew; else a file of more than 0 bytes is kept.
         bool Overwrite = true;
         // An output whose photo is missing becomes an empty file.
         bool SkipIfImageMissing = false;
@@ -84,7 +101,7 @@ public:
         QString PdfFileName;
         // What each worker's picture cache may keep.
         qint64 PictureCacheBytes = qint64(64) * 1024 * 1024;
-        // The cursor's combinations when the caller has counted them (the start question shows
+        // The outputs when the caller has counted them (OutputCount; the start question shows
         // them): counting walks the whole job, which the user-interface thread then need not do
         // twice. Below 0: counted at the start.
         int ImageCount = -1;
@@ -98,6 +115,11 @@ public:
 
     // One worker per processor, at most 8.
     static int DefaultWorkers();
+    // The outputs a run over the job's cursor makes: its combinations with distinct file names.
+    // Walks the cursor as TFilteredLists::Count does; callers position it again before use.
+    static int OutputCount(TMatJob& AJob);
+    // Where the pages of a failed run go: APdfFileName without ".pdf", then " (incomplete).pdf".
+    static QString IncompletePdfFileName(const QString& APdfFileName);
 
     TSettings Settings;
     // The document that loads and checks each template (the screen's own, which so shows it);

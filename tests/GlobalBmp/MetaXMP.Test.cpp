@@ -121,32 +121,74 @@ QByteArray XmpPacketOf(const QByteArray& AChunk)
 TEST(MetaXMP, ExifSegmentForAbcIsTheExpectedBytes)
 {
     // Assembled from the layout: APP1 marker and length, "Exif", TIFF header, IFD0 with its two
-    // rationals, the Exif IFD, the character code and the padded text.
-    const QByteArray want = Hex("FFE1 00B0"
-                                "45786966 0000"
-                                "4D4D 002A 00000008"
-                                "0005"
-                                "011A 0005 00000001 0000004A"
-                                "011B 0005 00000001 00000052"
-                                "0128 0003 00000001 0002 0000"
-                                "0213 0003 00000001 0001 0000"
-                                "8769 0004 00000001 0000005A"
-                                "00000000"
-                                "00000000 00000001"
-                                "00000000 00000001"
-                                "0005"
-                                "9000 0007 00000004 30323332"
-                                "9101 0007 00000004 01020300"
-                                "9286 0007 0000000B 0000009C"
-                                "A000 0007 00000004 30313030"
-                                "A001 0003 00000001 FFFF 0000"
-                                "00000000"
-                                "41534349 49000000"
-                                "61626300");
-    const QByteArray segment = TMetaPic::BuildJpgExifSegment(QStringLiteral("abc"));
-    EXPECT_EQ(segment.size(), 178);
-    EXPECT_EQ(quint8(segment[2]) << 8 | quint8(segment[3]), 176);
-    EXPECT_EQ(segment.toHex(' '), want.toHex(' '));
+    // rationals (the resolution over 1), the Exif IFD, the character code and the padded text.
+    const auto want = [](const char* AResolution) -> QByteArray {
+        return Hex("FFE1 00B0"
+                   "45786966 0000"
+                   "4D4D 002A 00000008"
+                   "0005"
+                   "011A 0005 00000001 0000004A"
+                   "011B 0005 00000001 00000052"
+                   "0128 0003 00000001 0002 0000"
+                   "0213 0003 00000001 0001 0000"
+                   "8769 0004 00000001 0000005A"
+                   "00000000") +
+               Hex(AResolution) + Hex(AResolution) +
+               Hex("0005"
+                   "9000 0007 00000004 30323332"
+                   "9101 0007 00000004 01020300"
+                   "9286 0007 0000000B 0000009C"
+                   "A000 0007 00000004 30313030"
+                   "A001 0003 00000001 FFFF 0000"
+                   "00000000"
+                   "41534349 49000000"
+                   "61626300");
+    };
+    const struct
+    {
+        double Dpi;
+        const char* Resolution;
+    } cases[] = {
+        {300, "0000012C 00000001"}, {600, "00000258 00000001"}, {299.6, "0000012C 00000001"},
+        {72, "00000048 00000001"},  {0, "00000000 00000001"},   {-300, "00000000 00000001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Dpi);
+        const QByteArray segment = TMetaPic::BuildJpgExifSegment(QStringLiteral("abc"), c.Dpi);
+        EXPECT_EQ(segment.size(), 178);
+        EXPECT_EQ(quint8(segment[2]) << 8 | quint8(segment[3]), 176);
+        EXPECT_EQ(segment.toHex(' '), want(c.Resolution).toHex(' '));
+    }
+    // Without a resolution it is unknown.
+    EXPECT_EQ(TMetaPic::BuildJpgExifSegment(QStringLiteral("abc")), want("00000000 00000001"));
+}
+
+TEST(MetaXMP, ExiftoolReadsTheResolutionInInchesAndTheSameComment)
+{
+    SKIP_UNLESS_TOOLS(HaveTool("exiftool"), "exiftool missing");
+    QTemporaryDir dir;
+    for (const double dpi : {300.0, 0.0}) {
+        SCOPED_TRACE(dpi);
+        const QString file = dir.filePath(QStringLiteral("card%1.jpg").arg(dpi));
+        QBuffer in;
+        in.setData(QtJpeg());
+        in.open(QIODevice::ReadOnly);
+        TMetaPic pic;
+        ASSERT_TRUE(pic.LoadFromStream(in));
+        pic.AddUserComment(QStringLiteral("4182000007"), dpi);
+        pic.SaveToFile(file);
+        // -EXIF: the Exif segment's own tags, not JFIF's.
+        const QString tags = RunTool(
+            QStringLiteral("exiftool"),
+            {QStringLiteral("-s"), QStringLiteral("-EXIF:XResolution"), QStringLiteral("-EXIF:YResolution"),
+             QStringLiteral("-EXIF:ResolutionUnit"), QStringLiteral("-EXIF:UserComment"), file});
+        const QString resolution = dpi > 0 ? QStringLiteral("300") : QStringLiteral("0");
+        EXPECT_EQ(tags.split(QLatin1Char('\n'), Qt::SkipEmptyParts).join(QLatin1Char('|')).simplified(),
+                  QStringLiteral("XResolution : %1|YResolution : %1|ResolutionUnit : inches|UserComment : "
+                                 "4182000007")
+                      .arg(resolution))
+            << tags.toStdString();
+    }
 }
 
 TEST(MetaXMP, ExifUserCommentCharacterCodes)

@@ -327,11 +327,29 @@ TEST(MatJobOutputs, SavingOneOutputInARow)
             EXPECT_EQ(picture.size(), c.Page);
             EXPECT_EQ(UserComment(file), c.File == "<none>" ? QString() : c.File);
         }
+        // The page is the card's print size at the template's 300 DPI.
         if (c.Result)
-            EXPECT_EQ(PdfPageSizes(pdfFile), std::vector<QSize>{c.Page});
+            EXPECT_EQ(PdfPageSizes(pdfFile),
+                      std::vector<QSize>{QSize(int(std::lround(c.Page.width() * 72 / 300.0)),
+                                               int(std::lround(c.Page.height() * 72 / 300.0)))});
         else
             EXPECT_FALSE(QFileInfo::exists(pdfFile));
     }
+}
+
+TEST(MatJobOutputs, AnEmptyFileOfAMissingPhotoIsNoExistingOutput)
+{
+    TExportJob job;
+    const QString templ = job.AddTemplate("T.Tessora", ".jpg");
+    job.SetRows({"A,individual,K1,Ann,Lee,B-1,a.jpg,1"});
+    TShownTemplate shown(templ);
+    ASSERT_TRUE(job.Job.Lists().First());
+    const QString file = job.Job.MakeExportFilename(templ);
+    QDir().mkpath(job.Path("Export"));
+    writeAll(file, QByteArray());
+    EXPECT_TRUE(job.Job.SaveDocImage(shown.Doc, shown.View, shown.Layers, templ, "individual", false, 80,
+                                     "B-1", false, true, nullptr));
+    EXPECT_EQ(QImage(file).size(), QSize(320, 200));
 }
 
 TEST(MatJobOutputs, ATemplateFormatThatCannotBeWrittenIsRefused)

@@ -36,7 +36,7 @@ QImage Picture(int AWidth, int AHeight, quint32 ASeed)
 
 QByteArray Jpeg(const QImage& APicture)
 {
-    return TExportOutputs::Encode(APicture, TExportFormat::Jpeg, 80, QStringLiteral("code 4711"));
+    return TExportOutputs::Encode(APicture, TExportFormat::Jpeg, 80, QStringLiteral("code 4711"), 300);
 }
 
 // Writes the pages and finishes; the reason of a failure in AError.
@@ -61,7 +61,7 @@ TEST(PdfWriter, JpegAndPixelPagesPassTheChecksWithTheirSizesAndPicturesUnchanged
     for (int y = 0; y < alpha.height(); ++y)
         for (int x = 0; x < alpha.width(); ++x)
             alpha.setPixel(x, y, qRgba(x * 4, y * 5, (x * y) % 256, x * 4));
-    const QByteArray png = TExportOutputs::Encode(alpha, TExportFormat::Png, 80, QString());
+    const QByteArray png = TExportOutputs::Encode(alpha, TExportFormat::Png, 80, QString(), 0);
     ASSERT_FALSE(card.isEmpty() || large.isEmpty() || png.isEmpty());
 
     const QString file = dir.filePath("pages.pdf");
@@ -98,6 +98,42 @@ TEST(PdfWriter, JpegAndPixelPagesPassTheChecksWithTheirSizesAndPicturesUnchanged
                 ++differences;
         }
     EXPECT_EQ(differences, 0);
+}
+
+TEST(PdfWriter, APageHasThePrintSizeOfItsPictureAndKeepsEveryPixel)
+{
+    SKIP_UNLESS_TOOLS(HavePdfTools(), "qpdf or poppler-utils missing");
+    QTemporaryDir dir;
+    const QByteArray card = Jpeg(Picture(1011, 638, 7));
+    const struct
+    {
+        double Dpi;
+        const char* Size;
+    } cases[] = {
+        {300, "242.64 x 153.12"},                                        // an ID-1 card: 85.6 x 54 mm
+        {600, "121.32 x 76.56"},  {72, "1011 x 638"}, {0, "1011 x 638"}, // unknown: a unit per pixel
+        {-1, "1011 x 638"},
+    };
+    QList<TPdfImage> pages;
+    QStringList sizes, images;
+    for (const auto& c : cases) {
+        TPdfImage page = TPdfImage::FromJpeg(card);
+        page.Dpi = c.Dpi;
+        pages << page;
+        sizes << c.Size;
+        images << QStringLiteral("%1 1011 x 638").arg(pages.size());
+    }
+    const QString file = dir.filePath("cards.pdf");
+    QString error;
+    ASSERT_TRUE(WritePdf(file, pages, &error)) << error.toStdString();
+    QString check;
+    EXPECT_TRUE(QpdfCheck(file, &check)) << check.toStdString();
+    EXPECT_EQ(PdfPageSizeTexts(file), sizes);
+    EXPECT_EQ(PdfImageList(file), images);
+    for (const QByteArray& image : PdfImages(file))
+        EXPECT_EQ(Md5(image), Md5(card));
+    EXPECT_DOUBLE_EQ(TPdfWriter::PageSide(1011, 300), 242.64);
+    EXPECT_DOUBLE_EQ(TPdfWriter::PageSide(638, 0), 638);
 }
 
 TEST(PdfWriter, AnOpaquePixelPageHasNoSoftMask)
@@ -171,10 +207,83 @@ TEST(PdfWriter, AFailedWriteLeavesTheEarlierFileWholeAndNoTemporaryFile)
         written = WritePdf(file, {page, page, page}, &error);
     }
     EXPECT_FALSE(written);
-    EXPECT_TRUE(error.contains(file)) << error.toStdString();
+    EXPECT_EQ(error, QStringLiteral("Cannot write \"%1\": File too large").arg(file));
     EXPECT_EQ(readAll(file), earlier);
     EXPECT_TRUE(QpdfCheck(file));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"job.pdf"});
+}
+
+TEST(PdfWriter, TheWholePagesOfAFailedDocumentCanEndUnderAnotherName)
+{
+    SKIP_UNLESS_TOOLS(HavePdfTools(), "qpdf or poppler-utils missing");
+    QTemporaryDir dir;
+    const QString file = dir.filePath("job.pdf");
+    const QString other = dir.filePath("job (incomplete).pdf");
+    const QByteArray card = Jpeg(Picture(1011, 638, 8));
+    TPdfImage page = TPdfImage::FromJpeg(card);
+    page.Dpi = 300;
+    ASSERT_TRUE(WritePdf(file, {page}));
+    const QByteArray earlier = readAll(file);
+    writeAll(other, "an earlier incomplete one");
+
+    {
+        TPdfWriter pdf(file);
+        QString error;
+        {
+            // Two pages fit, the third is cut short.
+            TFileSizeLimit limit(rlim_t(card.size() * 5 / 2));
+            int added = 0;
+            while (added < 5 && pdf.AddPage(page, &error))
+                ++added;
+            EXPECT_EQ(added, 2);
+            EXPECT_EQ(error, QStringLiteral("Cannot write \"%1\": File too large").arg(file));
+            EXPECT_TRUE(pdf.Failed());
+            ASSERT_TRUE(pdf.FinishAs(other, &error)) << error.toStdString();
+        }
+    }
+    QString check;
+    EXPECT_TRUE(QpdfCheck(other, &check)) << check.toStdString();
+    EXPECT_EQ(PdfPageSizeTexts(other), QStringList(2, "242.64 x 153.12"));
+    const QList<QByteArray> images = PdfImages(other);
+    ASSERT_EQ(images.size(), 2);
+    EXPECT_EQ(Md5(images[1]), Md5(card));
+    EXPECT_EQ(readAll(file), earlier);
+    QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    EXPECT_EQ(files, (QStringList{"job (incomplete).pdf", "job.pdf"}));
+
+    // A document that never had a whole page ends as no file.
+    {
+        TPdfWriter pdf(dir.filePath("none.pdf"));
+        EXPECT_TRUE(pdf.FinishAs(dir.filePath("none (incomplete).pdf")));
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
+}
+
+TEST(PdfWriter, AFullDiskIsNamedAndTheEarlierFileStays)
+{
+    SKIP_UNLESS_TOOLS(HavePdfTools(), "qpdf or poppler-utils missing");
+    TSmallFileSystem disk(4 * 1024 * 1024);
+    if (!disk.Ok()) GTEST_SKIP() << disk.Why().toStdString();
+    const QString file = disk.FilePath("job.pdf");
+    const QByteArray card = Jpeg(Picture(1011, 638, 9));
+    const TPdfImage page = TPdfImage::FromJpeg(card);
+    ASSERT_TRUE(WritePdf(file, {page}));
+    const QByteArray earlier = readAll(file);
+    disk.Fill(card.size() * 5 / 2);
+
+    TPdfWriter pdf(file);
+    QString error;
+    int added = 0;
+    while (added < 10 && pdf.AddPage(page, &error))
+        ++added;
+    EXPECT_EQ(added, 2);
+    EXPECT_EQ(error, QStringLiteral("Cannot write \"%1\": No space left on device").arg(file));
+    QString finished;
+    EXPECT_FALSE(pdf.Finish(&finished));
+    EXPECT_EQ(finished, error);
+    EXPECT_EQ(readAll(file), earlier);
+    EXPECT_EQ(QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{".filler", "job.pdf"}));
 }
 #endif
 

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSize>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <cmath>
 #include <vector>
@@ -33,22 +34,44 @@ inline int PdfPageCount(const QString& APdf)
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
-// The size in points of every page, as pdfinfo reports it (whole numbers).
-inline std::vector<QSize> PdfPageSizes(const QString& APdf)
+// The size of every page as pdfinfo reports it: "242.64 x 153.12" (points, as pdfinfo rounds them).
+inline QStringList PdfPageSizeTexts(const QString& APdf)
 {
     const int pages = PdfPageCount(APdf);
-    std::vector<QSize> sizes;
+    QStringList sizes;
     if (pages <= 0) return sizes;
     const QString info =
         RunTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
                                             QString::number(pages), APdf});
-    const QRegularExpression size(QStringLiteral("Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+) pts"));
-    for (auto it = size.globalMatch(info); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        sizes.emplace_back(int(std::lround(m.captured(1).toDouble())),
-                           int(std::lround(m.captured(2).toDouble())));
+    const QRegularExpression size(QStringLiteral("Page\\s+\\d+ size:\\s+([\\d.]+ x [\\d.]+) pts"));
+    for (auto it = size.globalMatch(info); it.hasNext();)
+        sizes << it.next().captured(1);
+    return sizes;
+}
+
+// The size in points of every page, as pdfinfo reports it (whole numbers).
+inline std::vector<QSize> PdfPageSizes(const QString& APdf)
+{
+    std::vector<QSize> sizes;
+    for (const QString& text : PdfPageSizeTexts(APdf)) {
+        const QStringList sides = text.split(QStringLiteral(" x "));
+        sizes.emplace_back(int(std::lround(sides[0].toDouble())), int(std::lround(sides[1].toDouble())));
     }
     return sizes;
+}
+
+// The pictures of the PDF as "pdfimages -list" lists them: "<page> <width> x <height>".
+inline QStringList PdfImageList(const QString& APdf)
+{
+    QStringList images;
+    const QStringList lines = RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), APdf})
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // Two lines of heading; then page, number, type, width, height, ...
+    for (int i = 2; i < lines.size(); ++i) {
+        const QStringList f = lines[i].simplified().split(QLatin1Char(' '));
+        if (f.size() >= 5 && f[2] == QLatin1String("image")) images << f[0] + " " + f[3] + " x " + f[4];
+    }
+    return images;
 }
 
 // The pictures of the PDF in page order as pdfimages writes them (-j: JPEG streams as they are

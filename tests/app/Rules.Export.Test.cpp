@@ -121,11 +121,80 @@ TEST(ExportRules, LabelsAndMessagesAtTheEndOfARun)
               "device<BR><BR>Process stopped.");
     EXPECT_EQ(TExportRules::DiskEndMessage(result, "/j/X/"), "Incomplete|Process was not completed.");
 
-    EXPECT_EQ(TExportRules::PreparingIncompleteMessage(), "Incomplete|Preparing was not completed.");
-    EXPECT_EQ(TExportRules::UploadEndMessage(true), "Success|Upload completed.");
-    EXPECT_EQ(TExportRules::UploadEndMessage(false), "Incomplete|Upload was not completed.");
+    EXPECT_EQ(TExportRules::PreparingIncompleteMessage(result), "Incomplete|Preparing was not completed.");
+    EXPECT_EQ(TExportRules::UploadEndMessage(true, result), "Success|Upload completed.");
+    EXPECT_EQ(TExportRules::UploadEndMessage(false, result), "Incomplete|Upload was not completed.");
     EXPECT_EQ(TExportRules::UploadedLabel(true, 9, 9), "Uploading of 9 images finished.");
     EXPECT_EQ(TExportRules::UploadedLabel(false, 4, 9), "Uploading incomplete, stopped at 4 of 9 images.");
+}
+
+TEST(ExportRules, AFailedRunNamesThePdfOfItsPagesAndTheEarlierOneKept)
+{
+    TExportRunResult result;
+    result.End = TExportEnd::Failed;
+    result.PdfFileName = "/j/X/VemitraX.pdf";
+    EXPECT_EQ(TExportEngine::IncompletePdfFileName(result.PdfFileName), "/j/X/VemitraX (incomplete).pdf");
+    EXPECT_EQ(TExportEngine::IncompletePdfFileName("/j/Y/VemitraY.PDF"), "/j/Y/VemitraY (incomplete).pdf");
+    const struct
+    {
+        const char* Incomplete;
+        bool Kept;
+        const char* Message;
+    } cases[] = {
+        {"", false, "Incomplete|Process was not completed."},
+        {"/j/X/VemitraX (incomplete).pdf", false,
+         "Incomplete|Process was not completed.<BR><BR>The pages made so far are in<BR>\"/j/X/VemitraX "
+         "(incomplete).pdf\"."},
+        {"/j/X/VemitraX (incomplete).pdf", true,
+         "Incomplete|Process was not completed.<BR><BR>The pages made so far are in<BR>\"/j/X/VemitraX "
+         "(incomplete).pdf\".<BR><BR>The earlier Pdf file<BR>\"/j/X/VemitraX.pdf\"<BR>was kept as it was."},
+        {"", true,
+         "Incomplete|Process was not completed.<BR><BR>The earlier Pdf file<BR>\"/j/X/VemitraX.pdf\"<BR>was "
+         "kept as it was."},
+    };
+    for (const auto& c : cases) {
+        result.IncompletePdfFileName = c.Incomplete;
+        result.EarlierPdfKept = c.Kept;
+        EXPECT_EQ(TExportRules::DiskEndMessage(result, "/j/X/"), c.Message);
+    }
+}
+
+TEST(ExportRules, EndMessagesNameTheOutputsMadeWithoutTheirPhoto)
+{
+    const struct
+    {
+        int Count;
+        QStringList Names;
+        const char* Line;
+    } cases[] = {
+        {0, {}, ""},
+        {1, {"Fischer, Felix"}, "1 output was made without its photo: Fischer, Felix"},
+        {3,
+         {"Fischer, Felix", "Lee, Ann"},
+         "3 outputs were made without their photo: Fischer, Felix; Lee, Ann"},
+        {7,
+         {"A, a", "B, b", "C, c", "D, d", "E, e", "F, f"},
+         "7 outputs were made without their photo: A, a; B, b; C, c; D, d; E, e; ..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Line);
+        TExportRunResult result;
+        result.WithoutPhoto = c.Count;
+        result.WithoutPhotoNames = c.Names;
+        result.PdfWritten = true;
+        const QString line = c.Count > 0 ? QStringLiteral("<BR><BR>") + c.Line : QString();
+        EXPECT_EQ(TExportRules::WithoutPhotoText(result), c.Line);
+        EXPECT_EQ(TExportRules::DiskEndMessage(result, "/j/X/"),
+                  "Success|Process completed.<BR><BR>Images and Pdf file including all images are exported "
+                  "to folder<BR>\"/j/X/\"." +
+                      line);
+        EXPECT_EQ(TExportRules::UploadEndMessage(true, result), "Success|Upload completed." + line);
+        EXPECT_EQ(TExportRules::PreparingIncompleteMessage(result),
+                  "Incomplete|Preparing was not completed." + line);
+        result.End = TExportEnd::Stopped;
+        EXPECT_EQ(TExportRules::DiskEndMessage(result, "/j/X/"),
+                  "Incomplete|Process was not completed." + line);
+    }
 }
 
 TEST(ExportRules, TheUploadListTakesTheRunsItemsInOrder)

@@ -1,7 +1,7 @@
 // The parallel export: a job of about forty outputs (two templates, corrections, a missing photo,
 // a name that two outputs share) written with one and with four workers, overwriting or not;
-// stopping; templates and files that fail. Judged by the files, their bytes, and the PDF as
-// qpdf and poppler read it.
+// stopping; templates and files that fail, a full disk; albums whose rows are not together.
+// Judged by the files, their bytes, and the PDF as qpdf and poppler read it.
 #include "EventLoop.h"
 #include "ExportJobFixture.h"
 #include "Obj.DocClientDocView.h"
@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -26,7 +27,10 @@ class TFortyOutputs : public TExportJob
 public:
     QString Card, Group;
 
-    TFortyOutputs()
+    TFortyOutputs() { Make(); }
+    explicit TFortyOutputs(const QString& AFolder) : TExportJob(AFolder) { Make(); }
+
+    void Make()
     {
         Card = AddTemplate("Card.Tessora", ".jpg", false, "individual");
         Group = AddTemplate("Group.Tessora", ".png", true, "group", 240, 160);
@@ -74,7 +78,8 @@ public:
         return engine.Run();
     }
 
-    QString Pdf() const { return Path("VemitraJob X.pdf"); }
+    QString Pdf() const { return Path(QStringLiteral("Vemitra%1.pdf").arg(QFileInfo(Folder).fileName())); }
+    QString IncompletePdf() const { return TExportEngine::IncompletePdfFileName(Pdf()); }
 
     // Every output file with its bytes' checksum, and the PDF's pictures' checksums in page order.
     std::map<QString, QByteArray> Files() const
@@ -84,12 +89,19 @@ public:
             files[name] = Md5(readAll(Path("Export/" + name)));
         return files;
     }
-    QList<QByteArray> PdfPictures() const
+    QList<QByteArray> PdfPictures(const QString& APdf = QString()) const
     {
         QList<QByteArray> sums;
-        for (const QByteArray& image : PdfImages(Pdf()))
+        for (const QByteArray& image : PdfImages(APdf.isEmpty() ? Pdf() : APdf))
             sums << Md5(image);
         return sums;
+    }
+    // Each export file once, in the order of the walk's first visits.
+    QStringList FirstVisits()
+    {
+        QStringList names = WalkNames();
+        names.removeDuplicates();
+        return names;
     }
     void Clean()
     {
@@ -120,39 +132,41 @@ TEST(ExportEngine, OneAndFourWorkersWriteTheSameFilesPagesAndUploads)
     QStringList walk = job.WalkNames();
     ASSERT_EQ(walk.size(), 38);
     ASSERT_EQ(walk.removeDuplicates(), 2); // R3's second output, under each template
+    // Each template: 7 + 12 participants and the album without any, R3's second output once more.
+    EXPECT_EQ(TExportEngine::OutputCount(job.Job), 38);
 
     const TExportRunResult one = job.Export(1, true);
     ASSERT_EQ(one.End, TExportEnd::Completed) << one.Failure.toStdString();
-    EXPECT_EQ(one.Progress.Total, 40);
-    EXPECT_EQ(one.Progress.Done, 40);
-    EXPECT_EQ(one.Progress.Written, 36);
+    EXPECT_EQ(one.Progress.Total, 38);
+    EXPECT_EQ(one.Progress.Done, 38);
+    EXPECT_EQ(one.Progress.Written, 34);
     EXPECT_EQ(one.Progress.Empty, 2); // B5, under each template
-    EXPECT_EQ(one.PdfPages, 36);
+    EXPECT_EQ(one.PdfPages, 34);
     EXPECT_TRUE(one.PdfWritten);
+    EXPECT_TRUE(one.IncompletePdfFileName.isEmpty());
+    EXPECT_EQ(one.WithoutPhoto, 2);
+    EXPECT_EQ(one.WithoutPhotoNames, QStringList{"Ek, Blue5"});
     QString check;
     EXPECT_TRUE(QpdfCheck(job.Pdf(), &check)) << check.toStdString();
     const auto files = job.Files();
     const QList<QByteArray> pages = job.PdfPictures();
     EXPECT_EQ(int(files.size()), 36);
-    // The card's pages are the card files' bytes in cursor order; R3's first card was replaced
-    // by its second.
-    const QStringList walkOrder = job.WalkNames();
+    // The card's pages are the card files' bytes, one per file in the order of the first visits:
+    // R3's second output (other values, same name) is passed over, its file is the first's.
+    const QStringList firstVisits = job.FirstVisits();
     int page = 0;
-    for (int i = 0; i < walkOrder.size() && page < pages.size(); ++i) {
-        const QString name = FileName(walkOrder[i]);
-        if (!name.endsWith(".jpg") || name.startsWith("b5_")) continue;
-        if (walkOrder.indexOf(walkOrder[i]) == i && walkOrder.lastIndexOf(walkOrder[i]) != i)
-            EXPECT_NE(pages[page], files.at(name)) << name.toStdString();
-        else
-            EXPECT_EQ(pages[page], files.at(name)) << name.toStdString();
+    for (const QString& file : firstVisits) {
+        const QString name = FileName(file);
+        if (!name.endsWith(".jpg") || name.startsWith("b5_") || page >= pages.size()) continue;
+        EXPECT_EQ(pages[page], files.at(name)) << name.toStdString();
         ++page;
     }
-    EXPECT_EQ(page, 18);
+    EXPECT_EQ(page, 17);
     // Every file of more than 0 bytes, once, in cursor order, with its album and photo type.
     const QStringList uploads = UploadLines(one);
     EXPECT_EQ(uploads.size(), 34);
-    EXPECT_EQ(uploads.first(), FileName(walkOrder.first()) + " > Red / individual");
-    EXPECT_EQ(uploads.last(), FileName(walkOrder.last()) + " > Blue / group");
+    EXPECT_EQ(uploads.first(), FileName(firstVisits.first()) + " > Red / individual");
+    EXPECT_EQ(uploads.last(), FileName(firstVisits.last()) + " > Blue / group");
     for (const QString& line : uploads)
         EXPECT_FALSE(line.startsWith("b5_")) << line.toStdString();
 
@@ -162,47 +176,53 @@ TEST(ExportEngine, OneAndFourWorkersWriteTheSameFilesPagesAndUploads)
     EXPECT_EQ(job.Files(), files);
     EXPECT_EQ(job.PdfPictures(), pages);
     EXPECT_EQ(UploadLines(four), uploads);
-    EXPECT_EQ(TExportRules::PreparedLabel(four), "Preparing of 40 images finished.");
+    EXPECT_EQ(TExportRules::PreparedLabel(four), "Preparing of 38 images finished.");
 
     // Again without overwriting: every file is kept, nothing is rendered, no PDF is begun (the
-    // earlier one stays), and the existing files still go to the upload.
+    // earlier one stays), and the existing files still go to the upload. B5's empty files count
+    // as not made: they are made again, empty again while the photo is still missing.
     const QByteArray pdf = readAll(job.Pdf());
     for (int workers : {1, 4}) {
         const TExportRunResult again = job.Export(workers, false);
         ASSERT_EQ(again.End, TExportEnd::Completed) << again.Failure.toStdString();
         EXPECT_EQ(again.Progress.Written, 0);
-        EXPECT_EQ(again.Progress.Existing, 38);
+        EXPECT_EQ(again.Progress.Existing, 34);
+        EXPECT_EQ(again.Progress.Empty, 2);
         EXPECT_FALSE(again.PdfWritten);
         EXPECT_EQ(readAll(job.Pdf()), pdf);
         EXPECT_EQ(job.Files(), files);
         EXPECT_EQ(UploadLines(again), uploads);
-        EXPECT_EQ(TExportRules::DiskEndMessage(again, job.Folder),
-                  "Success|Process completed.<BR><BR>No image was created, so no Pdf file was written.");
+        EXPECT_EQ(
+            TExportRules::DiskEndMessage(again, job.Folder),
+            "Success|Process completed.<BR><BR>No image was created, so no Pdf file was written.<BR><BR>2 "
+            "outputs were made without their photo: Ek, Blue5");
         EXPECT_EQ(TExportRules::PreparedLabel(again),
-                  "Preparing of 40 images finished. 38 existing images skipped");
+                  "Preparing of 38 images finished. 34 existing images skipped");
     }
 }
 
-TEST(ExportEngine, WithoutOverwritingANameTakenEarlierInTheRunCountsAsExisting)
+TEST(ExportEngine, ARepeatedNameIsMadeOnceFromItsFirstVisit)
 {
     SKIP_UNLESS_TOOLS(HavePdfTools(), "qpdf or poppler-utils missing");
     TFortyOutputs job;
     std::map<QString, QByteArray> files;
     QList<QByteArray> pages;
-    for (int workers : {1, 4}) {
-        job.Clean();
-        const TExportRunResult result = job.Export(workers, false);
-        ASSERT_EQ(result.End, TExportEnd::Completed) << result.Failure.toStdString();
-        EXPECT_EQ(result.Progress.Written, 34);
-        EXPECT_EQ(result.Progress.Existing, 2);
-        EXPECT_EQ(result.PdfPages, 34);
-        if (files.empty()) {
-            files = job.Files();
-            pages = job.PdfPictures();
+    for (bool overwrite : {true, false})
+        for (int workers : {1, 4}) {
+            SCOPED_TRACE(workers);
+            job.Clean();
+            const TExportRunResult result = job.Export(workers, overwrite);
+            ASSERT_EQ(result.End, TExportEnd::Completed) << result.Failure.toStdString();
+            EXPECT_EQ(result.Progress.Written, 34);
+            EXPECT_EQ(result.Progress.Existing, 0);
+            EXPECT_EQ(result.PdfPages, 34);
+            if (files.empty()) {
+                files = job.Files();
+                pages = job.PdfPictures();
+            }
+            EXPECT_EQ(job.Files(), files);
+            EXPECT_EQ(job.PdfPictures(), pages);
         }
-        EXPECT_EQ(job.Files(), files);
-        EXPECT_EQ(job.PdfPictures(), pages);
-    }
     // R3's card is the first of its two outputs: its page and its file are the same bytes.
     const QStringList walk = job.WalkNames();
     const QString r3 = FileName(walk[2]);
@@ -210,11 +230,89 @@ TEST(ExportEngine, WithoutOverwritingANameTakenEarlierInTheRunCountsAsExisting)
     EXPECT_EQ(pages[2], files.at(r3));
 }
 
+TEST(ExportEngine, AnAlbumInSeveralRunsOfRowsGivesEachFileOncePerRun)
+{
+    SKIP_UNLESS_TOOLS(HavePdfTools(), "qpdf or poppler-utils missing");
+    // 24 participants sorted by last name, their albums alternating: the cursor makes an album
+    // entry per row, each listing all twelve participants of its album.
+    TExportJob job;
+    job.AddTemplate("Card.Tessora", ".jpg");
+    QStringList rows;
+    for (int i = 1; i <= 24; ++i)
+        rows << QStringLiteral("%1,individual,K%2,Ann,Name%3,C%2,k%2.jpg,%2")
+                    .arg(i % 2 ? "Green" : "Gold")
+                    .arg(i)
+                    .arg(i, 2, 10, QLatin1Char('0'));
+    job.SetRows(rows);
+    ASSERT_EQ(job.Job.Lists().Count(), 288);
+    QStringList firstVisits = job.WalkNames();
+    firstVisits.removeDuplicates();
+    ASSERT_EQ(firstVisits.size(), 24);
+    EXPECT_EQ(TExportEngine::OutputCount(job.Job), 24);
+
+    TExportEngine engine(job.Job);
+    engine.Settings.Workers = 4;
+    engine.Settings.PdfFileName = job.Path("cards.pdf");
+    int writtenSeen = 0;
+    engine.OnProgress = [&](const TExportProgress& AProgress) { writtenSeen = AProgress.Written; };
+    const TExportRunResult result = engine.Run();
+    ASSERT_EQ(result.End, TExportEnd::Completed) << result.Failure.toStdString();
+    // Each file written once.
+    EXPECT_EQ(result.Progress.Total, 24);
+    EXPECT_EQ(result.Progress.Done, 24);
+    EXPECT_EQ(result.Progress.Written, 24);
+    EXPECT_EQ(writtenSeen, 24);
+    EXPECT_EQ(TExportRules::PreparedLabel(result), "Preparing of 24 images finished.");
+    EXPECT_EQ(job.ExportFiles().size(), 24);
+    // One page per file, in the order of the first visits.
+    EXPECT_EQ(PdfPageCount(job.Path("cards.pdf")), 24);
+    const QList<QByteArray> images = PdfImages(job.Path("cards.pdf"));
+    ASSERT_EQ(images.size(), 24);
+    for (int i = 0; i < 24; ++i)
+        EXPECT_EQ(Md5(images[i]), Md5(readAll(firstVisits[i]))) << i;
+    EXPECT_EQ(result.UploadItems.size(), 24u);
+}
+
+TEST(ExportEngine, AnEmptyFileLeftForAMissingPhotoIsMadeAgainWithoutOverwriting)
+{
+    TExportJob job;
+    job.AddTemplate("Card.Tessora", ".jpg");
+    job.SetRows({"Red,individual,R1,Ann,Lee,C1,r1.jpg,1", "Red,individual,R2,Bo,Kim,C2,r2.jpg,2"},
+                {"r2.jpg"});
+    const QStringList walk = job.WalkNames();
+    const auto run = [&](bool ASkip) {
+        TExportEngine engine(job.Job);
+        engine.Settings.Overwrite = false;
+        engine.Settings.SkipIfImageMissing = ASkip;
+        return engine.Run();
+    };
+    TExportRunResult result = run(true);
+    ASSERT_EQ(result.End, TExportEnd::Completed) << result.Failure.toStdString();
+    ASSERT_EQ(QFileInfo(walk[1]).size(), 0);
+    const QByteArray first = readAll(walk[0]);
+
+    // Still missing: left empty again.
+    result = run(true);
+    EXPECT_EQ(result.Progress.Existing, 1);
+    EXPECT_EQ(result.Progress.Empty, 1);
+    EXPECT_EQ(QFileInfo(walk[1]).size(), 0);
+
+    // The photo has come: the card is made, the other one kept.
+    TExportJob::WritePhoto(job.Job.MakeImportFilename("r2.jpg", "2"), 2);
+    result = run(true);
+    ASSERT_EQ(result.End, TExportEnd::Completed) << result.Failure.toStdString();
+    EXPECT_EQ(result.Progress.Existing, 1);
+    EXPECT_EQ(result.Progress.Written, 1);
+    EXPECT_EQ(QImage(walk[1]).size(), QSize(320, 200));
+    EXPECT_EQ(readAll(walk[0]), first);
+    ASSERT_EQ(result.UploadItems.size(), 2u);
+}
+
 TEST(ExportEngine, StoppingWritesTheFirstOutputsWithoutAGap)
 {
     SKIP_UNLESS_TOOLS(HavePdfTools(), "qpdf or poppler-utils missing");
     TFortyOutputs job;
-    const QStringList walk = job.WalkNames();
+    const QStringList walk = job.FirstVisits();
     int previews = 0;
     int stoppedAt = -1;
     const TExportRunResult result = job.Export(4, true, [&](TExportEngine& AEngine) {
@@ -247,7 +345,13 @@ TEST(ExportEngine, StoppingWritesTheFirstOutputsWithoutAGap)
     EXPECT_TRUE(QpdfCheck(job.Pdf()));
     EXPECT_EQ(TExportRules::PreparedLabel(result),
               QStringLiteral("Preparing incomplete, stopped at image %1.").arg(k));
-    EXPECT_EQ(TExportRules::DiskEndMessage(result, job.Folder), "Incomplete|Process was not completed.");
+    // B5's card, when the run got that far, was made without its photo.
+    const bool b5 =
+        std::any_of(expected.begin(), expected.end(), [](const QString& A) { return A.startsWith("b5_"); });
+    EXPECT_EQ(
+        TExportRules::DiskEndMessage(result, job.Folder),
+        QStringLiteral("Incomplete|Process was not completed.") +
+            (b5 ? QStringLiteral("<BR><BR>1 output was made without its photo: Ek, Blue5") : QString()));
     // No temporary file anywhere.
     const QStringList jobFiles = QDir(job.Folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     EXPECT_EQ(jobFiles, (QStringList{"Card.Tessora", "Group.Tessora", "VemitraJob X.pdf"}));
@@ -271,13 +375,14 @@ TEST(ExportEngine, AStopBeforeTheFirstOutputWritesNothing)
     const TExportRunResult& result = engine.Result();
     EXPECT_EQ(result.End, TExportEnd::Stopped);
     EXPECT_EQ(result.Progress.Done, 0);
-    EXPECT_EQ(result.Progress.Total, 40);
+    EXPECT_EQ(result.Progress.Total, 38);
     EXPECT_TRUE(job.ExportFiles().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(job.Pdf()));
 }
 
 TEST(ExportEngine, TemplatesThatCannotBeUsedStopTheRunNamingThem)
 {
+    SKIP_UNLESS_TOOLS(HavePdfTools(), "qpdf or poppler-utils missing");
     struct TCase
     {
         const char* What;
@@ -286,8 +391,8 @@ TEST(ExportEngine, TemplatesThatCannotBeUsedStopTheRunNamingThem)
         const char* Named;
     };
     const TCase cases[] = {
-        {"missing", [](TFortyOutputs& AJob) { QFile::remove(AJob.Group); }, 20, "Group.Tessora"},
-        {"damaged", [](TFortyOutputs& AJob) { writeAll(AJob.Group, QByteArray(300, 'x')); }, 20,
+        {"missing", [](TFortyOutputs& AJob) { QFile::remove(AJob.Group); }, 19, "Group.Tessora"},
+        {"damaged", [](TFortyOutputs& AJob) { writeAll(AJob.Group, QByteArray(300, 'x')); }, 19,
          "Group.Tessora"},
         {"unreadable format", [](TFortyOutputs& AJob) { AJob.Job.TmpList()[1]->OutputFormat = ".gif"; }, 0,
          "Group.Tessora"},
@@ -301,17 +406,26 @@ TEST(ExportEngine, TemplatesThatCannotBeUsedStopTheRunNamingThem)
         ASSERT_EQ(result.End, TExportEnd::Failed);
         EXPECT_TRUE(result.Failure.contains(c.Named)) << result.Failure.toStdString();
         EXPECT_EQ(result.Progress.Done, c.Done);
-        EXPECT_EQ(result.PdfWritten, c.Done > 0);
-        // The cards made before are written whole; nothing of the failed template.
+        // The cards made before are written whole, their pages in a PDF of their own; nothing of
+        // the failed template.
+        EXPECT_FALSE(result.PdfWritten);
+        EXPECT_FALSE(QFileInfo::exists(job.Pdf()));
+        EXPECT_EQ(result.IncompletePdfFileName, c.Done > 0 ? job.IncompletePdf() : QString());
+        EXPECT_EQ(PdfPageCount(job.IncompletePdf()), c.Done > 0 ? 17 : -1);
         for (const QString& name : job.ExportFiles())
             EXPECT_TRUE(name.endsWith(".jpg")) << name.toStdString();
         EXPECT_TRUE(TExportRules::FailureMessage(result).startsWith("Problem with export|"));
-        EXPECT_EQ(TExportRules::DiskEndMessage(result, job.Folder), "Incomplete|Process was not completed.");
+        EXPECT_EQ(TExportRules::DiskEndMessage(result, job.Folder),
+                  c.Done > 0 ? "Incomplete|Process was not completed.<BR><BR>1 output was made without its "
+                               "photo: Ek, Blue5<BR><BR>The pages made so far are in<BR>\"" +
+                                   job.IncompletePdf() + "\"."
+                             : QStringLiteral("Incomplete|Process was not completed."));
     }
 }
 
 TEST(ExportEngine, WriteErrorsStopTheRunNamingFileAndReasonAndKeepTheEarlierPdf)
 {
+    SKIP_UNLESS_TOOLS(HavePdfTools(), "qpdf or poppler-utils missing");
     TFortyOutputs job;
     writeAll(job.Pdf(), "earlier pdf");
     // The Export folder cannot be made: a file takes its name.
@@ -323,28 +437,92 @@ TEST(ExportEngine, WriteErrorsStopTheRunNamingFileAndReasonAndKeepTheEarlierPdf)
     EXPECT_TRUE(blocked.Failure.contains("folder")) << blocked.Failure.toStdString();
     EXPECT_EQ(blocked.Progress.Done, 0);
     EXPECT_EQ(readAll(job.Pdf()), QByteArray("earlier pdf"));
+    EXPECT_TRUE(blocked.EarlierPdfKept);
+    EXPECT_TRUE(blocked.IncompletePdfFileName.isEmpty());
     QFile::remove(job.Path("Export"));
 
 #ifdef Q_OS_UNIX
-    // A file-size limit (a full disk): the PDF outgrows it first.
+    // A file-size limit: the PDF outgrows it first.
     TExportRunResult limited;
     {
         TFileSizeLimit limit(60 * 1024);
         limited = job.Export(4, true);
     }
     ASSERT_EQ(limited.End, TExportEnd::Failed);
-    EXPECT_TRUE(limited.Failure.contains(job.Pdf())) << limited.Failure.toStdString();
+    EXPECT_EQ(limited.Failure, QStringLiteral("Cannot write \"%1\": File too large").arg(job.Pdf()));
     EXPECT_FALSE(limited.PdfWritten);
     EXPECT_EQ(readAll(job.Pdf()), QByteArray("earlier pdf"));
+    EXPECT_TRUE(limited.EarlierPdfKept);
     EXPECT_GT(limited.Progress.Written, 0);
-    EXPECT_LT(limited.Progress.Written, 36);
+    EXPECT_LT(limited.Progress.Written, 34);
+    // The pages of the outputs written, the one the limit cut short left out.
+    EXPECT_EQ(limited.IncompletePdfFileName, job.IncompletePdf());
+    EXPECT_TRUE(QpdfCheck(job.IncompletePdf()));
+    EXPECT_EQ(limited.PdfPages, limited.Progress.Written);
+    EXPECT_EQ(PdfPageCount(job.IncompletePdf()), limited.PdfPages);
     for (const QString& name : job.ExportFiles()) {
         if (name.startsWith("b5_")) continue; // empty for the missing photo
         EXPECT_GT(QFileInfo(job.Path("Export/" + name)).size(), 0) << name.toStdString();
     }
-    EXPECT_EQ(QDir(job.Folder).entryList(QDir::Files | QDir::Hidden).size(), 3); // no temporary file
+    // No temporary file.
+    EXPECT_EQ(
+        QDir(job.Folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+        (QStringList{"Card.Tessora", "Group.Tessora", "VemitraJob X (incomplete).pdf", "VemitraJob X.pdf"}));
 #endif
 }
+
+#ifdef Q_OS_UNIX
+TEST(ExportEngine, AFullDiskIsNamedWithItsFileAndTheEarlierPdfStays)
+{
+    SKIP_UNLESS_TOOLS(HavePdfTools(), "qpdf or poppler-utils missing");
+    struct TCase
+    {
+        // What lies on the small disk: the Export folder, or the job folder with the PDF.
+        const char* What;
+        bool ExportOnDisk;
+    };
+    for (const TCase c : {TCase{"Export folder", true}, TCase{"job folder", false}}) {
+        SCOPED_TRACE(c.What);
+        TSmallFileSystem disk(2 * 1024 * 1024);
+        if (!disk.Ok()) GTEST_SKIP() << disk.Why().toStdString();
+        QTemporaryDir elsewhere;
+        const QString folder = (c.ExportOnDisk ? elsewhere.path() : disk.Path()) + QStringLiteral("/Job X");
+        TFortyOutputs job(folder);
+        // The other folder lives on the large disk, through a link.
+        const QString exportTarget = c.ExportOnDisk ? disk.Path() : elsewhere.filePath("Export");
+        ASSERT_TRUE(QDir().mkpath(exportTarget));
+        ASSERT_TRUE(QFile::link(exportTarget, job.Path("Export")));
+        ASSERT_EQ(job.Export(2, true).End, TExportEnd::Completed);
+        const QByteArray earlier = readAll(job.Pdf());
+        ASSERT_GT(PdfPageCount(job.Pdf()), 0);
+        // The outputs are made anew, so that they need room.
+        for (const QString& name : job.ExportFiles())
+            ASSERT_TRUE(QFile::remove(job.Path("Export/" + name)));
+        disk.Fill(60 * 1024);
+
+        const TExportRunResult result = job.Export(2, true);
+        ASSERT_EQ(result.End, TExportEnd::Failed);
+        const QString named = c.ExportOnDisk ? job.Path("Export") + QDir::separator() : job.Pdf();
+        EXPECT_TRUE(result.Failure.contains(named)) << result.Failure.toStdString();
+        EXPECT_TRUE(result.Failure.endsWith("\": No space left on device")) << result.Failure.toStdString();
+        EXPECT_EQ(readAll(job.Pdf()), earlier);
+        EXPECT_TRUE(result.EarlierPdfKept);
+        EXPECT_EQ(result.IncompletePdfFileName, job.IncompletePdf());
+        EXPECT_TRUE(QpdfCheck(job.IncompletePdf()));
+        EXPECT_EQ(PdfPageCount(job.IncompletePdf()), result.PdfPages);
+        EXPECT_GT(result.PdfPages, 0);
+        // No temporary file in either folder.
+        EXPECT_EQ(QDir(job.Folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  (QStringList{"Card.Tessora", "Group.Tessora", "VemitraJob X (incomplete).pdf",
+                               "VemitraJob X.pdf"}));
+        QStringList outputs = job.FirstVisits();
+        for (QString& output : outputs)
+            output = FileName(output);
+        for (const QString& name : QDir(exportTarget).entryList(QDir::Files | QDir::Hidden))
+            EXPECT_TRUE(outputs.contains(name) || name == ".filler") << name.toStdString();
+    }
+}
+#endif
 
 TEST(ExportEngine, TheScreensDocumentChecksEachTemplateOnce)
 {
@@ -376,7 +554,8 @@ TEST(ExportEngine, AHandlerThatRaisesEndsTheRunInsteadOfReachingTheEventLoop)
     ASSERT_EQ(result.End, TExportEnd::Failed);
     EXPECT_EQ(result.Failure, "the label is gone");
     EXPECT_GE(result.Progress.Done, 3);
-    EXPECT_EQ(PdfPageCount(job.Pdf()), result.Progress.Written);
+    EXPECT_FALSE(QFileInfo::exists(job.Pdf()));
+    EXPECT_EQ(PdfPageCount(job.IncompletePdf()), result.Progress.Written);
 }
 
 TEST(ExportEngine, ACorrectionThatCannotBeReadStopsTheRunAtItsOutput)

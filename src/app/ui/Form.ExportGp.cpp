@@ -326,7 +326,7 @@ QString TFormExportGp::AlbumNamesInfo() const
 
 int TFormExportGp::ImageCount()
 {
-    return FMatJob ? FMatJob->Lists().Count() : 0;
+    return FMatJob ? TExportEngine::OutputCount(*FMatJob) : 0;
 }
 
 // --- Handlers
@@ -427,12 +427,13 @@ void TFormExportGp::ExportToService()
     gGPApi->SetCSVExcludeSuffix2(QString());
     SetProcessing(1);
     if (!PrepareImages()) {
-        gDlg->MsgOK(TExportRules::PreparingIncompleteMessage()).Show();
+        gDlg->MsgOK(TExportRules::PreparingIncompleteMessage(FLastResult)).Show();
         SetProcessing(0);
         return;
     }
     SetProcessing(2);
-    gDlg->MsgOK(TExportRules::UploadEndMessage(UploadImages())).Show();
+    const bool uploaded = UploadImages();
+    gDlg->MsgOK(TExportRules::UploadEndMessage(uploaded, FLastResult)).Show();
     SetProcessing(0);
 }
 

@@ -69,7 +69,7 @@ public:
     void GpMessage(TObject* ASender, const QString& AMsg);
 
     // --- The run's steps.
-    // The combinations of the job's cursor.
+    // The outputs of the job's cursor: its combinations with distinct file names.
     int ImageCount();
     void ExportToDisk();
     void ExportToService();

@@ -6,6 +6,7 @@
 
 #include "Obj.DocTree.h"
 #include "Obj.FilteredLists.h"
+#include "Rules.ImportRun.h"
 
 #include <QDirIterator>
 #include <QImage>
@@ -71,15 +72,16 @@ protected:
         return files;
     }
 
-    // A run that fails: the message naming ANamed (a file or folder), then the end.
-    void ExpectFailure(const QString& ANamed)
+    // A run that fails: the message naming ANamed (a file or folder), then the end (AEnd after
+    // the end's first text).
+    void ExpectFailure(const QString& ANamed, const QString& AEnd = QString())
     {
         Script
             .ExpectMatch(QRegularExpression(QStringLiteral("Problem with export\\|.*") +
                                             QRegularExpression::escape(ANamed) +
                                             QStringLiteral(".*<BR><BR>Process stopped\\.")))
             .Click(mrOk);
-        Script.Expect(QStringLiteral("Incomplete|Process was not completed.")).Click(mrOk);
+        Script.Expect(QStringLiteral("Incomplete|Process was not completed.") + AEnd).Click(mrOk);
     }
 
     QString EndText() const
@@ -156,11 +158,20 @@ TEST_F(LocalExportTest, AFlowFromTheStartQuestionToTheOpenedPdf)
     const DecodedCode bars = ReadCode(card.copy(360, 410, 420, 180), QStringLiteral("Code128"));
     EXPECT_EQ(bars.Text, Barcode("R1"));
 
-    // The PDF: a page per output in cursor order, each the exported JPEG itself.
+    // The PDF: a page per output in cursor order, each the exported JPEG itself, the page as
+    // large as the card prints (1011 x 638 pixels at 300 DPI: 85.6 x 54 mm).
     QString check;
     EXPECT_TRUE(QpdfCheck(PdfFile(), &check)) << check.toStdString();
-    const std::vector<QSize> sizes = PdfPageSizes(PdfFile());
-    EXPECT_EQ(sizes, std::vector<QSize>(5, QSize(1011, 638)));
+    EXPECT_EQ(PdfPageSizeTexts(PdfFile()), QStringList(5, QStringLiteral("242.64 x 153.12")));
+    EXPECT_EQ(PdfImageList(PdfFile()),
+              (QStringList{"1 1011 x 638", "2 1011 x 638", "3 1011 x 638", "4 1011 x 638", "5 1011 x 638"}));
+    // The card file says so in Exif too (read before JFIF by many programs), with its comment.
+    EXPECT_EQ(RunTool(QStringLiteral("exiftool"),
+                      {QStringLiteral("-s3"), QStringLiteral("-EXIF:XResolution"),
+                       QStringLiteral("-EXIF:YResolution"), QStringLiteral("-EXIF:ResolutionUnit"),
+                       QStringLiteral("-EXIF:UserComment"), ExportFolder() + QLatin1Char('/') + walk[0]})
+                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              (QStringList{"300", "300", "inches", Barcode("R1")}));
     const QList<QByteArray> images = PdfImages(PdfFile());
     ASSERT_EQ(images.size(), walk.size());
     for (int i = 0; i < walk.size(); ++i)
@@ -178,7 +189,7 @@ TEST_F(LocalExportTest, AMissingPhotoWithSkippingLeavesAnEmptyFileAndNoPage)
     const QStringList walk = WalkFiles();
     ExpectStart(false, 4);
     Script.ExpectOpenDocument(PdfFile());
-    Script.Expect(EndText()).Click(mrOk);
+    Script.Expect(EndText() + "<BR><BR>1 output was made without its photo: Lee, Red 2").Click(mrOk);
     ClickStart();
     ExpectIdle();
     EXPECT_EQ(QFileInfo(ExportFolder() + QLatin1Char('/') + walk[1]).size(), 0);
@@ -308,9 +319,13 @@ TEST_F(LocalExportTest, APdfThatCannotBeWrittenStopsTheRunAndTheEarlierOneStaysW
     for (const QByteArray& bytes : ExportBytes())
         largest = std::max<qint64>(largest, bytes.size());
 
-    // Every picture fits under the limit, the PDF of all of them does not (a full disk for it).
+    // Every picture fits under the limit, the PDF of all of them does not (a full disk for it):
+    // the complete PDF stays, the pages made go beside it.
+    const QString incomplete = JobFolder() + QStringLiteral("/VemitraCards (incomplete).pdf");
     ExpectStart(false, 7);
-    ExpectFailure(PdfFile());
+    ExpectFailure(PdfFile() + "\": File too large", "<BR><BR>The pages made so far are in<BR>\"" +
+                                                        incomplete + "\".<BR><BR>The earlier Pdf file<BR>\"" +
+                                                        PdfFile() + "\"<BR>was kept as it was.");
     {
         TFileSizeLimit limit(rlim_t(largest * 3 / 2));
         ClickStart();
@@ -318,7 +333,13 @@ TEST_F(LocalExportTest, APdfThatCannotBeWrittenStopsTheRunAndTheEarlierOneStaysW
     ExpectIdle();
     EXPECT_EQ(readAll(PdfFile()), earlier);
     EXPECT_TRUE(QpdfCheck(PdfFile()));
-    EXPECT_EQ(Leftovers(JobFolder(), JobFiles(WalkFiles(), true)), QStringList());
+    EXPECT_TRUE(QpdfCheck(incomplete));
+    EXPECT_EQ(PdfPageCount(incomplete), ExportScreen()->LastResult().PdfPages);
+    EXPECT_GT(PdfPageCount(incomplete), 0);
+    EXPECT_LT(PdfPageCount(incomplete), 6);
+    EXPECT_EQ(Leftovers(JobFolder(), JobFiles(WalkFiles(), true)
+                                         << QStringLiteral("VemitraCards (incomplete).pdf")),
+              QStringList());
 }
 #endif
 
@@ -358,4 +379,112 @@ TEST_F(LocalExportTest, ACorrectionChangesItsOwnOutputOnly)
     ASSERT_EQ(after.keys(), before.keys());
     for (const QString& name : before.keys())
         EXPECT_EQ(after[name] != before[name], name == corrected) << name.toStdString();
+}
+
+TEST_F(LocalExportTest, TheDemoJobSaysWhichOutputsWereMadeWithoutTheirPhoto)
+{
+    SKIP_UNLESS_TOOLS(HavePdfTools(), "qpdf or poppler-utils missing");
+    // The stand-in's sample job imported through the import screen, the sample card attached.
+    const GpSampleJob sample = Server.AddSampleJob();
+    StartWithJob(QStringLiteral("Demo"), ServiceJobBytes(sample.JobId, QStringLiteral("Sample School 2024"),
+                                                         QStringLiteral("sample-school-2024")));
+    EnterImportLoggedIn();
+    Script.Expect(ImportTexts::ConfirmStart).Click(mrYes);
+    Script.Expect(ImportTexts::AlbumQuestion).Click(mrOk);
+    Script.Expect(ImportTexts::Finished(30)).Click(mrOk);
+    Click(QStringLiteral("ButtonStart"));
+    ASSERT_EQ(Job().CsvList().Count(), 30);
+    {
+        TDocTree doc;
+        TSampleLayout::Build(doc);
+        ASSERT_TRUE(doc.SaveToFile(JobFolder() + QStringLiteral("/Card.Tessora")));
+        TTmpItem& card = *Job().TmpList()[Job().TmpList().AddTemplate(QStringLiteral("Card.Tessora"), true)];
+        card.OutputFormat = QStringLiteral(".jpg");
+        card.OutputImageType = QStringLiteral("individual");
+    }
+    ASSERT_TRUE(Job().SaveToFile());
+    // The side menu learns of the template.
+    Click(QStringLiteral("ButtonJob"));
+    const TCsvList& table = Job().CsvList();
+    const auto value = [&table](int ARow, const char* AField) -> QString {
+        return table.GetValueStrByFieldIndex(ARow, table.IndexOfField(QString::fromLatin1(AField)));
+    };
+    const auto photo = [&](int ARow) -> QString {
+        return Job().MakeImportFilename(value(ARow, "photo"), value(ARow, "photo_id"));
+    };
+    const auto name = [&](int ARow) -> QString {
+        return value(ARow, "Lastname") + ", " + value(ARow, "Firstname");
+    };
+    const QString pdf = JobFolder() + QStringLiteral("/VemitraDemo.pdf");
+    int empty = -1;
+    const auto exportAll = [&](const QString& AEnd) {
+        Click(QStringLiteral("ButtonExportLocal"));
+        ASSERT_NE(ExportScreen(), nullptr);
+        ExpectStart(false, 30);
+        Script.ExpectOpenDocument(pdf);
+        Script.Expect(EndText() + AEnd).Click(mrOk);
+        ClickStart();
+        ExpectIdle();
+        empty = ExportScreen()->LastResult().Progress.Empty;
+        // Leaving the screen stores its skipping choice.
+        Click(QStringLiteral("ButtonJob"));
+    };
+
+    // With every photo: the message of old.
+    exportAll(QString());
+    EXPECT_EQ(PdfPageCount(pdf), 30);
+
+    // One photo gone, one a text file under a picture's name: their cards have no photo.
+    ASSERT_TRUE(QFile::remove(photo(3)));
+    writeAll(photo(17), "this is no picture");
+    exportAll("<BR><BR>2 outputs were made without their photo: " + name(3) + "; " + name(17));
+    EXPECT_EQ(PdfPageCount(pdf), 30);
+
+    // The text file made a photo again; with skipping the card without its photo is left empty.
+    writeAll(photo(17), GpStandIn::MakePortraitJpeg(17));
+    Job().JobData().SetValueBool(QStringLiteral("SkipIfImageMissing"), true);
+    exportAll("<BR><BR>1 output was made without its photo: " + name(3));
+    EXPECT_EQ(PdfPageCount(pdf), 29);
+    EXPECT_EQ(empty, 1);
+    EXPECT_EQ(QFileInfo(Job().FolderExport()).isDir(), true);
+}
+
+TEST_F(LocalExportTest, AlbumsWhoseRowsAlternateGiveEachFileOnceAndAPagePerFile)
+{
+    SKIP_UNLESS_TOOLS(HavePdfTools(), "qpdf or poppler-utils missing");
+    // 24 participants sorted by last name, their two albums alternating from row to row.
+    Card = AddSampleCard(QStringLiteral("Card.Tessora"));
+    QStringList rows;
+    for (int i = 1; i <= 24; ++i) {
+        const QString code = QStringLiteral("K%1").arg(i);
+        rows << QStringLiteral("%1,individual,%2,Kid,Name%3,%4,%5.jpg,%6")
+                    .arg(i % 2 ? "Green" : "Gold", code, QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')),
+                         Barcode(code), code.toLower(), QString::number(i));
+    }
+    Made->SetRows(rows);
+    OpenJob();
+    EnterExport(false);
+    ASSERT_EQ(Job().Lists().Count(), 288);
+    QStringList firstVisits = WalkFiles();
+    firstVisits.removeDuplicates();
+    ASSERT_EQ(firstVisits.size(), 24);
+
+    // The estimate counts each file once.
+    ExpectStart(false, 24);
+    Script.ExpectOpenDocument(PdfFile());
+    Script.Expect(EndText()).Click(mrOk);
+    ClickStart();
+    ExpectIdle();
+    EXPECT_EQ(Label(QStringLiteral("LabelProgressPrepare")),
+              QStringLiteral("Preparing of 24 images finished."));
+    EXPECT_EQ(ExportScreen()->LastResult().Progress.Written, 24);
+    QStringList sorted = firstVisits;
+    sorted.sort();
+    EXPECT_EQ(Made->ExportFiles(), sorted);
+    // A page per file, in the order of the first visits.
+    EXPECT_EQ(PdfPageCount(PdfFile()), 24);
+    const QList<QByteArray> images = PdfImages(PdfFile());
+    ASSERT_EQ(images.size(), 24);
+    for (int i = 0; i < 24; ++i)
+        EXPECT_EQ(Md5(images[i]), Md5(readAll(ExportFolder() + QLatin1Char('/') + firstVisits[i]))) << i;
 }

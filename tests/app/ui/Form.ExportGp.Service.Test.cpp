@@ -114,9 +114,13 @@ TEST_F(ServiceExportTest, AFlowFromTheStartQuestionToTheAlbums)
                     EXPECT_TRUE(Enabled(QStringLiteral("ButtonStopUpload")));
                     Screenshot(QStringLiteral("uploading"));
                 });
-    // Per template: Red 4, Blue 2, Empty 1, the nameless album 1.
-    ExpectStart(true, 16);
-    Script.Expect(QStringLiteral("Success|Upload completed.")).Click(mrOk);
+    // Per template: Red 3 (R1's second output makes R1's file again), Blue 2, Empty 1, the
+    // nameless album 1. B2's photo is missing under both templates.
+    ExpectStart(true, 14);
+    Script
+        .Expect(QStringLiteral(
+            "Success|Upload completed.<BR><BR>2 outputs were made without their photo: Lee, Ann"))
+        .Click(mrOk);
     ClickStart();
     EXPECT_TRUE(uploading);
     ExpectIdle();
@@ -150,9 +154,9 @@ TEST_F(ServiceExportTest, AFlowFromTheStartQuestionToTheAlbums)
     EXPECT_EQ(Server.RequestCount(GpEndpoint::ExportCsv), 0);
     EXPECT_EQ(Label(QStringLiteral("LabelProgressUpload")),
               QStringLiteral("Uploading of 8 images finished."));
-    // R1's second output is written again over its first.
+    // R1's second output is passed over: its file is made once.
     EXPECT_EQ(Label(QStringLiteral("LabelProgressPrepare")),
-              QStringLiteral("Preparing of 16 images finished."));
+              QStringLiteral("Preparing of 14 images finished."));
     EXPECT_TRUE(ExportScreen()->LastResult().PdfFileName.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(PdfFile()));
 
@@ -161,8 +165,11 @@ TEST_F(ServiceExportTest, AFlowFromTheStartQuestionToTheAlbums)
     UncheckOverwrite();
     Server.ClearRequests();
     const QMap<QString, QByteArray> before = ExportBytes();
-    ExpectStart(true, 16);
-    Script.Expect(QStringLiteral("Success|Upload completed.")).Click(mrOk);
+    ExpectStart(true, 14);
+    Script
+        .Expect(QStringLiteral(
+            "Success|Upload completed.<BR><BR>2 outputs were made without their photo: Lee, Ann"))
+        .Click(mrOk);
     ClickStart();
     ExpectIdle();
     EXPECT_EQ(Uploads(), expected);
@@ -174,7 +181,7 @@ TEST_F(ServiceExportTest, AFlowFromTheStartQuestionToTheAlbums)
     EXPECT_EQ(Label(QStringLiteral("LabelProgressUpload")),
               QStringLiteral("Uploading of 0 images finished."));
     EXPECT_EQ(Label(QStringLiteral("LabelProgressPrepare")),
-              QStringLiteral("Preparing of 16 images finished. 14 existing images skipped"));
+              QStringLiteral("Preparing of 14 images finished. 10 existing images skipped"));
 }
 
 TEST_F(ServiceExportTest, TheSpecialModeFetchesNoCsvAndAsksBeforeTheUpload)
