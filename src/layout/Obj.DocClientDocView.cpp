@@ -195,6 +195,14 @@ void TDocClientDocView::UpdateItem(PItem APItem, int AClientIndex)
     FDocView->ControlsChanged();
 }
 
+void TDocClientDocView::Restack(PItem APItem, int AClientIndex) const
+{
+    // Front to back, each to the back in turn: the last one is the back-most.
+    const TDocNodeTree& tree = DocTree->DITree();
+    for (PItem node = tree.FirstChild(tree.Parent(APItem)); node; node = TDocNodeTree::NextSibling(node))
+        if (TDocControl* control = ControlOf(node->Item.get(), AClientIndex)) control->SendToBack();
+}
+
 void TDocClientDocView::ModifyItem(PItem APItem, int AClientIndex, TEnumOptions AEnumOptions,
                                    TModifyClientOperation AModifyClientOperation)
 {
@@ -204,10 +212,10 @@ void TDocClientDocView::ModifyItem(PItem APItem, int AClientIndex, TEnumOptions 
     const bool reverse = AEnumOptions.Contains(TEnumOption::EnumReverse);
     switch (AModifyClientOperation) {
     case TModifyClientOperation::BringToFront:
-        if (!reverse) control->BringToFront();
+        if (!reverse) Restack(APItem, AClientIndex);
         break;
     case TModifyClientOperation::SendToBack:
-        if (reverse) control->SendToBack();
+        if (reverse) Restack(APItem, AClientIndex);
         break;
     case TModifyClientOperation::AfterLoad:
         // The reverse pass ends with the first item, which so comes to stand in front.

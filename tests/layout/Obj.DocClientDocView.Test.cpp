@@ -3,6 +3,8 @@
 #include "DocViewFixture.h"
 #include "LayoutTestPrint.h"
 
+#include "ToolClass.nRttiTools.h"
+
 #include <QBuffer>
 #include <gtest/gtest.h>
 
@@ -75,6 +77,39 @@ TEST_F(DocClientDocViewTest, StackingFollowsTheItemOperations)
     Doc.ModifyItems({TEnumOption::SelectedOnly}, TModifyClientOperation::SendToBack);
     EXPECT_EQ(ColourAt(125, 125), 0xFF0000FFu);
     Q_UNUSED(blue)
+}
+
+TEST_F(DocClientDocViewTest, SeveralItemsMovedTogetherStackAsTheDocumentOrdersThem)
+{
+    struct TCase
+    {
+        TModifyClientOperation Operation;
+        QStringList Selected;
+    };
+    const TCase cases[] = {{TModifyClientOperation::BringToFront, {"A", "B"}},
+                           {TModifyClientOperation::BringToFront, {"A", "C", "D"}},
+                           {TModifyClientOperation::SendToBack, {"B", "C"}},
+                           {TModifyClientOperation::SendToBack, {"A", "B", "D"}}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(nRttiTools::EnumToStr(c.Operation).toStdString() + " " +
+                     c.Selected.join(' ').toStdString());
+        Doc.ClearWithNewPage();
+        SetPage(400, 300);
+        for (const char* caption : {"A", "B", "C", "D"})
+            Item(AddSquare(QRectF(50, 50, 100, 100), 0xFF000000)).Caption = QString::fromLatin1(caption);
+        for (PItem node = TDocNodeTree::Next(Doc.Page()); node; node = TDocNodeTree::Next(node))
+            Item(node).SetIsSelected(c.Selected.contains(Item(node).Caption));
+        Doc.ModifyItems({c.Operation == TModifyClientOperation::BringToFront ? TEnumOption::EnumForward
+                                                                             : TEnumOption::EnumReverse,
+                         TEnumOption::SelectedOnly},
+                        c.Operation);
+        QStringList documentBackToFront, controlsBackToFront;
+        for (PItem node = TDocNodeTree::Next(Doc.Page()); node; node = TDocNodeTree::Next(node))
+            documentBackToFront.prepend(Item(node).Caption);
+        for (const TDocControl* control : View.Page()->Children())
+            controlsBackToFront << control->DocItem->Caption;
+        EXPECT_EQ(controlsBackToFront, documentBackToFront);
+    }
 }
 
 TEST_F(DocClientDocViewTest, AfterALoadTheFirstItemStandsInFront)
