@@ -132,7 +132,9 @@ void TDocClientDocView::UpdateItem(PItem APItem, int AClientIndex)
     TDocControl* control = ControlOf(item, AClientIndex);
     if (!control || !FDocView) return;
     const TDocItem& I = *item;
-    if (I.Kind == TDocItemKind::Page) {
+    // The control's own kind decides what it takes: it was made for the item's kind, and what
+    // the item reads as now is not the control's class.
+    if (control->Kind() == TDocItemKind::Page) {
         auto* page = static_cast<TDocPage*>(control);
         page->Fill = I.Fill;
         page->DPI = I.DPI;
@@ -152,7 +154,7 @@ void TDocClientDocView::UpdateItem(PItem APItem, int AClientIndex)
     control->HitTest = !I.IsLocked;
     control->RotationAngle = I.RotationAngle;
     control->Opacity = I.Opacity;
-    switch (I.Kind) {
+    switch (control->Kind()) {
     case TDocItemKind::Rectangle: {
         auto* rectangle = static_cast<TDocRectangle*>(control);
         rectangle->Fill = I.Fill;

@@ -6,6 +6,7 @@
 #include "ToolClass.nRttiTools.h"
 
 #include <QBuffer>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -110,6 +111,49 @@ TEST_F(DocClientDocViewTest, SeveralItemsMovedTogetherStackAsTheDocumentOrdersTh
             controlsBackToFront << control->DocItem->Caption;
         EXPECT_EQ(controlsBackToFront, documentBackToFront);
     }
+}
+
+TEST_F(DocClientDocViewTest, ACorrectionOfAnotherKindLeavesThePageAsTheTemplateShowsIt)
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("blue.png"));
+    QImage blue(20, 20, QImage::Format_ARGB32);
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(blue.save(picture));
+    const PItem text = AddItem(TDocItemKind::Text, QRectF(20, 20, 200, 60), [](TDocItem& AItem) {
+        AItem.SetText(QStringLiteral("<B>Anna</B>"));
+        AItem.Fill.Color = 0xFF101010;
+    });
+    const PItem ellipse = AddItem(TDocItemKind::Ellipse, QRectF(240, 120, 120, 120),
+                                  [](TDocItem& AItem) { AItem.Fill.Color = 0xFFFF0000; });
+    const QImage templatePage = Render();
+
+    const auto corrected = [&](PItem ANode, TDocItemKind AKind) -> QString {
+        TDocItem line;
+        line.SetAsStr(Item(ANode).AsStr());
+        line.Kind = AKind;
+        line.Filename = picture;
+        line.SetBoundsRect(QRectF(0, 0, 400, 300));
+        line.Fill.Color = 0xFF0000FF;
+        return Item(ANode).Hash + QLatin1Char('=') + line.AsStr();
+    };
+    TStringList sl;
+    sl.Add(corrected(text, TDocItemKind::Image));
+    sl.Add(corrected(ellipse, TDocItemKind::Rectangle));
+    Doc.UpdateDocItemsFromStringList(sl);
+    Doc.ClientsUpdateItems(nullptr);
+    EXPECT_EQ(Item(text).Kind, TDocItemKind::Text);
+    EXPECT_EQ(Item(ellipse).Kind, TDocItemKind::Ellipse);
+    EXPECT_EQ(Render(), templatePage);
+
+    // Should an item read as another kind all the same, its control paints as the kind it was
+    // made for.
+    Item(text).Kind = TDocItemKind::Image;
+    Item(ellipse).Kind = TDocItemKind::Rectangle;
+    Doc.ClientsUpdateItems(nullptr);
+    EXPECT_EQ(Control(text)->Kind(), TDocItemKind::Text);
+    EXPECT_EQ(Control(ellipse)->Kind(), TDocItemKind::Ellipse);
+    EXPECT_EQ(Render(), templatePage);
 }
 
 TEST_F(DocClientDocViewTest, AfterALoadTheFirstItemStandsInFront)
