@@ -260,11 +260,13 @@ void TDocClientFncTreeView::SelectionChanged()
 {
     if (!DocTree || !FTreeView) return;
     bool changed = false;
+    bool focusDeselected = false;
     for (QTreeWidgetItemIterator it(FTreeView); *it; ++it) {
         auto* row = static_cast<TDocTreeRow*>(*it);
         TDocItem* item = ItemOf(row->Node);
         if (!item || row->isSelected() == item->IsSelected()) continue;
         item->SetIsSelected(row->isSelected());
+        focusDeselected = focusDeselected || (!row->isSelected() && row->Node == DocTree->FocusedItem());
         if (row->isSelected() != item->IsSelected()) {
             // The page cannot be selected: its row follows the item once the list has finished
             // selecting it (a row set while the list selects it would be marked selected again).
@@ -275,7 +277,11 @@ void TDocClientFncTreeView::SelectionChanged()
         changed = true;
         DocTree->ClientsUpdateItem(row->Node, this);
     }
-    if (changed) DocTree->ClientsUpdateSelection(this);
+    if (!changed) return;
+    // The list made the clicked row current before a Ctrl-click took it out of the selection; the
+    // property form must not go on showing it while an edit changes the others.
+    if (focusDeselected) DocTree->KeepFocusInSelection();
+    DocTree->ClientsUpdateSelection(this);
 }
 
 void TDocClientFncTreeView::SyncRowSelection()
