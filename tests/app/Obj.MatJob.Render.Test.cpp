@@ -1,18 +1,22 @@
-// What an output shows of its template, in the preview and in the export alike: a stored
-// correction that would change an item's kind is passed over (the output is the one the template
-// gives).
+// What an output shows of its template and photos, in the preview and in the export alike: a
+// stored correction that would change an item's kind is passed over (the output is the one the
+// template gives), and a photo stored turned with its EXIF orientation shows upright.
 #include "ExportJobFixture.h"
+#include "ExternalTools.h"
 #include "Obj.DocClientDocView.h"
 #include "Obj.DocView.h"
 #include "Obj.PreviewDoc.h"
 #include "Rules.Export.h"
 #include "ToolObj.ExportEngine.h"
+#include "TurnedPhoto.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
 #include <map>
 
 namespace {
+
+const QRect PhotoBox(10, 10, 90, 120);
 
 // Three participants under a card with the photo, the name (a text), the code and an oval.
 class TCardJob : public TExportJob
@@ -127,4 +131,41 @@ TEST(MatJobRender, ACorrectionThatChangesAnItemsKindIsPassedOverInThePreviewAndT
         EXPECT_EQ(run.Progress.Written, 3);
         EXPECT_EQ(job.Files(), plainFiles);
     }
+}
+
+TEST(MatJobRender, APhotoStoredTurnedIsUprightInThePreviewAndInTheExportedCard)
+{
+    TCardJob job;
+    // Every participant's portrait as a camera stores it: turned, with orientation 6.
+    for (const auto& [name, id] : {std::pair{"a.jpg", "1"}, {"b.jpg", "2"}, {"c.jpg", "3"}})
+        writeAll(job.Job.MakeImportFilename(name, id),
+                 TurnedPhoto::TurnedJpeg(TurnedPhoto::Quarters(300, 400)));
+
+    EXPECT_EQ(TurnedPhoto::QuartersIn(job.PreviewOf("K1"), PhotoBox), "0 1 2 3");
+    EXPECT_EQ(TurnedPhoto::QuartersIn(job.PreviewOf("K3"), PhotoBox), "0 1 2 3");
+
+    // The preview's single save and the export.
+    ASSERT_TRUE(job.GoTo("K2"));
+    job.Preview.Update(job.Job, job.Doc);
+    ASSERT_TRUE(job.Preview.SaveImage(job.Job, job.Doc, job.View, 90));
+    const QString saved = job.Job.MakeExportFilename(job.Card);
+    EXPECT_EQ(TurnedPhoto::QuartersIn(QImage(saved), PhotoBox), "0 1 2 3");
+    QFile::remove(saved);
+
+    const TExportRunResult run = job.Export(2);
+    ASSERT_EQ(run.End, TExportEnd::Completed) << run.Failure.toStdString();
+    const QStringList files = job.ExportFiles();
+    ASSERT_EQ(files.size(), 3);
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        const QString file = job.Path("Export/" + name);
+        EXPECT_EQ(TurnedPhoto::QuartersIn(QImage(file), PhotoBox), "0 1 2 3");
+    }
+    // The card is upright as it is: it carries no orientation that would make a reader turn it.
+    SKIP_UNLESS_TOOLS(HaveTool(QStringLiteral("exiftool")), "exiftool missing");
+    for (const QString& name : files)
+        EXPECT_EQ(RunTool(QStringLiteral("exiftool"), {QStringLiteral("-s3"), QStringLiteral("-Orientation"),
+                                                       job.Path("Export/" + name)}),
+                  QString())
+            << name.toStdString();
 }

@@ -5,7 +5,9 @@
 #include "DocEditFixture.h"
 #include "Form.DocProp.h"
 #include "Obj.DocClientDocView.h"
+#include "TestFiles.h"
 #include "ToolObj.nFileDialog.h"
+#include "TurnedPhoto.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -94,6 +96,35 @@ TEST_F(DocEditWorkflowTest, ATemplateBuiltThroughTheWidgetsIsSavedAndOpensAgain)
     ASSERT_TRUE(Designer->MakeScreenShot(a));
     ASSERT_TRUE(other.MakeScreenShot(b));
     EXPECT_EQ(a, b);
+}
+
+TEST_F(DocEditWorkflowTest, APhotoStoredTurnedShowsUprightOnThePageAndInTheSavedLayout)
+{
+    SetPage(1000, 600);
+    const QString photo = QDir(Dir.path()).filePath(QStringLiteral("portrait.jpg"));
+    writeAll(photo, TurnedPhoto::TurnedJpeg(TurnedPhoto::Quarters(300, 400)));
+    const QRect box(100, 100, 300, 400);
+    ScriptedPresenter script;
+    Trigger("ActionLayerAddImage");
+    const PItem image = Doc.FocusedItem();
+    Item(image).SetBoundsRect(box);
+    script.ExpectFileOpen(QStringLiteral("Select Image File"), photo);
+    Panel<QPushButton>("ButtonImageFilenameBrowse")->click();
+    ASSERT_EQ(Item(image).Filename, photo);
+    QImage page;
+    ASSERT_TRUE(Designer->MakeScreenShot(page));
+    EXPECT_EQ(TurnedPhoto::QuartersIn(page, box), "0 1 2 3");
+
+    // The layout embeds the file's bytes as they are; opened again, they show upright too.
+    const QString layout = QDir(Dir.path()).filePath(QStringLiteral("Portrait.Tessora"));
+    ASSERT_TRUE(Doc.SaveToFile(layout));
+    ASSERT_TRUE(QFile::remove(photo));
+    TDocTree reloaded;
+    TFormDocEdit other;
+    other.SetDocTree(&reloaded);
+    ASSERT_TRUE(reloaded.LoadFromFile(layout));
+    ASSERT_TRUE(other.MakeScreenShot(page));
+    EXPECT_EQ(TurnedPhoto::QuartersIn(page, box), "0 1 2 3");
 }
 
 TEST_F(DocEditWorkflowTest, OpacityOnThreeSelectedLayersIsOneChangeAndOneUndo)
