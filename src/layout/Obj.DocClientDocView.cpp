@@ -132,7 +132,9 @@ void TDocClientDocView::UpdateItem(PItem APItem, int AClientIndex)
     TDocControl* control = ControlOf(item, AClientIndex);
     if (!control || !FDocView) return;
     const TDocItem& I = *item;
-    if (I.Kind == TDocItemKind::Page) {
+    // The control's own kind decides what it takes: it was made for the item's kind, and what
+    // the item reads as now is not the control's class.
+    if (control->Kind() == TDocItemKind::Page) {
         auto* page = static_cast<TDocPage*>(control);
         page->Fill = I.Fill;
         page->DPI = I.DPI;
@@ -152,7 +154,7 @@ void TDocClientDocView::UpdateItem(PItem APItem, int AClientIndex)
     control->HitTest = !I.IsLocked;
     control->RotationAngle = I.RotationAngle;
     control->Opacity = I.Opacity;
-    switch (I.Kind) {
+    switch (control->Kind()) {
     case TDocItemKind::Rectangle: {
         auto* rectangle = static_cast<TDocRectangle*>(control);
         rectangle->Fill = I.Fill;
@@ -195,6 +197,14 @@ void TDocClientDocView::UpdateItem(PItem APItem, int AClientIndex)
     FDocView->ControlsChanged();
 }
 
+void TDocClientDocView::Restack(PItem APItem, int AClientIndex) const
+{
+    // Front to back, each to the back in turn: the last one is the back-most.
+    const TDocNodeTree& tree = DocTree->DITree();
+    for (PItem node = tree.FirstChild(tree.Parent(APItem)); node; node = TDocNodeTree::NextSibling(node))
+        if (TDocControl* control = ControlOf(node->Item.get(), AClientIndex)) control->SendToBack();
+}
+
 void TDocClientDocView::ModifyItem(PItem APItem, int AClientIndex, TEnumOptions AEnumOptions,
                                    TModifyClientOperation AModifyClientOperation)
 {
@@ -204,10 +214,10 @@ void TDocClientDocView::ModifyItem(PItem APItem, int AClientIndex, TEnumOptions 
     const bool reverse = AEnumOptions.Contains(TEnumOption::EnumReverse);
     switch (AModifyClientOperation) {
     case TModifyClientOperation::BringToFront:
-        if (!reverse) control->BringToFront();
+        if (!reverse) Restack(APItem, AClientIndex);
         break;
     case TModifyClientOperation::SendToBack:
-        if (reverse) control->SendToBack();
+        if (reverse) Restack(APItem, AClientIndex);
         break;
     case TModifyClientOperation::AfterLoad:
         // The reverse pass ends with the first item, which so comes to stand in front.

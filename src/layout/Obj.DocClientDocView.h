@@ -43,6 +43,11 @@ public:
     static TDocControl* ControlOf(const TDocItem* AItem, int AClientIndex);
 
 private:
+    // Stacks the controls of APItem and its siblings in the document's order. Moving the one
+    // control of each notification to the front (or back) would not do: several items moved
+    // together end in the reverse of their former mutual order in the document, which a move of
+    // each in turn cannot show.
+    void Restack(PItem APItem, int AClientIndex) const;
     static void SetControlOf(TDocItem& AItem, int AClientIndex, TDocControl* AControl);
 
     TDocView* FDocView = nullptr;

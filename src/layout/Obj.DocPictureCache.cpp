@@ -12,6 +12,9 @@ namespace {
 
 QImage Read(QImageReader& AReader, const TDocPictureRequest& ARequest, QSize* AFullSize)
 {
+    // Cameras store many portraits turned and say so in their EXIF orientation; read as stored,
+    // such a photo would stand sideways on every card. The designer, the preview and the export
+    // all read pictures here, so they show them alike.
     AReader.setAutoTransform(true);
     const QSize stored = AReader.size();
     if (stored.isValid()) {

@@ -280,6 +280,14 @@ PItem TDocTree::FirstSelected() const
     return nullptr;
 }
 
+void TDocTree::KeepFocusInSelection()
+{
+    const TDocItem* focused = DocItems(FFocusedItem);
+    if (focused != nullptr && focused->IsSelected()) return;
+    const PItem next = FirstSelected();
+    if (next != FFocusedItem) SetFocusedItem(next);
+}
+
 int TDocTree::SelectedCount() const
 {
     int count = 0;

@@ -145,6 +145,10 @@ public:
     // focus is cleared when the focused item was among them.
     void DeleteSelected();
     PItem FirstSelected() const;
+    // After a click took an item out of the selection: the focused item, which the property form
+    // shows and whose values an edit starts from, stays when it is still selected, else it is the
+    // first selected item, or none when nothing is selected (notified when it changes).
+    void KeepFocusInSelection();
     int SelectedCount() const;
     void SelectAll(bool ADoUpdateSelectionRect);
     // Also clears the focus.

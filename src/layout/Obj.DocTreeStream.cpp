@@ -305,12 +305,12 @@ void TDocTreeReader::ReadOverrides(const TStringList& ASL)
             if (ASL.Names(i).compare(item->Hash, Qt::CaseInsensitive) == 0) index = i;
         if (index < 0) continue;
         const QString line = ASL.ValueFromIndex(index);
-        // Read on the side first: a bad line raises before the item changes, and a line that
-        // would turn the page into another kind (or an item into a second page) is passed over,
-        // so that the document keeps its page.
+        // Read on the side first: a bad line raises before the item changes, and a line of
+        // another kind is passed over. The views made the item's control, or its row, for its
+        // kind, and the document keeps its page: the item stays the template's.
         TDocItem probe;
         probe.SetAsStr(line);
-        if ((probe.Kind == TDocItemKind::Page) != (item->Kind == TDocItemKind::Page)) continue;
+        if (probe.Kind != item->Kind) continue;
         const QString oldImageName = item->ImageStreamFilename;
         item->SetAsStr(line);
         // The embedded bytes belong to the picture's name: a correction that names another

@@ -3,7 +3,10 @@
 #include "DocViewFixture.h"
 #include "LayoutTestPrint.h"
 
+#include "ToolClass.nRttiTools.h"
+
 #include <QBuffer>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -75,6 +78,82 @@ TEST_F(DocClientDocViewTest, StackingFollowsTheItemOperations)
     Doc.ModifyItems({TEnumOption::SelectedOnly}, TModifyClientOperation::SendToBack);
     EXPECT_EQ(ColourAt(125, 125), 0xFF0000FFu);
     Q_UNUSED(blue)
+}
+
+TEST_F(DocClientDocViewTest, SeveralItemsMovedTogetherStackAsTheDocumentOrdersThem)
+{
+    struct TCase
+    {
+        TModifyClientOperation Operation;
+        QStringList Selected;
+    };
+    const TCase cases[] = {{TModifyClientOperation::BringToFront, {"A", "B"}},
+                           {TModifyClientOperation::BringToFront, {"A", "C", "D"}},
+                           {TModifyClientOperation::SendToBack, {"B", "C"}},
+                           {TModifyClientOperation::SendToBack, {"A", "B", "D"}}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(nRttiTools::EnumToStr(c.Operation).toStdString() + " " +
+                     c.Selected.join(' ').toStdString());
+        Doc.ClearWithNewPage();
+        SetPage(400, 300);
+        for (const char* caption : {"A", "B", "C", "D"})
+            Item(AddSquare(QRectF(50, 50, 100, 100), 0xFF000000)).Caption = QString::fromLatin1(caption);
+        for (PItem node = TDocNodeTree::Next(Doc.Page()); node; node = TDocNodeTree::Next(node))
+            Item(node).SetIsSelected(c.Selected.contains(Item(node).Caption));
+        Doc.ModifyItems({c.Operation == TModifyClientOperation::BringToFront ? TEnumOption::EnumForward
+                                                                             : TEnumOption::EnumReverse,
+                         TEnumOption::SelectedOnly},
+                        c.Operation);
+        QStringList documentBackToFront, controlsBackToFront;
+        for (PItem node = TDocNodeTree::Next(Doc.Page()); node; node = TDocNodeTree::Next(node))
+            documentBackToFront.prepend(Item(node).Caption);
+        for (const TDocControl* control : View.Page()->Children())
+            controlsBackToFront << control->DocItem->Caption;
+        EXPECT_EQ(controlsBackToFront, documentBackToFront);
+    }
+}
+
+TEST_F(DocClientDocViewTest, ACorrectionOfAnotherKindLeavesThePageAsTheTemplateShowsIt)
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("blue.png"));
+    QImage blue(20, 20, QImage::Format_ARGB32);
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(blue.save(picture));
+    const PItem text = AddItem(TDocItemKind::Text, QRectF(20, 20, 200, 60), [](TDocItem& AItem) {
+        AItem.SetText(QStringLiteral("<B>Anna</B>"));
+        AItem.Fill.Color = 0xFF101010;
+    });
+    const PItem ellipse = AddItem(TDocItemKind::Ellipse, QRectF(240, 120, 120, 120),
+                                  [](TDocItem& AItem) { AItem.Fill.Color = 0xFFFF0000; });
+    const QImage templatePage = Render();
+
+    const auto corrected = [&](PItem ANode, TDocItemKind AKind) -> QString {
+        TDocItem line;
+        line.SetAsStr(Item(ANode).AsStr());
+        line.Kind = AKind;
+        line.Filename = picture;
+        line.SetBoundsRect(QRectF(0, 0, 400, 300));
+        line.Fill.Color = 0xFF0000FF;
+        return Item(ANode).Hash + QLatin1Char('=') + line.AsStr();
+    };
+    TStringList sl;
+    sl.Add(corrected(text, TDocItemKind::Image));
+    sl.Add(corrected(ellipse, TDocItemKind::Rectangle));
+    Doc.UpdateDocItemsFromStringList(sl);
+    Doc.ClientsUpdateItems(nullptr);
+    EXPECT_EQ(Item(text).Kind, TDocItemKind::Text);
+    EXPECT_EQ(Item(ellipse).Kind, TDocItemKind::Ellipse);
+    EXPECT_EQ(Render(), templatePage);
+
+    // Should an item read as another kind all the same, its control paints as the kind it was
+    // made for.
+    Item(text).Kind = TDocItemKind::Image;
+    Item(ellipse).Kind = TDocItemKind::Rectangle;
+    Doc.ClientsUpdateItems(nullptr);
+    EXPECT_EQ(Control(text)->Kind(), TDocItemKind::Text);
+    EXPECT_EQ(Control(ellipse)->Kind(), TDocItemKind::Ellipse);
+    EXPECT_EQ(Render(), templatePage);
 }
 
 TEST_F(DocClientDocViewTest, AfterALoadTheFirstItemStandsInFront)

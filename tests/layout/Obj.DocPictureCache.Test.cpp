@@ -4,6 +4,7 @@
 #include "Obj.DocTree.h"
 #include "Obj.DocView.h"
 #include "TestFiles.h"
+#include "TurnedPhoto.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -221,15 +222,7 @@ TEST(DocPictureCache, PicturesAreTurnedUprightByTheirExifOrientation)
 {
     // Stored 400 x 300 with orientation 6 (turn clockwise to show): upright 300 x 400, the stored
     // left half on top.
-    QByteArray jpeg = Jpeg(Halves(400, 300, Qt::red, Qt::blue));
-    const QByteArray tiff = QByteArray::fromHex("49492a0008000000" // little endian, IFD at 8
-                                                "0100"             // one entry
-                                                "120103000100000006000000"
-                                                "00000000");
-    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
-    QByteArray app1 = QByteArray::fromHex("ffe1");
-    app1.append(char((payload.size() + 2) >> 8)).append(char((payload.size() + 2) & 0xFF)).append(payload);
-    jpeg.insert(2, app1);
+    const QByteArray jpeg = TurnedPhoto::JpegWithOrientation(Halves(400, 300, Qt::red, Qt::blue), 6);
     QSize full;
     const QImage picture = TDocPictureCache::Decode(jpeg, TDocPictureRequest{QSizeF(150, 200)}, &full);
     EXPECT_EQ(full, QSize(300, 400));

@@ -268,6 +268,42 @@ TEST(DocTree, DeleteSelectedTellsObserversAndClearsADeletedFocus)
     EXPECT_EQ(f.Doc.FocusedItem(), keep);
 }
 
+TEST(DocTree, AfterADeselectTheFocusStaysInTheSelection)
+{
+    struct TCase
+    {
+        QStringList Selected;
+        QString Focused;
+        // The focus afterwards ("-" none), and whether the observers were told.
+        QString Expected;
+        bool Told;
+    };
+    const TCase cases[] = {
+        {{"A", "C"}, "C", "C", false}, // the focused item is still selected
+        {{"B", "C"}, "A", "B", true},  // the first selected item, front to back
+        {{}, "A", "-", true},          // nothing selected
+        {{}, "", "-", false},          // nothing focused before either
+        {{"C"}, "Page", "C", true},    // the page is never selected
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Selected.join(' ').toStdString() + " focus " + c.Focused.toStdString());
+        DocFixture f;
+        for (const char* caption : {"C", "B", "A"})
+            f.Add(QString::fromLatin1(caption), QRectF(0, 0, 1, 1),
+                  c.Selected.contains(QString::fromLatin1(caption)));
+        PItem focused = nullptr;
+        for (PItem node = f.Doc.DITree().First(); node != nullptr; node = TDocNodeTree::Next(node))
+            if (f.Item(node).Caption == c.Focused) focused = node;
+        f.Doc.SetFocusedItem(focused);
+        QStringList log;
+        DocClientRecorder client(QStringLiteral("L"), log, f.Doc);
+        f.Doc.KeepFocusInSelection();
+        const PItem now = f.Doc.FocusedItem();
+        EXPECT_EQ(now ? f.Item(now).Caption : QStringLiteral("-"), c.Expected);
+        EXPECT_EQ(log, c.Told ? QStringList{"L:ChangeFocusedItem(" + c.Expected + ")#0"} : QStringList());
+    }
+}
+
 TEST(DocTree, SelectionRectangleIsTheUnionOfTheSelectedItems)
 {
     DocFixture f;

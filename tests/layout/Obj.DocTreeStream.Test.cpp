@@ -6,6 +6,7 @@
 #include "Sys.Errors.h"
 #include "TestFiles.h"
 #include "ToolClass.nFile.h"
+#include "ToolClass.nRttiTools.h"
 #include "ToolClass.nSysTools.h"
 #include "ToolObj.nClipboard.h"
 
@@ -995,6 +996,40 @@ TEST(DocTreeOverrides, AMalformedLineRaisesAfterTheItemsBeforeIt)
     EXPECT_EQ(page.Caption, QStringLiteral("Page"));
     EXPECT_EQ(b.Kind, TDocItemKind::Rectangle);
     EXPECT_EQ(b.Caption, QStringLiteral("B"));
+}
+
+TEST(DocTreeOverrides, ALineOfAnotherKindIsPassedOverAndOneOfTheSameKindApplies)
+{
+    const TDocItemKind kinds[] = {TDocItemKind::Page,     TDocItemKind::Rectangle, TDocItemKind::Ellipse,
+                                  TDocItemKind::Text,     TDocItemKind::Image,     TDocItemKind::Code,
+                                  TDocItemKind::Undefined};
+    TDocTree doc;
+    doc.ClearWithNewPage();
+    QList<TDocItem*> items{doc.DocItems(doc.Page())};
+    for (int i = 1; i < int(std::size(kinds)); ++i)
+        items << doc.DocItems(Add(doc, kinds[i], nRttiTools::EnumToStr(kinds[i])));
+    for (TDocItem* target : std::as_const(items)) {
+        for (const TDocItemKind kind : kinds) {
+            SCOPED_TRACE(nRttiTools::EnumToStr(target->Kind).toStdString() + " corrected as " +
+                         nRttiTools::EnumToStr(kind).toStdString());
+            const QString before = target->AsStr();
+            TDocItem line;
+            line.SetAsStr(before);
+            line.Kind = kind;
+            line.Caption = QStringLiteral("Corrected");
+            line.PosX = 321;
+            TStringList sl;
+            sl.Add(target->Hash + QLatin1Char('=') + line.AsStr());
+            doc.UpdateDocItemsFromStringList(sl);
+            if (kind == target->Kind) {
+                EXPECT_EQ(target->AsStr(), line.AsStr());
+                TStringList back;
+                back.Add(target->Hash + QLatin1Char('=') + before);
+                doc.UpdateDocItemsFromStringList(back);
+            }
+            EXPECT_EQ(target->AsStr(), before);
+        }
+    }
 }
 
 TEST(DocTreeOverrides, EmbeddedPicturesFollowTheirNames)

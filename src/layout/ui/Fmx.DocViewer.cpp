@@ -177,13 +177,18 @@ void TDocViewer::ControlMouseDown(TDocControl* AControl, Qt::KeyboardModifiers A
     if (FDisableMouseEvents || !AControl || !DocTree) return;
     TDocItem* item = DocTree->DocItems(AControl->TagObject);
     if (!item) return;
+    const bool wasSelected = item->IsSelected();
     if (AShift.testFlag(Qt::ShiftModifier)) {
-        item->SetIsSelected(!item->IsSelected());
+        item->SetIsSelected(!wasSelected);
     } else {
         DocTree->DeSelectAll(false);
         item->SetIsSelected(true);
     }
-    if (DocTree->FocusedItem() != AControl->TagObject) DocTree->SetFocusedItem(AControl->TagObject);
+    // An item taken out of the selection is not the one that the property form edits.
+    if (wasSelected && !item->IsSelected())
+        DocTree->KeepFocusInSelection();
+    else if (DocTree->FocusedItem() != AControl->TagObject)
+        DocTree->SetFocusedItem(AControl->TagObject);
     DocTree->ClientsUpdateItems(nullptr);
     DocTree->ClientsUpdateSelection(nullptr);
 }

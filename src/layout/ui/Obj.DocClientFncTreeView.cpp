@@ -197,26 +197,45 @@ void TDocClientFncTreeView::ModifyItem(PItem APItem, int AClientIndex, TEnumOpti
     const bool toFront = AModifyClientOperation == TModifyClientOperation::BringToFront && !reverse;
     const bool toBack = AModifyClientOperation == TModifyClientOperation::SendToBack && reverse;
     if (!toFront && !toBack) return;
+    // The rows take the document's order: several items moved together end in the reverse of
+    // their former mutual order there, which moving the row of each notification to the top (or
+    // bottom) in turn would not show.
+    QTreeWidgetItem* parent = row->parent();
+    const TDocNodeTree& tree = DocTree->DITree();
+    QList<TDocTreeRow*> order;
+    for (PItem node = tree.FirstChild(tree.Parent(APItem)); node; node = TDocNodeTree::NextSibling(node))
+        if (TDocTreeRow* sibling = RowOf(ItemOf(node), AClientIndex)) order << sibling;
+    const auto inPlace = [&](int AIndex) {
+        return (parent ? parent->child(AIndex) : FTreeView->topLevelItem(AIndex)) == order[AIndex];
+    };
+    int first = 0;
+    while (first < order.size() && inPlace(first))
+        ++first;
+    if (first == order.size()) return;
     StopEditing();
     const QSignalBlocker blocker(FTreeView);
-    QTreeWidgetItem* parent = row->parent();
-    const bool expanded = row->isExpanded();
-    if (parent) {
-        parent->takeChild(parent->indexOfChild(row));
-        parent->insertChild(toFront ? 0 : parent->childCount(), row);
-    } else {
-        FTreeView->takeTopLevelItem(FTreeView->indexOfTopLevelItem(row));
-        FTreeView->insertTopLevelItem(toFront ? 0 : FTreeView->topLevelItemCount(), row);
+    QList<TDocTreeRow*> moved;
+    for (int i = first; i < order.size(); ++i) {
+        if (inPlace(i)) continue;
+        TDocTreeRow* sibling = order[i];
+        const bool expanded = sibling->isExpanded();
+        if (parent)
+            parent->insertChild(i, parent->takeChild(parent->indexOfChild(sibling)));
+        else
+            FTreeView->insertTopLevelItem(
+                i, FTreeView->takeTopLevelItem(FTreeView->indexOfTopLevelItem(sibling)));
+        sibling->setExpanded(expanded);
+        moved << sibling;
     }
-    row->setExpanded(expanded);
-    // Taking the row out of the list dropped the selection and the focus of its rows.
+    // Taking a row out of the list dropped the selection and the focus of its rows.
     const std::function<void(QTreeWidgetItem*)> restoreSelection = [&](QTreeWidgetItem* AMoved) {
-        auto* moved = static_cast<TDocTreeRow*>(AMoved);
-        if (const TDocItem* item = ItemOf(moved->Node)) moved->setSelected(item->IsSelected());
+        auto* movedRow = static_cast<TDocTreeRow*>(AMoved);
+        if (const TDocItem* item = ItemOf(movedRow->Node)) movedRow->setSelected(item->IsSelected());
         for (int i = 0; i < AMoved->childCount(); ++i)
             restoreSelection(AMoved->child(i));
     };
-    restoreSelection(row);
+    for (TDocTreeRow* movedRow : std::as_const(moved))
+        restoreSelection(movedRow);
     if (TDocTreeRow* focused = RowOf(ItemOf(DocTree->FocusedItem()), AClientIndex))
         FTreeView->setCurrentItem(focused, ColumnCaption, QItemSelectionModel::NoUpdate);
 }
@@ -241,11 +260,13 @@ void TDocClientFncTreeView::SelectionChanged()
 {
     if (!DocTree || !FTreeView) return;
     bool changed = false;
+    bool focusDeselected = false;
     for (QTreeWidgetItemIterator it(FTreeView); *it; ++it) {
         auto* row = static_cast<TDocTreeRow*>(*it);
         TDocItem* item = ItemOf(row->Node);
         if (!item || row->isSelected() == item->IsSelected()) continue;
         item->SetIsSelected(row->isSelected());
+        focusDeselected = focusDeselected || (!row->isSelected() && row->Node == DocTree->FocusedItem());
         if (row->isSelected() != item->IsSelected()) {
             // The page cannot be selected: its row follows the item once the list has finished
             // selecting it (a row set while the list selects it would be marked selected again).
@@ -256,7 +277,11 @@ void TDocClientFncTreeView::SelectionChanged()
         changed = true;
         DocTree->ClientsUpdateItem(row->Node, this);
     }
-    if (changed) DocTree->ClientsUpdateSelection(this);
+    if (!changed) return;
+    // The list made the clicked row current before a Ctrl-click took it out of the selection; the
+    // property form must not go on showing it while an edit changes the others.
+    if (focusDeselected) DocTree->KeepFocusInSelection();
+    DocTree->ClientsUpdateSelection(this);
 }
 
 void TDocClientFncTreeView::SyncRowSelection()

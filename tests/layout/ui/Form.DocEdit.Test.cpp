@@ -5,10 +5,13 @@
 #include "DocEditFixture.h"
 #include "Fmx.nSelection.h"
 #include "Form.DocProp.h"
+#include "TestFiles.h"
 #include "ViewerMouse.h"
 
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -256,6 +259,114 @@ TEST_F(DocEditTest, FrontAndBackMoveTheLayerInTheListAndOnThePage)
     EXPECT_EQ(tree->topLevelItem(1)->text(0), Item(a).Caption);
     ASSERT_TRUE(Designer->MakeScreenShot(page));
     EXPECT_EQ(page.pixel(350, 350), Item(b).Fill.Color);
+}
+
+TEST_F(DocEditTest, SeveralLayersMovedTogetherShowTheDocumentsOrderEverywhere)
+{
+    // Red, green and blue squares, each further right and down and in front of the one before;
+    // the probes lie where exactly the named squares overlap.
+    struct TProbe
+    {
+        QPoint At;
+        QStringList Covering;
+    };
+    const TProbe probes[] = {{{175, 175}, {"Red", "Green"}},
+                             {{300, 300}, {"Red", "Green", "Blue"}},
+                             {{425, 425}, {"Green", "Blue"}},
+                             {{225, 125}, {"Red"}},
+                             {{475, 475}, {"Blue"}}};
+    const quint32 colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+    struct TCase
+    {
+        const char* Action;
+        QStringList Selected;
+        // Front to back, as the document orders it: each item moved in turn to the front (back).
+        QStringList Order;
+    };
+    const TCase cases[] = {
+        {"ActionZOrderFront", {"Red", "Green"}, {"Red", "Green", "Blue"}},
+        {"ActionZOrderFront", {"Red", "Blue"}, {"Red", "Blue", "Green"}},
+        {"ActionZOrderBack", {"Red", "Blue"}, {"Green", "Red", "Blue"}},
+        {"ActionZOrderBack", {"Green", "Blue"}, {"Red", "Green", "Blue"}},
+    };
+    const QStringList before{"Blue", "Green", "Red"};
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Stack.Tessora"));
+    auto* tree = Widget<QTreeWidget>("TreeViewDoc");
+
+    const auto documentOrder = [&] {
+        QStringList order;
+        for (PItem node = TDocNodeTree::Next(Doc.Page()); node; node = TDocNodeTree::Next(node))
+            order << Item(node).Caption;
+        return order;
+    };
+    const auto listOrder = [&] {
+        QStringList order;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            order << tree->topLevelItem(i)->text(0);
+        return order;
+    };
+    const auto savedOrder = [&] {
+        EXPECT_TRUE(Doc.SaveToFile(file));
+        QStringList order;
+        const QByteArray text = readAll(file).split('\0').first();
+        for (const QByteArray& line : text.split('\n')) {
+            const QRegularExpressionMatch caption =
+                QRegularExpression(QStringLiteral("(?:^|,)Caption=([^,\r]*)")).match(QString::fromUtf8(line));
+            if (caption.hasMatch() && caption.captured(1) != QLatin1String("Page"))
+                order << caption.captured(1);
+        }
+        return order;
+    };
+    // Everything that shows the stacking agrees with AOrder.
+    const auto expectShown = [&](const QStringList& AOrder, const char* AWhen) {
+        SCOPED_TRACE(AWhen);
+        EXPECT_EQ(documentOrder(), AOrder);
+        EXPECT_EQ(listOrder(), AOrder);
+        EXPECT_EQ(savedOrder(), AOrder);
+        QImage page;
+        ASSERT_TRUE(Designer->MakeScreenShot(page));
+        for (const TProbe& probe : probes) {
+            const auto top = std::find_if(AOrder.begin(), AOrder.end(), [&](const QString& ACaption) {
+                return probe.Covering.contains(ACaption);
+            });
+            const quint32 colour = colours[QStringList{"Red", "Green", "Blue"}.indexOf(*top)];
+            EXPECT_EQ(page.pixel(probe.At), colour)
+                << "at " << probe.At.x() << "," << probe.At.y() << " " << top->toStdString() << " is on top";
+        }
+    };
+
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Action) + " " + c.Selected.join(' ').toStdString());
+        Doc.ClearWithNewPage();
+        SetPage(1000, 600);
+        for (int i = 0; i < 3; ++i) {
+            const PItem node = Add("ActionLayerAddRectangle", QRectF(100 + 50 * i, 100 + 50 * i, 300, 300));
+            Item(node).Caption = QStringList{"Red", "Green", "Blue"}[i];
+            Item(node).Fill.Color = colours[i];
+            Item(node).Stroke.Kind = TBrushKind::None;
+        }
+        Doc.DeSelectAll(false);
+        for (PItem node = TDocNodeTree::Next(Doc.Page()); node; node = TDocNodeTree::Next(node))
+            Item(node).SetIsSelected(c.Selected.contains(Item(node).Caption));
+        Doc.ClientsUpdateItems(nullptr);
+        Doc.ClientsUpdateSelection(nullptr);
+        Doc.ResetUndo();
+        expectShown(before, "before");
+
+        Trigger(c.Action);
+        expectShown(c.Order, "after the command");
+        for (const QString& caption : listOrder())
+            EXPECT_EQ(tree->findItems(caption, Qt::MatchExactly)[0]->isSelected(),
+                      c.Selected.contains(caption))
+                << caption.toStdString();
+        Trigger("ActionUndo");
+        expectShown(before, "after Undo");
+        Trigger("ActionRedo");
+        expectShown(c.Order, "after Redo");
+        ASSERT_TRUE(Doc.LoadFromFile(file));
+        expectShown(c.Order, "opened again");
+    }
 }
 
 TEST_F(DocEditTest, APageResizeRefitsTheViewAndAColourChangeKeepsTheZoom)

@@ -4,13 +4,20 @@
 
 #include "DocEditFixture.h"
 #include "Form.DocProp.h"
+#include "Obj.DocClientDocView.h"
+#include "TestFiles.h"
 #include "ToolObj.nFileDialog.h"
+#include "TurnedPhoto.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -91,6 +98,35 @@ TEST_F(DocEditWorkflowTest, ATemplateBuiltThroughTheWidgetsIsSavedAndOpensAgain)
     EXPECT_EQ(a, b);
 }
 
+TEST_F(DocEditWorkflowTest, APhotoStoredTurnedShowsUprightOnThePageAndInTheSavedLayout)
+{
+    SetPage(1000, 600);
+    const QString photo = QDir(Dir.path()).filePath(QStringLiteral("portrait.jpg"));
+    writeAll(photo, TurnedPhoto::TurnedJpeg(TurnedPhoto::Quarters(300, 400)));
+    const QRect box(100, 100, 300, 400);
+    ScriptedPresenter script;
+    Trigger("ActionLayerAddImage");
+    const PItem image = Doc.FocusedItem();
+    Item(image).SetBoundsRect(box);
+    script.ExpectFileOpen(QStringLiteral("Select Image File"), photo);
+    Panel<QPushButton>("ButtonImageFilenameBrowse")->click();
+    ASSERT_EQ(Item(image).Filename, photo);
+    QImage page;
+    ASSERT_TRUE(Designer->MakeScreenShot(page));
+    EXPECT_EQ(TurnedPhoto::QuartersIn(page, box), "0 1 2 3");
+
+    // The layout embeds the file's bytes as they are; opened again, they show upright too.
+    const QString layout = QDir(Dir.path()).filePath(QStringLiteral("Portrait.Tessora"));
+    ASSERT_TRUE(Doc.SaveToFile(layout));
+    ASSERT_TRUE(QFile::remove(photo));
+    TDocTree reloaded;
+    TFormDocEdit other;
+    other.SetDocTree(&reloaded);
+    ASSERT_TRUE(reloaded.LoadFromFile(layout));
+    ASSERT_TRUE(other.MakeScreenShot(page));
+    EXPECT_EQ(TurnedPhoto::QuartersIn(page, box), "0 1 2 3");
+}
+
 TEST_F(DocEditWorkflowTest, OpacityOnThreeSelectedLayersIsOneChangeAndOneUndo)
 {
     SetPage(1000, 600);
@@ -125,6 +161,73 @@ TEST_F(DocEditWorkflowTest, OpacityOnThreeSelectedLayersIsOneChangeAndOneUndo)
     EXPECT_FALSE(Doc.CanUndo());
     for (PItem node = TDocNodeTree::Next(Doc.Page()); node; node = TDocNodeTree::Next(node))
         EXPECT_FLOAT_EQ(Item(node).Opacity, 1.0f);
+}
+
+TEST_F(DocEditWorkflowTest, ADeselectingClickLeavesTheFormOnASelectedLayerAndEditsOnlyTheSelected)
+{
+    SetPage(1000, 600);
+    QTreeWidget* tree = Widget<QTreeWidget>("TreeViewDoc");
+    // A Ctrl-click on the row of the item, as the mouse gives it.
+    const auto ctrlClickRow = [&](PItem ANode) {
+        QTreeWidgetItem* row = tree->findItems(Item(ANode).Caption, Qt::MatchExactly)[0];
+        const QPoint pos = tree->visualItemRect(row).center();
+        QWidget* viewport = tree->viewport();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, pos, viewport->mapToGlobal(pos), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::ControlModifier);
+            QApplication::sendEvent(viewport, &event);
+        }
+    };
+    // A Shift press on the item's control on the page (inside the selection frame the frame
+    // takes the mouse, so the press is given to the page as its control would receive it).
+    const auto shiftClickPage = [&](PItem ANode) {
+        Designer->DocViewer().ControlMouseDown(TDocClientDocView::ControlOf(&Item(ANode), 1),
+                                               Qt::ShiftModifier);
+    };
+    const std::pair<const char*, std::function<void(PItem)>> clicks[] = {
+        {"Ctrl-click in the layer list", ctrlClickRow}, {"Shift-click on the page", shiftClickPage}};
+    for (const auto& [how, click] : clicks) {
+        SCOPED_TRACE(how);
+        Doc.ClearWithNewPage();
+        SetPage(1000, 600);
+        const PItem a = Add("ActionLayerAddRectangle", QRectF(10, 10, 100, 100));
+        const PItem b = Add("ActionLayerAddEllipse", QRectF(200, 10, 100, 100));
+        const PItem c = Add("ActionLayerAddText", QRectF(400, 10, 100, 100));
+        Item(a).Opacity = 0.2f;
+        Item(b).Opacity = 0.4f;
+        Item(c).Opacity = 0.6f;
+        Doc.SelectAll(true);
+        Doc.SetFocusedItem(c);
+        ASSERT_EQ(Designer->FormDocProp().Item(), c);
+        ASSERT_EQ(Panel<QSpinBox>("SpinEditOpacity")->value(), 60);
+
+        // The focused layer leaves the selection: the form shows one that stays selected.
+        click(c);
+        EXPECT_FALSE(Item(c).IsSelected());
+        const PItem shown = Doc.FocusedItem();
+        ASSERT_TRUE(shown == a || shown == b);
+        EXPECT_EQ(Designer->FormDocProp().Item(), shown);
+        EXPECT_EQ(Panel<QSpinBox>("SpinEditOpacity")->value(), shown == a ? 20 : 40);
+        EXPECT_EQ(tree->currentItem()->text(0), Item(shown).Caption);
+
+        Panel<QSpinBox>("SpinEditOpacity")->setValue(90);
+        EXPECT_FLOAT_EQ(Item(a).Opacity, 0.9f);
+        EXPECT_FLOAT_EQ(Item(b).Opacity, 0.9f);
+        EXPECT_FLOAT_EQ(Item(c).Opacity, 0.6f);
+        EXPECT_EQ(Panel<QSpinBox>("SpinEditOpacity")->value(), 90);
+
+        // A layer that is not the focused one leaves: the focus stays.
+        const PItem other = shown == a ? b : a;
+        click(other);
+        EXPECT_EQ(Doc.FocusedItem(), shown);
+        EXPECT_EQ(Designer->FormDocProp().Item(), shown);
+        // The last one leaves: nothing is focused or shown, and an edit has nothing to change.
+        click(shown);
+        EXPECT_EQ(Doc.SelectedCount(), 0);
+        EXPECT_EQ(Doc.FocusedItem(), nullptr);
+        EXPECT_EQ(Designer->FormDocProp().Item(), nullptr);
+    }
 }
 
 } // namespace
