@@ -472,8 +472,8 @@ bool TCsvList::SaveToStream(QIODevice* AStream) const
         SaveToStringList(lines);
         lines.SaveToStream(*AStream);
         return true;
-    } catch (const Exception&) {
-        ShowPlainMessage(QStringLiteral("Error in TCsvList.SaveToStream"));
+    } catch (const Exception& AError) {
+        ShowPlainMessage(QStringLiteral("Error in TCsvList.SaveToStream"), AError.Message());
         return false;
     }
 }
@@ -483,8 +483,10 @@ bool TCsvList::SaveToFile(const QString& AFileName) const
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     if (!SaveToStream(&buffer)) return false;
-    if (!WriteFileAtomic(AFileName, buffer.data())) {
-        ShowPlainMessage(QStringLiteral("Error in TCsvList.SaveToStream"));
+    QString reason;
+    if (!WriteFileAtomic(AFileName, buffer.data(), &reason)) {
+        ShowPlainMessage(QStringLiteral("Error in TCsvList.SaveToStream"),
+                         WriteFailedText(AFileName, reason));
         return false;
     }
     return true;

@@ -18,6 +18,18 @@ QString WriteFailureReason(const QIODevice& ADevice)
     return QStringLiteral("The data could not be written completely.");
 }
 
+QString WriteFailedText(const QString& AFileName, const QString& AReason)
+{
+    return QStringLiteral("Cannot write the file \"%1\": %2").arg(AFileName, AReason);
+}
+
+QString WriteFailedText(const QIODevice& ADevice, const QString& AReason)
+{
+    const auto* file = qobject_cast<const QFileDevice*>(&ADevice);
+    if (file && !file->fileName().isEmpty()) return WriteFailedText(file->fileName(), AReason);
+    return QStringLiteral("Cannot write the data: %1").arg(AReason);
+}
+
 bool WriteAllBytes(QIODevice& ADevice, const char* AData, qint64 ASize, QString* AReason)
 {
     qint64 done = 0;

@@ -21,5 +21,12 @@ bool WriteAllBytes(QIODevice& ADevice, const QByteArray& ABytes, QString* AReaso
 // the system's last error, never Qt's "Unknown error".
 QString WriteFailureReason(const QIODevice& ADevice);
 
+// What a failed write reports: the file and the reason, as in
+//   Cannot write the file "/jobs/A/Job.VemitraJob": No space left on device
+QString WriteFailedText(const QString& AFileName, const QString& AReason);
+// The same for a device: a file (also a QSaveFile) is named by its file name, any other device
+// is "the data".
+QString WriteFailedText(const QIODevice& ADevice, const QString& AReason);
+
 // Writes ABytes to AFileName. Returns false, with the reason in AError when given, on failure.
 bool WriteFileAtomic(const QString& AFileName, const QByteArray& ABytes, QString* AError = nullptr);

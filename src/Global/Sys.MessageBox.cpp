@@ -26,6 +26,11 @@ void ShowPlainMessage(const QString& AText)
         qWarning().noquote() << AText;
 }
 
+void ShowPlainMessage(const QString& AText, const QString& AReason)
+{
+    ShowPlainMessage(AReason.isEmpty() ? AText : AText + QLatin1Char('\n') + AReason);
+}
+
 TPlainMessageHandler SetPlainMessageHandler(TPlainMessageHandler AHandler)
 {
     QMutexLocker lock(&gHandlerMutex);

@@ -10,6 +10,8 @@ using TPlainMessageHandler = std::function<void(const QString& AText)>;
 
 // Shows AText to the user through the installed handler.
 void ShowPlainMessage(const QString& AText);
+// Shows AText with AReason on a line of its own below it; AText alone when AReason is empty.
+void ShowPlainMessage(const QString& AText, const QString& AReason);
 
 // Installs AHandler (an empty function restores the default) and returns the previous one.
 TPlainMessageHandler SetPlainMessageHandler(TPlainMessageHandler AHandler);

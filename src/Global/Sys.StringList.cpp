@@ -508,13 +508,12 @@ void TStringList::SaveToFile(const QString& AFileName, TTextEncoding AEncoding) 
 {
     const QByteArray bytes = EncodedText(AEncoding);
     QString error;
-    if (!WriteFileAtomic(AFileName, bytes, &error))
-        throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(AFileName, error));
+    if (!WriteFileAtomic(AFileName, bytes, &error)) throw EFileError(WriteFailedText(AFileName, error));
 }
 
 void TStringList::SaveToStream(QIODevice& AStream, TTextEncoding AEncoding) const
 {
     const QByteArray bytes = EncodedText(AEncoding);
-    if (AStream.write(bytes) != bytes.size())
-        throw EWriteError(QStringLiteral("Stream write error: %1").arg(AStream.errorString()));
+    QString reason;
+    if (!WriteAllBytes(AStream, bytes, &reason)) throw EWriteError(WriteFailedText(AStream, reason));
 }

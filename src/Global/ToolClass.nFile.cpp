@@ -546,22 +546,23 @@ bool TnFile::FileCopy(const QString& AFilenameSrc, const QString& AFilenameDst, 
     // Through a temporary file: a copy that fails half-way leaves the old target whole.
     QSaveFile dst(AFilenameDst);
     if (!dst.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw EInOutError(copyError(AFilenameSrc, AFilenameDst, dst.errorString()));
+        throw EInOutError(copyError(AFilenameSrc, AFilenameDst, WriteFailureReason(dst)));
     QByteArray chunk;
+    QString reason;
     bool written = true;
     while (written && !src.atEnd()) {
         chunk = src.read(1 << 20);
         if (chunk.isEmpty() && src.error() != QFileDevice::NoError) break;
-        written = dst.write(chunk) == chunk.size();
+        written = WriteAllBytes(dst, chunk, &reason);
     }
     // A short write (a full disk) may leave the source at its end: the copy would be cut short.
     if (!written || src.error() != QFileDevice::NoError || !src.atEnd()) {
-        const QString reason = src.error() != QFileDevice::NoError ? src.errorString() : dst.errorString();
+        if (src.error() != QFileDevice::NoError) reason = src.errorString();
         dst.cancelWriting();
         dst.commit();
         throw EInOutError(copyError(AFilenameSrc, AFilenameDst, reason));
     }
-    if (!dst.commit()) throw EInOutError(copyError(AFilenameSrc, AFilenameDst, dst.errorString()));
+    if (!dst.commit()) throw EInOutError(copyError(AFilenameSrc, AFilenameDst, WriteFailureReason(dst)));
     // A copy keeps the source's last-write time, as the system's own copy does.
     SetLastWriteTime(AFilenameDst, QFileInfo(AFilenameSrc).lastModified());
     return FileExists(AFilenameDst);
@@ -726,7 +727,7 @@ bool TnFile::TextAppend(const QString& AFileName, const QString& AText)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return false;
     const qint64 before = file.size();
     const QByteArray bytes = EncodeText(AText, TTextEncoding::UTF16LE, before == 0);
-    if (file.write(bytes) == bytes.size()) return true;
+    if (WriteAllBytes(file, bytes)) return true;
     // A text that went in only in part would leave a broken character or half a line: the file
     // keeps what it had.
     file.resize(before);

@@ -890,7 +890,7 @@ void TnStr::SaveToFile(const QString& AStr, const QString& AFileName)
 {
     QString error;
     if (!WriteFileAtomic(AFileName, EncodeAnsiOrUtf8Bom(QString(AStr + QLatin1String("\r\n"))), &error))
-        throw EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(AFileName, error));
+        throw EFileError(WriteFailedText(AFileName, error));
 }
 
 QString TnStr::LoadFromFile(const QString& AFileName, bool AOnlyFirstLine)

@@ -1,5 +1,6 @@
 #include "ToolClass.nSysTools.h"
 
+#include "Sys.AtomicFile.h"
 #include "Sys.Encoding.h"
 #include "Sys.Errors.h"
 
@@ -30,10 +31,8 @@ void ReadExactly(QIODevice& AStream, char* AData, qint64 ACount)
 
 void WriteExactly(QIODevice& AStream, const char* AData, qint64 ACount)
 {
-    const qint64 written = AStream.write(AData, ACount);
-    if (written != ACount)
-        throw EWriteError(
-            QStringLiteral("Stream write error: %1 bytes to write, %2 written").arg(ACount).arg(written));
+    QString reason;
+    if (!WriteAllBytes(AStream, AData, ACount, &reason)) throw EWriteError(WriteFailedText(AStream, reason));
 }
 
 void WriteCount(QIODevice& AStream, qint32 ACount)

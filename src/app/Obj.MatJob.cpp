@@ -272,7 +272,7 @@ bool TMatJob::SaveToStream(QIODevice* AStream, const QString& AFilename) const
         list.SaveToStream(*AStream);
         return true;
     } catch (const std::exception&) {
-        ShowPlainMessage(SaveError);
+        ShowPlainMessage(SaveError, ExceptionMessage(std::current_exception()));
         return false;
     }
 }
@@ -283,8 +283,9 @@ bool TMatJob::SaveToFile(const QString& AFilename) const
     if (target.isEmpty()) return false;
     TnStringList list;
     SaveToStringList(list);
-    if (WriteFileAtomic(target, list.EncodedText())) return true;
-    ShowPlainMessage(SaveError);
+    QString reason;
+    if (WriteFileAtomic(target, list.EncodedText(), &reason)) return true;
+    ShowPlainMessage(SaveError, WriteFailedText(target, reason));
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include "Obj.DocTree.h"
 
 #include "Obj.DocTreeStream.h"
+#include "Sys.AtomicFile.h"
 #include "Sys.Errors.h"
 #include "Sys.MessageBox.h"
 #include "ToolObj.nClipboard.h"
@@ -41,7 +42,8 @@ bool TDocTree::SaveToStream(QIODevice* AStream, const QString& AFileName)
         TDocTreeWriter(*this).WriteStream(*AStream, AFileName);
         return true;
     } catch (const std::exception&) {
-        ShowPlainMessage(QStringLiteral("Error in TDocTree.SaveToStream"));
+        ShowPlainMessage(QStringLiteral("Error in TDocTree.SaveToStream"),
+                         ExceptionMessage(std::current_exception()));
         return false;
     }
 }
@@ -52,13 +54,15 @@ bool TDocTree::SaveToFile(const QString& AFileName)
     // vanishing in a buffer; the file is only replaced once everything was written.
     QSaveFile file(AFileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(AFileName, file.errorString()));
+        throw EFileError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(AFileName, WriteFailureReason(file)));
     if (!SaveToStream(&file, AFileName)) {
         file.cancelWriting();
         return false;
     }
     if (!file.commit())
-        throw EFileError(QStringLiteral("Cannot replace file \"%1\". %2").arg(AFileName, file.errorString()));
+        throw EFileError(
+            QStringLiteral("Cannot replace file \"%1\". %2").arg(AFileName, WriteFailureReason(file)));
     return true;
 }
 

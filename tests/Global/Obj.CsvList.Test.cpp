@@ -301,13 +301,17 @@ TEST(CsvList, FailedSaveKeepsTheOldFile)
     csv.LoadFromString(QStringLiteral("New\r\nrow\r\n"));
     EXPECT_FALSE(csv.SaveToFile(file));
     EXPECT_EQ(readAll(file), QByteArray("Old,Header\r\nold,row\r\n"));
-    EXPECT_EQ(messages.Messages, QStringList{QStringLiteral("Error in TCsvList.SaveToStream")});
+    // The fixed text, and below it the file and the reason.
+    EXPECT_EQ(messages.Messages, QStringList{"Error in TCsvList.SaveToStream\nCannot write the file \"" +
+                                             file + "\": File name too long"})
+        << messages.Messages.join(QLatin1Char('|')).toStdString();
 
     QBuffer readOnly;
     readOnly.open(QIODevice::ReadOnly);
     EXPECT_FALSE(csv.SaveToStream(&readOnly));
     EXPECT_EQ(messages.Messages.size(), 2);
-    EXPECT_EQ(messages.Messages.last(), QStringLiteral("Error in TCsvList.SaveToStream"));
+    EXPECT_EQ(messages.Messages.last(),
+              QStringLiteral("Error in TCsvList.SaveToStream\nThe stream cannot be written"));
 }
 
 TEST(CsvList, EmptyHeaderKeepsItsRows)

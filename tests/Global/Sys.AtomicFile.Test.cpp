@@ -1,8 +1,17 @@
+#include "Obj.CsvList.h"
+#include "PlainMessageRecorder.h"
 #include "Sys.AtomicFile.h"
+#include "Sys.Errors.h"
+#include "Sys.StringList.h"
 #include "TestFiles.h"
+#include "ToolClass.nFile.h"
+#include "ToolClass.nStr.h"
+#include "ToolObj.nOpt.h"
+#include "WriteFailures.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 #ifdef Q_OS_UNIX
@@ -52,3 +61,69 @@ TEST(AtomicFile, WriteAllBytesWritesEverythingAndAFailureIsNeverUnknown)
     EXPECT_FALSE(reason.isEmpty());
     EXPECT_NE(reason, QStringLiteral("Unknown error"));
 }
+
+#ifdef Q_OS_UNIX
+// Every writer of the foundation reports a full disk and a file-size limit with the file's name
+// and the system's reason, and keeps the earlier file whole.
+TEST(AtomicFile, EveryWriterNamesTheFileAndTheReasonOfAShortWrite)
+{
+    const QString big(100 * 1024, QLatin1Char('x'));
+    const auto raised = [](const std::function<void()>& ASave) {
+        try {
+            ASave();
+        } catch (const Exception& AError) {
+            return AError.Message();
+        }
+        return QStringLiteral("<no failure reported>");
+    };
+    QTemporaryDir sources;
+    const QString photo = QDir(sources.path()).filePath(QStringLiteral("photo.jpg"));
+    writeAll(photo, big.toLatin1());
+
+    struct TWriter
+    {
+        const char* Name;
+        QString FileName;
+        TSaveAndReport Save;
+        QString FirstLine;
+    };
+    const TWriter writers[] = {
+        {"CSV table", QStringLiteral("Metadata.csv"),
+         [&](const QString& AFileName) {
+             TCsvList csv;
+             csv.LoadFromString(QStringLiteral("Lastname,Firstname\r\n") + big + QStringLiteral(",Anna\r\n"));
+             PlainMessageRecorder messages;
+             EXPECT_FALSE(csv.SaveToFile(AFileName));
+             return messages.Messages.join(QLatin1Char('|'));
+         },
+         QStringLiteral("Error in TCsvList.SaveToStream")},
+        {"options", QStringLiteral("Vemitra.options"),
+         [&](const QString& AFileName) {
+             TnOpt options;
+             options.SetAsStrDefSection(QStringLiteral("FolderMain"), big);
+             return raised([&] { options.SaveToFile(AFileName); });
+         },
+         QString()},
+        {"text lines", QStringLiteral("Table.csv"),
+         [&](const QString& AFileName) {
+             TStringList lines;
+             lines.Add(big);
+             return raised([&] { lines.SaveToFile(AFileName); });
+         },
+         QString()},
+        {"text", QStringLiteral("Note.txt"),
+         [&](const QString& AFileName) { return raised([&] { nStr::SaveToFile(big, AFileName); }); },
+         QString()},
+        {"file copy", QStringLiteral("photo.jpg"),
+         [&](const QString& AFileName) {
+             return raised([&] { nFile::FileCopy(photo, AFileName, true, false); });
+         },
+         QString()},
+    };
+    for (const TWriter& writer : writers) {
+        SCOPED_TRACE(writer.Name);
+        ExpectWriteFailuresReported(writer.FileName, writer.Save, writer.FirstLine);
+        if (IsSkipped()) return;
+    }
+}
+#endif

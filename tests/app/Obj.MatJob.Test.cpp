@@ -7,6 +7,7 @@
 #include "TestFiles.h"
 #include "ToolClass.nFile.h"
 #include "ToolClass.nStr.h"
+#include "WriteFailures.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -226,14 +227,19 @@ TEST(MatJob, FailedSavesKeepTheOldFileAndShowTheMessage)
     ASSERT_TRUE(job.SaveToFile(folder.FileName));
     const QByteArray old = readAll(folder.FileName);
 
+    // The fixed text, and below it the file and the reason.
     PlainMessageRecorder recorder;
-    EXPECT_FALSE(job.SaveToFile(folder.Folder + D + "missing" + D + "Job.VemitraJob"));
-    EXPECT_EQ(recorder.Messages, QStringList{"Error in TMatJob.SaveToStream"});
+    const QString missing = folder.Folder + D + "missing" + D + "Job.VemitraJob";
+    EXPECT_FALSE(job.SaveToFile(missing));
+    EXPECT_EQ(recorder.Messages, QStringList{"Error in TMatJob.SaveToStream\nCannot write the file \"" +
+                                             missing + "\": No such file or directory"});
 
     QBuffer readOnly;
     readOnly.open(QIODevice::ReadOnly);
     EXPECT_FALSE(job.SaveToStream(&readOnly));
     EXPECT_EQ(recorder.Messages.size(), 2);
+    EXPECT_TRUE(recorder.Messages.last().startsWith("Error in TMatJob.SaveToStream\nCannot write the data: "))
+        << recorder.Messages.last().toStdString();
     EXPECT_FALSE(job.SaveToStream(nullptr)); // nothing to write to: no message
     EXPECT_EQ(recorder.Messages.size(), 2);
 
@@ -245,9 +251,26 @@ TEST(MatJob, FailedSavesKeepTheOldFileAndShowTheMessage)
     }
     EXPECT_EQ(readAll(folder.FileName), old);
     EXPECT_EQ(recorder.Messages.size(), 3);
-    EXPECT_EQ(recorder.Messages.last(), "Error in TMatJob.SaveToStream");
+    EXPECT_EQ(recorder.Messages.last(), "Error in TMatJob.SaveToStream\nCannot write the file \"" +
+                                            folder.FileName + "\": File too large");
 #endif
 }
+
+#ifdef Q_OS_UNIX
+TEST(MatJob, AFullDiskIsReportedWithTheJobFileAndTheReason)
+{
+    TMatJob job;
+    job.JobData().SetValue("GpJobName", QString(100 * 1024, QLatin1Char('x')));
+    ExpectWriteFailuresReported(
+        QStringLiteral("Job.VemitraJob"),
+        [&](const QString& AFileName) {
+            PlainMessageRecorder recorder;
+            EXPECT_FALSE(job.SaveToFile(AFileName));
+            return recorder.Messages.join(QLatin1Char('|'));
+        },
+        QStringLiteral("Error in TMatJob.SaveToStream"));
+}
+#endif
 
 TEST(MatJob, SaveToFileTarget)
 {

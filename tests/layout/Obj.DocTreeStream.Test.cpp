@@ -9,6 +9,7 @@
 #include "ToolClass.nRttiTools.h"
 #include "ToolClass.nSysTools.h"
 #include "ToolObj.nClipboard.h"
+#include "WriteFailures.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -714,11 +715,32 @@ TEST(DocTreeStream, AShortWriteFailsTheSaveAndKeepsTheOldFile)
     }
 
     EXPECT_FALSE(saved);
-    EXPECT_EQ(messages.Messages, QStringList{"Error in TDocTree.SaveToStream"});
+    EXPECT_EQ(messages.Messages, QStringList{"Error in TDocTree.SaveToStream\nCannot write the file \"" +
+                                             path + "\": File too large"});
     QFile old(path);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("old content"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"x.Tessora"});
+}
+
+TEST(DocTreeStream, AFullDiskIsReportedWithTheLayoutFileAndTheReason)
+{
+    TDocTree doc;
+    doc.ClearWithNewPage();
+    doc.DocItems(Add(doc, TDocItemKind::Image, QStringLiteral("Photo")))->ImageStream =
+        QByteArray(256 * 1024, 'p');
+    ExpectWriteFailuresReported(
+        QStringLiteral("card.Tessora"),
+        [&](const QString& AFileName) {
+            PlainMessageRecorder messages;
+            try {
+                EXPECT_FALSE(doc.SaveToFile(AFileName));
+            } catch (const Exception& AError) {
+                messages.Messages << AError.Message();
+            }
+            return messages.Messages.join(QLatin1Char('|'));
+        },
+        QStringLiteral("Error in TDocTree.SaveToStream"));
 }
 #endif
 

@@ -346,13 +346,14 @@ bool TFormCsvEdit::LoadCSVFromFile(const QString& AFilename)
     return true;
 }
 
-bool TFormCsvEdit::SaveCSVToFile(const QString& AFilename)
+bool TFormCsvEdit::SaveCSVToFile(const QString& AFilename, QString* AReason)
 {
     TStringList lines;
     lines.AddStrings(GridLines());
     try {
         lines.SaveToFile(AFilename);
-    } catch (const EFileError&) {
+    } catch (const EFileError& AError) {
+        if (AReason) *AReason = AError.Message();
         return false;
     }
     return true;
@@ -404,24 +405,28 @@ void TFormCsvEdit::ActionFileOpenExecute()
     SetFilename(filename);
 }
 
+void TFormCsvEdit::ShowWriteFailed(const QString& AFilename, const QString& AReason)
+{
+    ShowProblem(QStringLiteral("Writing \"%1\" failed. <BR><BR>%2<BR><BR>The csv data were not saved.")
+                    .arg(AFilename, AReason));
+}
+
 void TFormCsvEdit::ActionFileSaveExecute()
 {
     if (!nFile::FileExists(FFilename)) return;
-    if (!SaveCSVToFile(FFilename))
-        ShowProblem(
-            QStringLiteral("Writing \"%1\" failed. <BR><BR>The csv data were not saved.").arg(FFilename));
+    QString reason;
+    if (!SaveCSVToFile(FFilename, &reason)) ShowWriteFailed(FFilename, reason);
 }
 
 void TFormCsvEdit::ActionFileSaveAsExecute()
 {
     if (!FDlg->FileSaveAs(QStringLiteral("Save file"), FFilename, kFileFilter, kFileExt)) return;
     const QString filename = FDlg->ResultStr;
-    const bool saved = SaveCSVToFile(filename);
+    QString reason;
+    const bool saved = SaveCSVToFile(filename, &reason);
     // Set after writing, so that "Save to disk" is offered for the file just made.
     SetFilename(filename);
-    if (!saved)
-        ShowProblem(
-            QStringLiteral("Writing \"%1\" failed. <BR><BR>The csv data were not saved.").arg(filename));
+    if (!saved) ShowWriteFailed(filename, reason);
 }
 
 // --- Clipboard: the selected block as tab-separated text.

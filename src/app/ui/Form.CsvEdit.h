@@ -78,8 +78,9 @@ public:
     // detected. False, with the grid unchanged, when the file cannot be read.
     bool LoadCSVFromFile(const QString& AFilename);
     // Writes the grid comma-delimited, replacing the file atomically (Windows-1252, or UTF-8 with
-    // byte-order mark when a character does not fit). False, with the old file whole, on failure.
-    bool SaveCSVToFile(const QString& AFilename);
+    // byte-order mark when a character does not fit). False, with the old file whole and the
+    // reason in AReason when given, on failure.
+    bool SaveCSVToFile(const QString& AFilename, QString* AReason = nullptr);
 
     // --- The commands behind the actions (the actions call these, guarded).
     // The empty grid: 2 data rows and 8 columns of empty cells, rows 24 high, columns 80 wide, the
@@ -119,6 +120,8 @@ private:
     int FocusedColumn() const;
     void Focus(int ARow, int AColumn);
     void ShowProblem(const QString& AMessage);
+    // "Writing ... failed." with the reason on a line of its own.
+    void ShowWriteFailed(const QString& AFilename, const QString& AReason);
 
     std::unique_ptr<TnDlg> FDlg;
     QString FFilename;

@@ -24,6 +24,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <array>
 #include <functional>
 #include <map>
@@ -33,7 +34,6 @@ class QAction;
 class QMenu;
 class QSplitter;
 class QTimer;
-class QWidget;
 class TDocTree;
 class TFormDocEdit;
 class TFormGpApi;

@@ -4,6 +4,7 @@
 // it), dragging the frame moves and resizes the selected items, and page pictures for saving and
 // export come from MakeScreenShot, which never depends on what the screen shows.
 
+#include "Fmx.nControlViewer.h"
 #include "Obj.DocView.h"
 
 #include <QGraphicsWidget>
@@ -11,7 +12,6 @@
 #include <QRectF>
 #include <functional>
 
-class TnControlViewer;
 class TnPlotGrid;
 class TnSelection;
 class TDocViewer;

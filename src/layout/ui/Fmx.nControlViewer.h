@@ -11,11 +11,11 @@
 #include "Rules.ViewerGeometry.h"
 
 #include <QGraphicsView>
+#include <QGraphicsWidget>
 #include <QPointer>
 #include <functional>
 
 class QGraphicsRectItem;
-class QGraphicsWidget;
 
 class TnControlViewer : public QGraphicsView
 {

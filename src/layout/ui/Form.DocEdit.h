@@ -27,12 +27,12 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <QWidget>
 #include <memory>
 
 class QAction;
 class QTabWidget;
 class QToolButton;
-class QWidget;
 class TDocClientDocViewer;
 class TDocClientFncTreeView;
 class TDocClientProp;

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <memory>
 
 class QCheckBox;
@@ -21,7 +22,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
-class QWidget;
 class TDocTree;
 class TnColorButton;
 class TnDlg;

@@ -9,9 +9,9 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 class QTreeWidget;
-class QWidget;
 class TDocTree;
 
 class TFormDocTreeView : public QObject

@@ -139,7 +139,10 @@ TEST_F(ShellTest, SaveStateWritesTheOptionsOnlyWhenTheyChanged)
     gOpt->SetAsStrDefSection(OptPhotoEditor, QStringLiteral("/a/rather/long/path/of/an/editor/program"));
     const QByteArray before = readAll(OptionsFile());
     Script
-        .ExpectMatch(QRegularExpression(QStringLiteral("Problem\\|Settings could not be saved\\.<BR><BR>.+")))
+        .Expect(
+            QStringLiteral(
+                "Problem|Settings could not be saved.<BR><BR>Cannot write the file \"%1\": File too large")
+                .arg(OptionsFile()))
         .Click(mrOk);
     {
         TFileSizeLimit limit(16);

@@ -99,7 +99,8 @@ TEST_F(DocEditFilesTest, ASaveThatFailsKeepsTheOldFileTheHistoryAndTheModifiedFl
         PlainMessageRecorder messages;
         TFileSizeLimit limit(before.size() + 100);
         Trigger("ActionFileSave");
-        EXPECT_EQ(messages.Messages, QStringList{QStringLiteral("Error in TDocTree.SaveToStream")});
+        EXPECT_EQ(messages.Messages, QStringList{"Error in TDocTree.SaveToStream\nCannot write the file \"" +
+                                                 file + "\": File too large"});
     }
     EXPECT_EQ(readAll(file), before);
     EXPECT_TRUE(Modified());
