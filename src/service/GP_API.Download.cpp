@@ -343,9 +343,10 @@ void TGPApi::PhotoResult(const TGPTask* ATask, const TGPDownloadParams& AParams,
             if (serial == kNoParallelDownload || serial != FDownloadSerial || k < 0 ||
                 size_t(k) >= FCrcs.size())
                 return;
-            // A failure that left the file alone leaves an earlier whole photo whole.
+            // A failure that left the file alone leaves an earlier whole photo whole; a checksum
+            // that differed once stays a CRC error until the photo is whole.
             if (AFile != TPhotoFile::Untouched) FCrcs[size_t(k)] = AFile == TPhotoFile::Whole;
-            FCrcDiffers[size_t(k)] = ACrcDiffers;
+            if (ACrcDiffers || AFile == TPhotoFile::Whole) FCrcDiffers[size_t(k)] = ACrcDiffers;
             FPhotoFailures[size_t(k)] = AFailure;
         },
         AParams.Timing.CancelPoll);

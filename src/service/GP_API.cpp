@@ -455,12 +455,13 @@ bool TGPApi::GetToken()
     } catch (...) {
         // The user log shows it too: the communication log viewer is where the operator looks.
         AddLogCurrentException(9, QStringLiteral("GTK"));
+        // The login needs no earlier login: a 401 or 403 here refuses the user name or password.
         const TGPFailure failure = TGPFailure::Of(std::current_exception(), false);
-        const bool refused =
-            failure.Kind == TGPFailureKind::Status || failure.Kind == TGPFailureKind::LoginRefused;
-        const int status = failure.Detail.section(QLatin1Char(' '), 0, 0).toInt();
+        const int status = failure.Kind == TGPFailureKind::Status
+                               ? failure.Detail.section(QLatin1Char(' '), 0, 0).toInt()
+                               : 0;
         FLoginProblem =
-            QStringLiteral("Login failed: ") + (refused && (status == 401 || status == 403)
+            QStringLiteral("Login failed: ") + (status == 401 || status == 403
                                                     ? QStringLiteral("user name or password not accepted.")
                                                     : failure.Text());
         return false;
