@@ -277,6 +277,34 @@ TEST_F(ImportFailureTest, TheServiceStopsAnsweringAfterEightOfTwelvePhotos)
     EXPECT_EQ(Photos().size(), 12);
 }
 
+TEST_F(ImportFailureTest, EndlessPhotosEndTheRunWithoutFillingTheMemory)
+{
+    // As many photos as the client fetches at once, each without end: held in memory up to the
+    // (lowered) limit, they would take eight times it at once.
+    Prepare(8);
+    constexpr qint64 kMiB = 1024 * 1024;
+    TGPReplyLimits limits = gGPApi->ReplyLimits();
+    limits.Photo = 32 * kMiB;
+    gGPApi->SetReplyLimits(limits);
+    Server.SetHugeReply(GpEndpoint::PhotoFile, -1, false);
+    ScriptToAlbums();
+    Script
+        .Expect(ImportTexts::Incomplete(
+            0, 8,
+            QStringLiteral(
+                "8 photos could not be fetched: The reply is longer than the 33554432 bytes allowed.")))
+        .Click(mrOk);
+    const bool measured = GpTest::ResetPeakMemory();
+    const qint64 before = GpTest::PeakMemory();
+    Click(QStringLiteral("ButtonStart"));
+    if (measured) {
+        EXPECT_LT(GpTest::PeakMemory() - before, 200 * kMiB);
+    }
+    ExpectIdle();
+    EXPECT_TRUE(Photos().isEmpty());
+    EXPECT_EQ(FilesBesideTheCopies(), (QStringList{QStringLiteral("Metadata.csv"), Original}));
+}
+
 TEST_F(ImportFailureTest, APhotoThatDoesNotFitOnTheDiskNamesTheFileAndTheReason)
 {
 #ifdef Q_OS_UNIX

@@ -337,7 +337,11 @@ TEST_F(FormGpApi, FailedJobListShowsNoDialogAndSaysWhy)
         EXPECT_EQ(script.Transcript().size(), 0);
         EXPECT_EQ(Text("LabelJobSelect"), c.Line);
         // The communication log holds the reason.
-        EXPECT_EQ(Api.Log().size(), user + 1) << Api.Log().join('\n').toStdString();
+        ASSERT_EQ(Api.Log().size(), user + 1) << Api.Log().join('\n').toStdString();
+        const QString line = Bodies(Api.Log()).last();
+        EXPECT_TRUE(
+            QString::fromUtf8(c.Line).endsWith(line.section(QStringLiteral(": "), 1) + QLatin1Char('.')))
+            << line.toStdString();
     }
     EXPECT_EQ(CountContaining(Api.LogAll(), QStringLiteral("[GTJ]: ")), 3)
         << Api.LogAll().join('\n').toStdString();
