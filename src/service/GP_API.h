@@ -64,8 +64,9 @@ struct TGPTiming
     int DownloadTaskEndPause = 10; // download task: at its end, once its network objects are gone
     int UploadTaskPause = 50;      // upload task: at its end
     int UploadStopPause = 250;     // after the wait reported the tasks that a stop cancelled
-    // Every request: from RateFloorFrom ms on, the bytes sent and received must average at least
-    // RateFloorBytesPerSecond, or it ends as a time-out (a trickle would hold a run for good).
+    // Every request: from RateFloorFrom ms after its first byte on, the bytes sent and received
+    // must average at least RateFloorBytesPerSecond, or it ends as a time-out (a trickle would
+    // hold a run for good).
     qint64 RateFloorBytesPerSecond = 20 * 1024;
     int RateFloorFrom = 60000;
 };

@@ -236,10 +236,13 @@ TGPResponse TGPTransport::Execute(QNetworkAccessManager& AManager, const TGPRequ
     // The watch: a stop or cancel, nothing moving for the time-out, a rate below the floor.
     QElapsedTimer watch;
     watch.start();
-    qint64 moved = 0;     // bytes sent and received so far
-    qint64 lastMoved = 0; // ms since the start when a byte last moved
+    qint64 moved = 0;       // bytes sent and received so far
+    qint64 lastMoved = 0;   // ms since the start when a byte last moved
+    qint64 firstMoved = -1; // ms since the start when the first byte moved; -1: none yet
     const auto progress = [&](qint64 ASent, qint64 AReceived) {
-        if (ASent + AReceived != moved) lastMoved = watch.elapsed();
+        if (ASent + AReceived == moved) return;
+        lastMoved = watch.elapsed();
+        if (firstMoved < 0) firstMoved = lastMoved;
         moved = ASent + AReceived;
     };
     qint64 sent = 0;
@@ -265,12 +268,15 @@ TGPResponse TGPTransport::Execute(QNetworkAccessManager& AManager, const TGPRequ
         if (ARequest.TimeOut > 0 && now - lastMoved >= ARequest.TimeOut) {
             timedOut = true;
             refuse(QStringLiteral("The request timed out: nothing came for %1 ms").arg(now - lastMoved));
-        } else if (ARequest.MinBytesPerSecond > 0 && now >= ARequest.RateFloorFrom && now > 0 &&
-                   moved * 1000 < ARequest.MinBytesPerSecond * now) {
+        } else if (const qint64 span = firstMoved < 0 ? 0 : now - firstMoved;
+                   ARequest.MinBytesPerSecond > 0 && span > 0 && span >= ARequest.RateFloorFrom &&
+                   moved * 1000 < ARequest.MinBytesPerSecond * span) {
+            // The time the service takes before its first byte is the time-out's to judge: an
+            // export prepared at length still arrives at full speed.
             timedOut = true;
             refuse(QStringLiteral("The request timed out: %1 bytes in %2 ms, less than %3 bytes per second")
                        .arg(moved)
-                       .arg(now)
+                       .arg(span)
                        .arg(ARequest.MinBytesPerSecond));
         }
     });

@@ -13,10 +13,10 @@
 // the client read a local file.
 //
 // Every request ends as a time-out when nothing moves for its time-out, and also when it moves
-// too slowly: from a stated point on, the bytes sent and received must keep up an average rate
-// (TGPRequest::MinBytesPerSecond), so that a server trickling a byte now and then cannot hold a
-// run for good. The floor lies far below any healthy transfer: at 20 KB/s even the largest reply
-// the limits allow would take hours.
+// too slowly: from a stated time after its first byte on, the bytes sent and received must keep
+// up an average rate (TGPRequest::MinBytesPerSecond), so that a server trickling a byte now and
+// then cannot hold a run for good. The floor lies far below any healthy transfer: at 20 KB/s even
+// the largest reply the limits allow would take hours.
 
 #include "Sys.Errors.h"
 
@@ -82,8 +82,8 @@ struct TGPRequest
     QString Token; // sent as "Authorization: Bearer <token>"; empty: no such header
     QString UserAgent;
     int TimeOut = 30000; // ms without any byte moving; 0: none
-    // The rate floor: from RateFloorFrom ms after the start on, the bytes sent and received must
-    // average at least MinBytesPerSecond; 0: no floor.
+    // The rate floor: from RateFloorFrom ms after the first byte moved on, the bytes sent and
+    // received since must average at least MinBytesPerSecond; 0: no floor.
     qint64 MinBytesPerSecond = 20 * 1024;
     int RateFloorFrom = 60000;
     qint64 MaxReplyBytes = TGPReplyLimits().Json;

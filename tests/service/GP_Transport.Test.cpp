@@ -264,6 +264,11 @@ TEST_F(GP_Transport, ARequestTooSlowOrSilentEndsAsATimeOut)
     quick.MinBytesPerSecond = 1000;
     quick.RateFloorFrom = 0;
     EXPECT_EQ(Transport.Execute(quick, 5).Status, 200);
+    // The time a service takes before its first byte (an export it prepares) is the time-out's to
+    // judge, not the floor's.
+    Server.SetDelay(GpEndpoint::Jobs, 800);
+    quick.RateFloorFrom = 200;
+    EXPECT_EQ(Transport.Execute(quick, 5).Status, 200);
 }
 
 TEST_F(GP_Transport, ASinkTakesTheBodyOfASuccessOnly)
