@@ -96,6 +96,12 @@ TEST(GP_APIDownloadDefaults, TimingOfTheTransfers)
     EXPECT_EQ(timing.DownloadTaskEndPause, 10);
     EXPECT_EQ(timing.UploadTaskPause, 50);
     EXPECT_EQ(timing.UploadStopPause, 250);
+    // Low enough that the largest photo the limits allow passes it at any healthy speed.
+    EXPECT_EQ(timing.RateFloorBytesPerSecond, 20 * 1024);
+    EXPECT_EQ(timing.RateFloorFrom, 60000);
+    const TGPRequest request;
+    EXPECT_EQ(request.MinBytesPerSecond, timing.RateFloorBytesPerSecond);
+    EXPECT_EQ(request.RateFloorFrom, timing.RateFloorFrom);
 }
 
 TEST(GP_APIDownloadDefaults, FileNameOnlyTakesEitherSeparator)
