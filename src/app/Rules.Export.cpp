@@ -87,9 +87,11 @@ QString TExportRules::PreparingDataLabel()
     return QStringLiteral("Gotphoto is preparing data, please wait, it can take up to two minutes...");
 }
 
-QString TExportRules::GalleriesProblemMessage()
+QString TExportRules::GalleriesProblemMessage(const QString& AReason)
 {
-    return QStringLiteral("Problem with GotPhoto|Can not access GotPhoto albums. Process stopped.");
+    const QString text =
+        QStringLiteral("Problem with GotPhoto|Can not access GotPhoto albums. Process stopped.");
+    return AReason.isEmpty() ? text : text + QStringLiteral("<BR><BR>") + AReason;
 }
 
 QString TExportRules::CsvProblemMessage()

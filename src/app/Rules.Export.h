@@ -41,8 +41,9 @@ public:
     static QString OverwriteInfo(bool AServiceMode);
     // The start label while the service prepares its data.
     static QString PreparingDataLabel();
-    // The service export's messages when the album list or the service's CSV cannot be fetched.
-    static QString GalleriesProblemMessage();
+    // The service export's messages when the album list (with the client's reason below it, when
+    // it gives one) or the service's CSV cannot be fetched.
+    static QString GalleriesProblemMessage(const QString& AReason);
     static QString CsvProblemMessage();
 
     // The start question ("DlgOutputStart" of the screen's section in the translation table):

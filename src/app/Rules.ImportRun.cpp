@@ -20,6 +20,13 @@ QString ImportTexts::WriteFailed(const QString& AFileName)
         .arg(AFileName);
 }
 
+QString ImportTexts::CsvFailed(const QString& AReason)
+{
+    const QString text = QStringLiteral(
+        "Problem|Downloading Csv file from GotPhoto failed. <BR><BR>Download process stopped.");
+    return AReason.isEmpty() ? text : text + QStringLiteral("<BR><BR>") + AReason;
+}
+
 QString ImportTexts::Finished(int ADone)
 {
     return QStringLiteral("Finished|All %1 photos processed.").arg(ADone);
@@ -28,6 +35,14 @@ QString ImportTexts::Finished(int ADone)
 QString ImportTexts::Stopped(int ADone, int ATotal)
 {
     return QStringLiteral("Stopped|%1 of %2 photos processed.").arg(ADone).arg(ATotal);
+}
+
+QString ImportTexts::Incomplete(int ADone, int ATotal, const QString& AReason)
+{
+    return QStringLiteral("Incomplete|%1 of %2 photos processed.<BR><BR>%3")
+        .arg(ADone)
+        .arg(ATotal)
+        .arg(AReason);
 }
 
 TImportQuestions::~TImportQuestions() = default;
@@ -88,7 +103,10 @@ TImportOutcome TImportRun::Steps()
 
     FClient.OnProgress = FEvents.OnProgress;
     if (!FClient.GetCsv(false)) {
-        FQuestions.Inform(ImportTexts::CsvFailed);
+        // The fetch ends its progress at 100: the bar must not look full behind the failure.
+        FClient.OnProgress = nullptr;
+        if (FEvents.OnProgress) FEvents.OnProgress(nullptr, 0);
+        FQuestions.Inform(ImportTexts::CsvFailed(FClient.LastFailure()));
         return TImportOutcome::CsvFailed;
     }
 
@@ -112,7 +130,9 @@ TImportOutcome TImportRun::Steps()
 
     FClient.OnProgress = FEvents.OnProgress;
     FClient.OnMessage = FEvents.OnMessage;
-    FClient.SetPhotoCRCCheck(false);
+    // A photo takes its name only when it matches its record's checksum: half a photo is never
+    // kept as a whole one.
+    FClient.SetPhotoCRCCheck(true);
     FClient.SetSaveAsPhotoID(true);
     FClient.SetDownloadOverwrite(false);
     const bool complete = FClient.TASK_GetPhotos(FMatJob.FolderImport(), kDownloadPasses);
@@ -122,8 +142,13 @@ TImportOutcome TImportRun::Steps()
         FQuestions.Inform(ImportTexts::Finished(FClient.NumPhotosDownLoaded()));
         return TImportOutcome::Finished;
     }
-    FQuestions.Inform(ImportTexts::Stopped(FClient.NumPhotosDownLoaded(), csv.Count()));
-    return TImportOutcome::Stopped;
+    if (FClient.DownloadStopped()) {
+        FQuestions.Inform(ImportTexts::Stopped(FClient.NumPhotosWhole(), csv.Count()));
+        return TImportOutcome::Stopped;
+    }
+    FQuestions.Inform(
+        ImportTexts::Incomplete(FClient.NumPhotosWhole(), csv.Count(), FClient.DownloadFailure()));
+    return TImportOutcome::Incomplete;
 }
 
 bool TImportRun::SaveCsv(const QString& AFileName)

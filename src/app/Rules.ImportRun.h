@@ -9,12 +9,15 @@
 //   3. "Start import process now?" - anything but Yes ends, nothing changed;
 //   4. processing on, the waiting text;
 //   5. a job that holds participant rows (one or more) asks before it is overwritten;
-//   6. the service CSV (OnProgress attached); a failure ends with a message, nothing written;
+//   6. the service CSV (OnProgress attached); a failure ends with a message that gives the last
+//      attempt's reason, the progress back at 0, nothing written;
 //   7. "Metadata.gporiginal.csv": every row the client received, in its order;
 //   8. SelectAlbums, 9. ResolveIndexPhotos (false ends the run); no row left ends it too;
 //   10. sorted, the dated copy "Metadata.csv_<yyyymmdd@hhnnss>" and then "Metadata.csv";
 //   11. the job's table reloaded from "Metadata.csv";
-//   12.-13. the photos into the Import folder (OnProgress and OnMessage attached);
+//   12.-13. the photos into the Import folder (OnProgress and OnMessage attached), each checked
+//      against its record's checksum before it takes its name; the end message counts the photos
+//      that are whole and, when some failed, says why ("Stopped" only after a stop);
 //   14. processing off.
 // A CSV file that cannot be written ends the run before the job's table is reloaded or any photo
 // is fetched, so the job's own table and photos stay as they were. The client's OnProgress and
@@ -41,8 +44,8 @@ inline const QString Preparing =
 inline const QString ConfirmOverwrite = QStringLiteral(
     "Information|Job already contains data. <BR><BR>Reimporting csv and images from GotPhoto will overwrite "
     "any edited data. <BR><BR>Do you want to overwrite current csv data and images?");
-inline const QString CsvFailed =
-    QStringLiteral("Problem|Downloading Csv file from GotPhoto failed. <BR><BR>Download process stopped.");
+// "Problem|Downloading Csv file from GotPhoto failed. ..." with the reason on a line of its own.
+QString CsvFailed(const QString& AReason);
 inline const QString AlbumQuestion =
     QStringLiteral("Album selection|Check albums you want to import to Vemitra.");
 inline const QString NoAlbums = QStringLiteral("Album selection|No albums were selected for import.");
@@ -54,9 +57,11 @@ inline const QString NothingToImport =
                    "<BR><BR>Nothing was imported.");
 // "Problem|Writing "<file>" failed. ..." for a CSV file that could not be written.
 QString WriteFailed(const QString& AFileName);
-// "Finished|All <n> photos processed." / "Stopped|<done> of <total> photos processed."
+// "Finished|All <n> photos processed." / "Stopped|<done> of <total> photos processed." /
+// "Incomplete|<done> of <total> photos processed.<BR><BR><reason>".
 QString Finished(int ADone);
 QString Stopped(int ADone, int ATotal);
+QString Incomplete(int ADone, int ATotal, const QString& AReason);
 } // namespace ImportTexts
 
 // What the run asks the operator.
@@ -84,7 +89,8 @@ enum class TImportOutcome : uint8_t {
     Cancelled,       // the album or double index photo choice ended the run
     NothingToImport, // the filters left no row
     Finished,        // every photo is known to be right
-    Stopped,         // the download was stopped or is incomplete
+    Stopped,         // the download was stopped
+    Incomplete,      // some photos failed
 };
 
 class TImportRun

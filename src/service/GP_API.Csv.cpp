@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
 #include <utility>
@@ -45,17 +46,119 @@ const std::pair<const char*, const char*> kCsvHeaderAliases[] = {
     {"barcode", "barcode"},
 };
 
-// The reply's text: UTF-8 unless a byte-order mark names another encoding. Bytes that are no
-// UTF-8 make the reply unreadable rather than silently altered.
-QString DecodeCsvReply(const QByteArray& AContent)
+// The export's columns (after the alias table): a header that names none of them is not the
+// export, whatever else the reply is.
+const char* const kExportColumns[] = {
+    "photo",  "photo_id",  "type",        "indexphoto", "album",       "firstname", "lastname",
+    "gender", "birthdate", "institution", "identifier", "group",       "teacher",   "expires",
+    "street", "zip",       "city",        "state",      "access code", "barcode",
+};
+
+// The charset a Content-Type names, in lower case without quotes; empty when it names none.
+QString CharsetOf(const QByteArray& AContentType)
+{
+    for (const QByteArray& part : AContentType.split(';')) {
+        const QByteArray item = part.trimmed();
+        if (!item.toLower().startsWith("charset=")) continue;
+        QByteArray value = item.mid(8).trimmed();
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+            value = value.mid(1, value.size() - 2);
+        return QString::fromLatin1(value).trimmed().toLower();
+    }
+    return QString();
+}
+
+QString StrictUtf8(const QByteArray& ABytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(ABytes);
+    if (decoder.hasError()) throw EConvertError(QStringLiteral("The CSV reply is no UTF-8 text"));
+    return text;
+}
+
+// The reply's text: a byte-order mark decides, else the charset the reply names, UTF-8 when it
+// names none. Bytes that are no UTF-8 make the reply unreadable rather than silently altered.
+QString DecodeCsvReply(const QByteArray& AContent, const QByteArray& AContentType)
 {
     TTextEncoding encoding = TTextEncoding::UTF8;
     const int bom = DetectBom(AContent, &encoding);
-    if (bom > 0 && encoding != TTextEncoding::UTF8) return DecodeText(AContent);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(AContent.mid(bom));
-    if (decoder.hasError()) throw EConvertError(QStringLiteral("The CSV reply is no UTF-8 text"));
-    return text;
+    if (bom > 0)
+        return encoding == TTextEncoding::UTF8 ? StrictUtf8(AContent.mid(bom)) : DecodeText(AContent);
+    const QString charset = CharsetOf(AContentType);
+    if (charset.isEmpty() || charset == QLatin1String("utf-8") || charset == QLatin1String("utf8"))
+        return StrictUtf8(AContent);
+    if (charset == QLatin1String("iso-8859-1") || charset == QLatin1String("iso_8859-1") ||
+        charset == QLatin1String("latin1") || charset == QLatin1String("latin-1"))
+        return QString::fromLatin1(AContent);
+    if (charset == QLatin1String("windows-1252") || charset == QLatin1String("cp1252"))
+        return AnsiToString(AContent);
+    throw EConvertError(
+        QStringLiteral("The CSV reply is in the charset \"%1\", which the program cannot read").arg(charset));
+}
+
+// The export quotes a field that holds a line break (an address): inside a quoted field a line
+// break becomes character 11, so that one participant stays one row. A quote opens a field only
+// at its start; when one is still open at the end, the text stays as it is and is read line by
+// line, so that a stray quote never swallows the rows after it.
+QString FoldQuotedLineBreaks(const QString& AText, QChar ADelimiter, QChar AQuote)
+{
+    const QChar cr(u'\r');
+    const QChar lf(u'\n');
+    QString folded;
+    folded.reserve(AText.size());
+    bool quoted = false;
+    bool fieldStart = true;
+    const qsizetype n = AText.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = AText[i];
+        if (quoted) {
+            if (c == AQuote) {
+                // A doubled quote stays in the field; a single one closes it.
+                if (i + 1 < n && AText[i + 1] == AQuote) {
+                    folded += c;
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+                folded += c;
+            } else if (c == cr || c == lf) {
+                if (c == cr && i + 1 < n && AText[i + 1] == lf) ++i;
+                folded += QChar(11);
+            } else {
+                folded += c;
+            }
+            continue;
+        }
+        quoted = fieldStart && c == AQuote;
+        fieldStart = c == ADelimiter || c == cr || c == lf;
+        folded += c;
+    }
+    return quoted ? AText : folded;
+}
+
+// Field names without their quotes, in lower case and in the system's vocabulary.
+void NormalizeHeaderOf(TCsvList& ACsv)
+{
+    ACsv.DequoteHeader(ACsv.QuoteChar());
+    ACsv.SetHeader(TGPApi::NormalizeCsvHeader(ACsv.Header().toLower(), ACsv.Delimiter(), ACsv.QuoteChar()));
+}
+
+// Refuses a reply that is not the export: binary data, or a header without any of its columns.
+// A header without rows is an export of an empty job.
+void CheckIsExport(const QString& AText, QChar ADelimiter)
+{
+    if (AText.contains(QChar(0)))
+        throw EReadError(QStringLiteral("The reply is no CSV export: it holds binary data"));
+    TCsvList header;
+    header.SetDelimiter(ADelimiter);
+    header.LoadFromString(AText.left(AText.indexOf(QRegularExpression(QStringLiteral("[\r\n]")))));
+    if (header.HeaderSL()->Count() == 0)
+        throw EReadError(QStringLiteral("The CSV reply holds no header line"));
+    NormalizeHeaderOf(header);
+    for (const char* column : kExportColumns)
+        if (header.IndexOfField(QLatin1String(column)) >= 0) return;
+    throw EReadError(
+        QStringLiteral("The reply is no CSV export: its header names none of the export's columns"));
 }
 
 } // namespace
@@ -96,10 +199,12 @@ bool TGPApi::GetCsv(bool AForce)
     }
     if (FCurrentJobID <= 0) {
         AddLog(QStringLiteral("Error: No Job selected."), true, 9);
+        FLastFailure = QStringLiteral("No job of the photo service is selected.");
         if (!AForce) Progress(100);
         return false;
     }
     if (!AForce) FOperationInProgress = true;
+    FLastFailure.clear();
     bool result = false;
     int attempt = 0;
     try {
@@ -128,7 +233,12 @@ bool TGPApi::GetCsv(bool AForce)
                         Pause(FTiming.CsvPoll);
                     }
                     // An abandoned request must not complete a later attempt.
-                    if (!FRequestCompleted) FTransport.CancelTasks(false);
+                    if (!FRequestCompleted) {
+                        FTransport.CancelTasks(false);
+                        FLastFailure = FStopSignals != stops
+                                           ? QStringLiteral("The fetch was stopped.")
+                                           : TGPFailure{TGPFailureKind::TimeOut, QString()}.Text();
+                    }
                     result = FRequestCompleted && !FRequestCompletedWithError;
                     if (FRequestCompleted && FRequestCompletedWithError && FStopSignals == stops)
                         Pause(FTiming.CsvErrorPause * attempt);
@@ -138,6 +248,7 @@ bool TGPApi::GetCsv(bool AForce)
                 if (!result) AddLog(QStringLiteral("GetCSV loop (%1) (-).").arg(attempt), false, 1);
             } catch (...) {
                 AddLogCurrentException(1, QStringLiteral("GCSV"));
+                CsvAttemptFailed(std::current_exception());
                 continue;
             }
             if (FStop) {
@@ -153,10 +264,12 @@ bool TGPApi::GetCsv(bool AForce)
                    .arg(attempt)
                    .arg(result ? QStringLiteral("(+).") : QStringLiteral("(-).")),
                false, 1);
+        if (result) FLastFailure.clear();
         if (!AForce) Progress(100);
     } catch (...) {
         // Only a progress handler that raises gets here.
         AddLogCurrentException(1, QStringLiteral("GCSV"));
+        CsvAttemptFailed(std::current_exception());
         result = false;
     }
     if (!AForce) FOperationInProgress = false;
@@ -172,10 +285,11 @@ bool TGPApi::GetCsv_EXEC()
         watch.restart();
         const TGPResponse response = Execute(request);
         if (response.Status != 200) RaiseStatusError(response);
-        LoadCsvReply(response.Content);
+        LoadCsvReply(response);
         return true;
     } catch (...) {
         AddLogCurrentException(1, QStringLiteral("GEM"));
+        CsvAttemptFailed(std::current_exception());
         AddLog(QStringLiteral("CSV Exception after %1 ms.").arg(watch.elapsed()), false, 1,
                QStringLiteral("GEM"));
         return false;
@@ -198,52 +312,66 @@ void TGPApi::GetCsv_EXEC_ASYNC(int AAttempt)
             const QString tag = QStringLiteral("GEA");
             api->TaskLog(task.get(), QStringLiteral("CSV Async START (%1).").arg(AAttempt), false, 1, tag,
                          cancelPoll);
-            std::optional<TGPResponse> response;
+            TGPCsvReply reply;
+            reply.Token = request.Token;
             try {
                 QNetworkAccessManager manager;
-                response = TGPTransport::Execute(manager, request, &task->Cancelled, cancelPoll);
+                reply.Response = TGPTransport::Execute(manager, request, task.get(), cancelPoll);
             } catch (...) {
-                api->TaskLogException(task.get(), std::current_exception(), 1, QStringLiteral("GEA1"),
-                                      cancelPoll);
+                reply.Error = std::current_exception();
+                api->TaskLogException(task.get(), reply.Error, 1, QStringLiteral("GEA1"), cancelPoll);
             }
             api->TaskLog(task.get(), QStringLiteral("CSV Async STOP."), false, 1, tag, cancelPoll);
             // The completion holds on to its task, so no later task can be taken for it.
             if (!task->Cancelled)
                 api->FTransport.PostToOwner(
-                    [api, task, response] { api->GetCsv_EXEC_ASYNC_Finished(task.get(), response); });
+                    [api, task, reply] { api->GetCsv_EXEC_ASYNC_Finished(task.get(), reply); });
         });
     } catch (...) {
         AddLogCurrentException(1, QStringLiteral("GEA2"));
+        CsvAttemptFailed(std::current_exception());
     }
 }
 
-void TGPApi::GetCsv_EXEC_ASYNC_Finished(const TGPTask* ATask, const std::optional<TGPResponse>& AResponse)
+void TGPApi::GetCsv_EXEC_ASYNC_Finished(const TGPTask* ATask, const TGPCsvReply& AReply)
 {
     // A late completion of an abandoned attempt is not the completion of the current one.
     if (FTaskInitialize.get() != ATask || ATask->Cancelled) return;
     AddLog(QStringLiteral("CSV Async finished."), false, 1, QStringLiteral("CAF"));
     bool withError = true;
-    if (AResponse && AResponse->Status == 200) {
+    if (AReply.Response && AReply.Response->Status == 401) TokenRefused(AReply.Token);
+    try {
+        if (AReply.Error) std::rethrow_exception(AReply.Error);
+        if (!AReply.Response) throw EGPNetworkError(QStringLiteral("No reply came"));
+        if (AReply.Response->Status != 200) RaiseStatusError(*AReply.Response);
         try {
-            LoadCsvReply(AResponse->Content);
+            LoadCsvReply(*AReply.Response);
             withError = false;
         } catch (...) {
             // A reply that cannot be loaded is a failed attempt: the next one may get a good one.
             AddLogCurrentException(1, QStringLiteral("CAF"));
+            throw;
         }
+    } catch (...) {
+        CsvAttemptFailed(std::current_exception());
     }
     FRequestCompletedWithError = withError;
     FRequestCompleted = true;
 }
 
-void TGPApi::LoadCsvReply(const QByteArray& AContent)
+void TGPApi::CsvAttemptFailed(const std::exception_ptr& AError)
 {
-    const QString text = DecodeCsvReply(AContent);
-    if (FSaveRawCSV) SaveRawCsv(text);
+    FLastFailure = TGPFailure::Of(AError, true).Text();
+}
+
+void TGPApi::LoadCsvReply(const TGPResponse& AResponse)
+{
+    const QString decoded = DecodeCsvReply(AResponse.Content, AResponse.ContentType);
+    if (FSaveRawCSV) SaveRawCsv(decoded);
+    const QString text = FoldQuotedLineBreaks(decoded, FCsv.Delimiter(), FCsv.QuoteChar());
+    CheckIsExport(text, FCsv.Delimiter());
     FCsv.LoadFromString(text);
-    if (FCsv.HeaderSL()->Count() == 0) throw EReadError(QStringLiteral("The CSV reply holds no header line"));
-    FCsv.DequoteHeader(FCsv.QuoteChar());
-    FCsv.SetHeader(NormalizeCsvHeader(FCsv.Header().toLower(), FCsv.Delimiter(), FCsv.QuoteChar()));
+    NormalizeHeaderOf(FCsv);
     AddLog(QStringLiteral("Data loaded (%1 entries).").arg(FCsv.Count()), true, 9);
 
     int excluded = 0;

@@ -1,9 +1,10 @@
 // Photo download: the photos of the service CSV's rows into a job's Import folder, several at
 // once on the client's worker pool, every file checked against the CRC-32 the service gives.
 //
-// Nothing that failed counts and nothing that failed replaces a file: the bytes of a photo reach
-// the disk only after the whole file arrived (and, with the check on, matched its CRC-32), and
-// then through a temporary file that is renamed into place.
+// Nothing that failed counts and nothing that failed replaces a file: the bytes of a photo go to
+// a temporary file beside it as they arrive (memory holds no more than a small buffer of them),
+// which takes the photo's name only after the whole file arrived and, with the check on, matched
+// its CRC-32. A stop aborts the photos on their way; what they wrote goes with them.
 #include "GP_API.h"
 
 #include "Sys.AtomicFile.h"
@@ -15,10 +16,12 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QSaveFile>
 #include <QThread>
 #include <QUrl>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <zlib.h>
 
 struct TGPDownloadParams
@@ -75,6 +78,35 @@ QString SkipTestLine(const QString& AFileName, bool AMatching, quint32 AExpected
 quint32 Crc32(const QByteArray& AData)
 {
     return quint32(crc32_z(0L, reinterpret_cast<const Bytef*>(AData.constData()), size_t(AData.size())));
+}
+
+// The CRC-32 of a file, read piece by piece: a photo may be as large as the limit allows.
+quint32 Crc32OfFile(const QString& AFileName)
+{
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("Cannot read \"%1\": %2").arg(AFileName, file.errorString()));
+    quint32 crc = quint32(crc32_z(0L, nullptr, 0));
+    QByteArray piece(256 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = file.read(piece.data(), piece.size());
+        if (n < 0)
+            throw EFileError(QStringLiteral("Cannot read \"%1\": %2").arg(AFileName, file.errorString()));
+        if (n == 0) return crc;
+        crc = quint32(crc32_z(crc, reinterpret_cast<const Bytef*>(piece.constData()), size_t(n)));
+    }
+}
+
+QString CannotWrite(const QString& AFileName, const QString& AReason)
+{
+    return QStringLiteral("Cannot write \"%1\": %2").arg(AFileName, AReason);
+}
+
+// The photo record: a JSON object. A login page, a cut reply or another JSON value is none.
+QJsonObject PhotoRecordOf(const TGPResponse& ARecord)
+{
+    if (!ARecord.Json.isObject()) throw EGPJsonError(QStringLiteral("The photo record is no JSON object"));
+    return ARecord.Json.toObject();
 }
 
 // "file_crc": hexadecimal text of one to eight digits.
@@ -201,9 +233,11 @@ TGPDownloadParams TGPApi::DownloadParams(int ARow, const QString& APath, const Q
     params.Record.Token = AToken;
     params.Record.Simulate = ASimulate;
     Simulated(params.Record, FTiming.SimulateShort, 200, SamplePhotoRecord(APhotoId));
-    // The file's address needs no authorisation.
+    // The file's address needs no authorisation, and a plain GET asks for no type: a file host
+    // that negotiates the content would refuse the API's JSON.
     params.Fetch = NewRequest("GET", QString(), QString(), ATimeOut);
     params.Fetch.Token.clear();
+    params.Fetch.Accept.clear();
     params.Fetch.Simulate = ASimulate;
     params.Fetch.MaxReplyBytes = FReplyLimits.Photo;
     Simulated(params.Fetch, SimulatedTransferPause(), 200, SamplePhotoBytes());
@@ -240,33 +274,38 @@ TGPApi::TDownloadOutcome TGPApi::DownloadPhotoTask(const TGPDownloadParams& APar
 {
     const int k = AParams.Row;
     const int poll = AParams.Timing.CancelPoll;
-    const auto log = [&](const QString& AMsg, const QString& ATag) {
-        TaskLog(&ATask, AMsg, false, 1, ATag, poll);
-    };
     TGPDownloadDriver driver;
     driver.Task = &ATask;
     driver.FetchErrorTag = QStringLiteral("DTC2");
     driver.LogSkipTest = [&](const QString& AFileName, bool AMatching, quint32 AExpected, quint32 AActual) {
-        log(SkipTestLine(AFileName, AMatching, AExpected, AActual), QString());
+        TaskLog(&ATask, SkipTestLine(AFileName, AMatching, AExpected, AActual), false, 1, QString(), poll);
     };
     try {
         TGPResponse record;
         try {
-            record = TGPTransport::Execute(AManager, AParams.Record, &ATask.Cancelled, poll);
+            record = TGPTransport::Execute(AManager, AParams.Record, &ATask, poll);
         } catch (...) {
-            log(QStringLiteral("exec: %1 %2").arg(k).arg(ExceptionLine(std::current_exception())),
-                QStringLiteral("DTC"));
+            const std::exception_ptr error = std::current_exception();
+            PhotoFailed(&ATask, AParams, error,
+                        QStringLiteral("exec: %1 %2").arg(k).arg(ExceptionLine(error)),
+                        QStringLiteral("DTC"));
             return TDownloadOutcome::Failed;
         }
+        CheckTokenRefused(&ATask, AParams.Record, record, poll);
         // An error reply is no photo record, whatever JSON it carries.
         if (record.Status != 200) {
-            log(QStringLiteral("DTask Status: %1: %2").arg(k).arg(record.Status), QStringLiteral("DTC"));
+            PhotoFailed(&ATask, AParams,
+                        std::make_exception_ptr(EGPStatusError(
+                            QStringLiteral("%1 %2").arg(record.Status).arg(record.StatusText))),
+                        QStringLiteral("DTask Status: %1: %2").arg(k).arg(record.Status),
+                        QStringLiteral("DTC"));
             return TDownloadOutcome::Failed;
         }
-        if (!record.HasJson()) return TDownloadOutcome::Failed;
-        return FetchCheckSave(AParams, record.Json.toObject(), AManager, driver);
+        return FetchCheckSave(AParams, PhotoRecordOf(record), AManager, driver);
     } catch (...) {
-        log(QStringLiteral("DTask %1: %2").arg(k).arg(ExceptionLine(std::current_exception())), QString());
+        const std::exception_ptr error = std::current_exception();
+        PhotoFailed(&ATask, AParams, error, QStringLiteral("DTask %1: %2").arg(k).arg(ExceptionLine(error)),
+                    QString());
         return TDownloadOutcome::Failed;
     }
 }
@@ -290,8 +329,34 @@ TGPApi::TDownloadOutcome TGPApi::DownloadPhotoNow(const TGPDownloadParams& APara
     const TGPResponse record = Execute(params.Record);
     // An error reply is no photo record, whatever JSON it carries.
     if (record.Status != 200) RaiseStatusError(record);
-    if (!record.HasJson()) return TDownloadOutcome::Failed;
-    return FetchCheckSave(params, record.Json.toObject(), FTransport.Manager(), driver);
+    return FetchCheckSave(params, PhotoRecordOf(record), FTransport.Manager(), driver);
+}
+
+void TGPApi::PhotoResult(const TGPTask* ATask, const TGPDownloadParams& AParams, TPhotoFile AFile,
+                         bool ACrcDiffers, const TGPFailure& AFailure)
+{
+    const quint64 serial = AParams.DownloadSerial;
+    const int k = AParams.Row;
+    FTransport.RunOnOwner(
+        ATask,
+        [this, serial, k, AFile, ACrcDiffers, AFailure] {
+            if (serial == kNoParallelDownload || serial != FDownloadSerial || k < 0 ||
+                size_t(k) >= FCrcs.size())
+                return;
+            // A failure that left the file alone leaves an earlier whole photo whole; a checksum
+            // that differed once stays a CRC error until the photo is whole.
+            if (AFile != TPhotoFile::Untouched) FCrcs[size_t(k)] = AFile == TPhotoFile::Whole;
+            if (ACrcDiffers || AFile == TPhotoFile::Whole) FCrcDiffers[size_t(k)] = ACrcDiffers;
+            FPhotoFailures[size_t(k)] = AFailure;
+        },
+        AParams.Timing.CancelPoll);
+}
+
+void TGPApi::PhotoFailed(const TGPTask* ATask, const TGPDownloadParams& AParams,
+                         const std::exception_ptr& AError, const QString& ALogLine, const QString& ATag)
+{
+    TaskLog(ATask, ALogLine, false, 1, ATag, AParams.Timing.CancelPoll);
+    PhotoResult(ATask, AParams, TPhotoFile::Untouched, false, TGPFailure::Of(AError, true));
 }
 
 TGPApi::TDownloadOutcome TGPApi::FetchCheckSave(const TGPDownloadParams& AParams, const QJsonObject& ARecord,
@@ -301,22 +366,13 @@ TGPApi::TDownloadOutcome TGPApi::FetchCheckSave(const TGPDownloadParams& AParams
     const int k = AParams.Row;
     const int poll = AParams.Timing.CancelPoll;
     const TGPTask* task = ADriver.Task;
-    const auto confirmCrc = [&](bool AConfirmed) {
-        const quint64 serial = AParams.DownloadSerial;
-        FTransport.RunOnOwner(
-            task,
-            [this, serial, k, AConfirmed] {
-                if (serial != kNoParallelDownload && serial == FDownloadSerial && k >= 0 &&
-                    size_t(k) < FCrcs.size())
-                    FCrcs[size_t(k)] = AConfirmed;
-            },
-            poll);
-    };
 
     const QString fileName =
         LocalPhotoFileName(AParams, TGPJson::ToText(TGPJson::Member(ARecord, QStringLiteral("file_name"))));
     quint32 expected = 0;
-    if (!ReadCrc(ARecord, &expected)) {
+    // Without a checksum a photo counts once its bytes are there; there is nothing to compare.
+    const bool hasCrc = ReadCrc(ARecord, &expected);
+    if (!hasCrc) {
         expected = 0;
         TaskLog(task, QStringLiteral("CRC empty: %1 - %2 ").arg(k).arg(nPath::ExtractFileName(fileName)),
                 false, 1, QString(), poll);
@@ -329,77 +385,105 @@ TGPApi::TDownloadOutcome TGPApi::FetchCheckSave(const TGPDownloadParams& AParams
         bool matching = false;
         quint32 actual = 0;
         if (QFileInfo::exists(fileName)) {
-            const QByteArray bytes = ReadWholeFile(fileName);
+            actual = Crc32OfFile(fileName);
             Sleep(AParams.Timing.DownloadFilePause);
-            actual = Crc32(bytes);
-            matching = expected == actual || expected == 0;
+            matching = !hasCrc || expected == actual;
         }
         ADriver.LogSkipTest(fileName, matching, expected, actual);
         if (matching) {
             ++FNumPhotosDownLoaded;
             ++FNumPhotosSkipped;
-            confirmCrc(expected != 0);
+            PhotoResult(task, AParams, TPhotoFile::Whole, false, TGPFailure());
             Sleep(AParams.Timing.DownloadFilePause);
             return TDownloadOutcome::Skipped;
         }
     }
 
-    // Fetch.
-    QByteArray bytes;
+    // Fetch into a temporary file beside the photo, as the bytes arrive; it takes the photo's name
+    // only once it is whole and, with the check on, matches its checksum.
+    bool matching = false;
     try {
+        std::unique_ptr<QSaveFile> file;
+        quint32 crc = quint32(crc32_z(0L, nullptr, 0));
+        const TGPBodySink sink = [&](const char* AData, qint64 ASize, QString* AReason) {
+            if (!file) {
+                file = std::make_unique<QSaveFile>(fileName);
+                // Unbuffered: a short write (a full disk) shows at once, with the system's reason.
+                if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+                    *AReason = CannotWrite(fileName, WriteFailureReason(*file));
+                    return false;
+                }
+            }
+            crc = quint32(crc32_z(crc, reinterpret_cast<const Bytef*>(AData), size_t(ASize)));
+            QString reason;
+            if (WriteAllBytes(*file, AData, ASize, &reason)) return true;
+            *AReason = CannotWrite(fileName, reason);
+            return false;
+        };
         TGPRequest fetch = AParams.Fetch;
         fetch.BaseUrl = address;
-        const TGPResponse file =
-            TGPTransport::Execute(AManager, fetch, task ? &task->Cancelled : nullptr, poll);
-        if (file.Status != 200) RaiseStatusError(file);
-        if (file.Content.isEmpty())
+        const TGPResponse reply = TGPTransport::Execute(AManager, fetch, task, poll, sink);
+        if (reply.Status != 200) RaiseStatusError(reply);
+        if (!file)
             throw EGPNetworkError(
                 QStringLiteral("The file of photo %1 came without any bytes").arg(AParams.PhotoId));
-        bytes = file.Content;
         Sleep(AParams.Timing.DownloadFetchPause);
+
+        // Check, then save: with the check on, a photo that does not match leaves any earlier file alone.
+        matching = hasCrc && expected == crc;
+        if (hasCrc && !matching && AParams.PhotoCRCCheck && !AParams.Fetch.Simulate) {
+            TaskLog(task,
+                    QStringLiteral("DTask %1: The bytes of %2 do not match its checksum (%3, not %4)")
+                        .arg(k)
+                        .arg(nPath::ExtractFileName(fileName))
+                        .arg(qint32(crc))
+                        .arg(qint32(expected)),
+                    false, 1, ADriver.FetchErrorTag, poll);
+            PhotoResult(task, AParams, TPhotoFile::Untouched, true, {TGPFailureKind::CrcMismatch, QString()});
+            return TDownloadOutcome::Failed;
+        }
+        if (!file->commit()) throw EFileError(CannotWrite(fileName, WriteFailureReason(*file)));
     } catch (...) {
         Sleep(AParams.Timing.DownloadFetchPause);
-        TaskLogException(task, std::current_exception(), 1, ADriver.FetchErrorTag, poll);
+        const std::exception_ptr error = std::current_exception();
+        TaskLogException(task, error, 1, ADriver.FetchErrorTag, poll);
+        // The photo file needs no login: a 401 there is the file host's, not the service's.
+        PhotoResult(task, AParams, TPhotoFile::Untouched, false, TGPFailure::Of(error, false));
         return TDownloadOutcome::Failed;
     }
-
-    // Check, then save: with the check on, a photo that does not match leaves any earlier file alone.
-    const bool matching = expected == Crc32(bytes);
-    if (!matching && AParams.PhotoCRCCheck && !AParams.Fetch.Simulate) return TDownloadOutcome::Failed;
-    QString error;
-    if (!WriteFileAtomic(fileName, bytes, &error))
-        throw EFileError(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, error));
     Sleep(AParams.Timing.DownloadFilePause);
     ++FNumPhotosDownLoaded;
-    confirmCrc(matching);
+    const bool differs = hasCrc && !matching;
+    PhotoResult(task, AParams, differs ? TPhotoFile::NotWhole : TPhotoFile::Whole, differs,
+                differs ? TGPFailure{TGPFailureKind::CrcMismatch, QString()} : TGPFailure());
     return TDownloadOutcome::Downloaded;
 }
 
 bool TGPApi::PrepareDownload(QString& APath, int APasses)
 {
+    QString error;
     if (FCurrentJobID <= 0) {
-        AddLog(QStringLiteral("Error: No Job selected."), true, 9);
-        return false;
+        error = QStringLiteral("Error: No Job selected.");
+    } else if (FCsv.Count() == 0) {
+        error = QStringLiteral("No Photo-IDs loaded, please load CSV first.");
+    } else if (APasses < 1) {
+        error = QStringLiteral("Error: No download pass allowed (%1).").arg(APasses);
+    } else if (APath.trimmed().isEmpty()) {
+        // An empty folder would become a lone delimiter, the root of the file system.
+        error = QStringLiteral("Error: No folder for the photos.");
+    } else {
+        APath = nPath::IncludeTrailingPathDelimiter(APath);
+        if (QDir().mkpath(APath)) return true;
+        error = QStringLiteral("Error: Folder \"%1\" cannot be created.").arg(APath);
     }
-    if (FCsv.Count() == 0) {
-        AddLog(QStringLiteral("No Photo-IDs loaded, please load CSV first."), true, 9);
-        return false;
-    }
-    if (APasses < 1) {
-        AddLog(QStringLiteral("Error: No download pass allowed (%1).").arg(APasses), true, 9);
-        return false;
-    }
-    // An empty folder would become a lone delimiter, the root of the file system.
-    if (APath.trimmed().isEmpty()) {
-        AddLog(QStringLiteral("Error: No folder for the photos."), true, 9);
-        return false;
-    }
-    APath = nPath::IncludeTrailingPathDelimiter(APath);
-    if (!QDir().mkpath(APath)) {
-        AddLog(QStringLiteral("Error: Folder \"%1\" cannot be created.").arg(APath), true, 9);
-        return false;
-    }
-    return true;
+    AddLog(error, true, 9);
+    FDownloadFailure = error;
+    return false;
+}
+
+int TGPApi::NumPhotosWhole() const
+{
+    return int(std::count(FCrcs.begin(), FCrcs.end(), true));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -411,6 +495,12 @@ bool TGPApi::TASK_GetPhotos(const QString& APath, int ACompleteDownloadLoopTries
     FOperationInProgress = true;
     bool result = false;
     std::vector<std::shared_ptr<TGPTask>> tasks;
+    ++FDownloadSerial;
+    FCrcs.clear();
+    FCrcDiffers.clear();
+    FPhotoFailures.clear();
+    FDownloadStopped = false;
+    FDownloadFailure.clear();
     try {
         QString path = APath;
         if (PrepareDownload(path, ACompleteDownloadLoopTries)) {
@@ -419,8 +509,10 @@ bool TGPApi::TASK_GetPhotos(const QString& APath, int ACompleteDownloadLoopTries
             const int n = FCsv.Count();
             QElapsedTimer watch;
             watch.start();
-            ++FDownloadSerial;
+            // Kept over the passes: a photo made whole in one pass stays whole in the next.
             FCrcs.assign(size_t(n), false);
+            FCrcDiffers.assign(size_t(n), false);
+            FPhotoFailures.assign(size_t(n), TGPFailure());
             tasks.assign(size_t(n), nullptr);
             bool stopped = false;
 
@@ -442,10 +534,10 @@ bool TGPApi::TASK_GetPhotos(const QString& APath, int ACompleteDownloadLoopTries
                             k, path, FCsv.GetValueStr(k, QStringLiteral("photo_id")), FUrlApi, FToken,
                             QStringLiteral("/v4"), FTimeOut, FSimulate, FPhotoCRCCheck);
                         FTransport.StartTask(tasks[size_t(k)]);
-                        FCrcs[size_t(k)] = false;
                     }
                 } catch (...) {
                     AddLogCurrentException(1, QStringLiteral("TGP1"));
+                    FDownloadFailure = TGPFailure::Of(std::current_exception(), true).Text();
                 }
 
                 int reported = 0;
@@ -494,15 +586,25 @@ bool TGPApi::TASK_GetPhotos(const QString& APath, int ACompleteDownloadLoopTries
             }
 
             FStop = false;
+            FDownloadStopped = stopped;
             // A stopped download is incomplete even when every photo happened to be done.
-            result = !stopped;
+            result = !stopped && NumPhotosWhole() == n;
+            // Only a checksum that was compared and differed is a CRC error; every photo that is
+            // not whole says why.
             int crcErrors = 0;
+            std::vector<TGPFailure> failures;
             for (int k = 0; k < n; ++k) {
-                if (FCrcs[size_t(k)]) continue;
-                result = false;
-                ++crcErrors;
-                AddLog(QStringLiteral("CRC false: ") + QString::number(k), false, 1);
+                if (FCrcDiffers[size_t(k)]) {
+                    ++crcErrors;
+                    AddLog(QStringLiteral("CRC false: ") + QString::number(k), false, 1);
+                }
+                if (FCrcs[size_t(k)] || FPhotoFailures[size_t(k)].IsNone()) continue;
+                failures.push_back(FPhotoFailures[size_t(k)]);
+                AddLog(QStringLiteral("Photo %1 failed: %2").arg(k).arg(FPhotoFailures[size_t(k)].Text(1)),
+                       false, 1);
             }
+            const QString failure = TGPFailure::MostFrequent(failures);
+            if (!failure.isEmpty()) FDownloadFailure = failure;
             AddLog(QStringLiteral("%1 / %2 Photos (%3 skipped) (%4, CRC Errors: %5)")
                        .arg(int(FNumPhotosDownLoaded))
                        .arg(n)
@@ -514,10 +616,12 @@ bool TGPApi::TASK_GetPhotos(const QString& APath, int ACompleteDownloadLoopTries
         }
     } catch (...) {
         AddLogCurrentException(1, QStringLiteral("TGP2"));
+        FDownloadFailure = TGPFailure::Of(std::current_exception(), true).Text();
         FStop = false;
         result = false;
     }
-    // Only a progress handler that raises leaves tasks behind: none of them starts any more.
+    // Only a progress handler that raises leaves tasks behind: none of them starts any more, and
+    // the requests of those that run are aborted.
     for (const auto& task : tasks)
         if (task) TGPTransport::CancelTask(*task);
     FOperationInProgress = false;

@@ -14,6 +14,18 @@ QJsonObject ItemOf(const QJsonArray& AArray, int AIndex, const char* AWhat)
     return AArray.at(AIndex).toObject();
 }
 
+// Why a list reply is no list: no JSON at all (a login page, a cut reply) or another JSON value.
+QString ListReplyError(const TGPResponse& AResponse, const char* AWhat)
+{
+    const QString what = QLatin1String(AWhat);
+    if (AResponse.Json.isObject())
+        return QStringLiteral("The %1 reply is a JSON object, not a list").arg(what);
+    const QByteArray type = AResponse.ContentType.trimmed();
+    return type.isEmpty()
+               ? QStringLiteral("The %1 reply is no JSON").arg(what)
+               : QStringLiteral("The %1 reply is no JSON (%2)").arg(what, QString::fromLatin1(type));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -74,6 +86,13 @@ QString TGPGalleries::GetNameById(int AId) const
 // ---------------------------------------------------------------------------------------------
 // Jobs
 
+void TGPApi::ListFailed(const QString& ATag)
+{
+    // The communication log viewer shows the user log: the reason belongs there.
+    AddLogCurrentException(9, ATag);
+    FLastFailure = TGPFailure::Of(std::current_exception(), true).Text();
+}
+
 void TGPApi::SortJsonArray(QJsonArray& AArray, const QString& AKey)
 {
     // The key's text is read once per element, not once per comparison.
@@ -101,25 +120,24 @@ bool TGPApi::GetJobs()
         Simulated(request, FTiming.SimulateLong, 200, XTESTJOBS);
         const TGPResponse response = Execute(request);
         if (response.Status != 0 && response.Status != 200) RaiseStatusError(response);
-        if (response.HasJson()) {
-            FJobs.FJsonstring = QString::fromUtf8(response.Content);
-            if (response.Json.isArray()) {
-                QJsonArray jobs = response.Json.toArray();
-                if (FJobs.Sorted()) {
-                    try {
-                        SortJsonArray(jobs, QStringLiteral("created"));
-                    } catch (...) {
-                        jobs = response.Json.toArray();
-                        AddLogCurrentException(1, QStringLiteral("SRT"));
-                    }
-                }
-                FJobs.FArray = jobs;
-                AddLog(QStringLiteral("%1 Jobs loaded.").arg(FJobs.Count()), true, 9);
+        // A login page or an object in place of the list is no list with no jobs.
+        if (!response.Json.isArray()) throw EGPJsonError(ListReplyError(response, "job list"));
+        FJobs.FJsonstring = QString::fromUtf8(response.Content);
+        QJsonArray jobs = response.Json.toArray();
+        if (FJobs.Sorted()) {
+            try {
+                SortJsonArray(jobs, QStringLiteral("created"));
+            } catch (...) {
+                jobs = response.Json.toArray();
+                AddLogCurrentException(1, QStringLiteral("SRT"));
             }
-            result = true;
         }
+        FJobs.FArray = jobs;
+        AddLog(QStringLiteral("%1 Jobs loaded.").arg(FJobs.Count()), true, 9);
+        FLastFailure.clear();
+        result = true;
     } catch (...) {
-        AddLogCurrentException(1, QStringLiteral("GTJ"));
+        ListFailed(QStringLiteral("GTJ"));
         result = false;
     }
     FOperationInProgress = false;
@@ -138,6 +156,7 @@ bool TGPApi::GetGalleries(bool AForce)
     try {
         if (FCurrentJobID <= 0) {
             AddLog(QStringLiteral("Error: No Job selected."), true, 9);
+            FLastFailure = QStringLiteral("No job of the photo service is selected.");
         } else {
             TGPRequest request = NewRequest(
                 "GET", FUrlApi,
@@ -146,18 +165,16 @@ bool TGPApi::GetGalleries(bool AForce)
             Simulated(request, FTiming.SimulateLong, 200, XGALLERIES);
             const TGPResponse response = Execute(request);
             if (response.Status != 0 && response.Status != 200) RaiseStatusError(response);
-            if (response.HasJson()) {
-                FGalleries.FJsonstring = QString::fromUtf8(response.Content);
-                if (response.Json.isArray()) {
-                    FGalleries.FArray = response.Json.toArray();
-                    FGalleries.FJobId = FCurrentJobID;
-                    result = true;
-                    if (!AForce) AddLog(QStringLiteral("%1 Albums loaded.").arg(FGalleries.Count()), true, 9);
-                }
-            }
+            if (response.HasJson()) FGalleries.FJsonstring = QString::fromUtf8(response.Content);
+            if (!response.Json.isArray()) throw EGPJsonError(ListReplyError(response, "album list"));
+            FGalleries.FArray = response.Json.toArray();
+            FGalleries.FJobId = FCurrentJobID;
+            result = true;
+            FLastFailure.clear();
+            if (!AForce) AddLog(QStringLiteral("%1 Albums loaded.").arg(FGalleries.Count()), true, 9);
         }
     } catch (...) {
-        AddLogCurrentException(1, QStringLiteral("GGL"));
+        ListFailed(QStringLiteral("GGL"));
         result = false;
     }
     if (!AForce) FOperationInProgress = false;

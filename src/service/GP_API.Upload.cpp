@@ -85,24 +85,28 @@ std::shared_ptr<TGPTask> TGPApi::UpTaskCreate(const QString& AFileName, const QS
             SetUploadBody(request, AFileName, APhototype, AGalleryId);
             // A manager of its own: Qt's opens at most six connections per host.
             QNetworkAccessManager manager;
-            UploadResourceId(TGPTransport::Execute(manager, request, &ATask.Cancelled, poll));
+            const TGPResponse response = TGPTransport::Execute(manager, request, &ATask, poll);
+            CheckTokenRefused(&ATask, request, response, poll);
+            UploadResourceId(response);
             ++FNumPhotosUpLoaded;
             FTransport.RunOnOwner(
                 &ATask, [this, AFileName] { AddUploadResult(AFileName, QStringLiteral("Uploaded")); }, poll);
         } catch (...) {
-            // Also a reply without an identifier: the service did not take the file.
-            ++FNumUpTaskErrors;
             const std::exception_ptr error = std::current_exception();
+            // A stop that aborted the upload on its way is no error of the file or the service;
+            // anything else (also a reply without an identifier) is: the service did not take it.
+            const bool stopped = ATask.CancelRequested;
+            if (!stopped) ++FNumUpTaskErrors;
             FTransport.RunOnOwner(
                 &ATask,
-                [this, AFileName, error] {
-                    AddLog(QStringLiteral("Uploading: Error occured."), true, 9);
+                [this, AFileName, error, stopped] {
+                    if (!stopped) AddLog(QStringLiteral("Uploading: Error occured."), true, 9);
                     try {
                         std::rethrow_exception(error);
                     } catch (...) {
                         AddLogCurrentException(1, QStringLiteral("UTC"));
                     }
-                    AddUploadResult(AFileName, QStringLiteral("Error"));
+                    AddUploadResult(AFileName, stopped ? QStringLiteral("Stopped") : QStringLiteral("Error"));
                 },
                 poll);
         }

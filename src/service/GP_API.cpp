@@ -296,6 +296,8 @@ TGPRequest TGPApi::NewRequest(const QByteArray& AMethod, const QString& ABaseUrl
     request.Token = FToken;
     request.UserAgent = InternalVersion;
     request.TimeOut = ATimeOut;
+    request.MinBytesPerSecond = FTiming.RateFloorBytesPerSecond;
+    request.RateFloorFrom = FTiming.RateFloorFrom;
     // Replies are JSON unless the operation says otherwise.
     request.MaxReplyBytes = FReplyLimits.Json;
     request.Simulate = FSimulate;
@@ -318,7 +320,28 @@ int TGPApi::SimulatedTransferPause() const
 
 TGPResponse TGPApi::Execute(const TGPRequest& ARequest)
 {
-    return FTransport.Execute(ARequest, FTiming.CancelPoll);
+    const TGPResponse response = FTransport.Execute(ARequest, FTiming.CancelPoll);
+    if (response.Status == 401 && !ARequest.Token.isEmpty()) TokenRefused(ARequest.Token);
+    return response;
+}
+
+void TGPApi::TokenRefused(const QString& ASentToken)
+{
+    // A late reply to a request made with an earlier login says nothing about the current one.
+    if (FToken.isEmpty() || FToken != ASentToken) return;
+    FToken.clear();
+    FLoginProblem = TGPFailure{TGPFailureKind::LoginRefused, QString()}.Text();
+    AddLog(QStringLiteral("The photo service no longer accepts the login (401); please log in again."), true,
+           9);
+}
+
+void TGPApi::CheckTokenRefused(const TGPTask* ATask, const TGPRequest& ARequest, const TGPResponse& AResponse,
+                               int ACancelPoll)
+{
+    if (AResponse.Status != 401 || ARequest.Token.isEmpty()) return;
+    const QString token = ARequest.Token;
+    FTransport.RunOnOwner(
+        ATask, [this, token] { TokenRefused(token); }, ACancelPoll);
 }
 
 void TGPApi::RaiseStatusError(const TGPResponse& AResponse)
@@ -400,6 +423,7 @@ bool TGPApi::GetToken()
         TGPRequest request = NewRequest("POST", FUrlAuth, QStringLiteral("/oauth/access_token"), FTimeOut);
         request.Token.clear();
         FToken.clear();
+        FLoginProblem.clear();
         request.Body = TGPJsonWriter()
                            .Add(QStringLiteral("grant_type"), "password")
                            .Add(QStringLiteral("username"), Fusername)
@@ -417,8 +441,11 @@ bool TGPApi::GetToken()
 
         const TGPResponse response = Execute(request);
         if (response.Status != 0 && response.Status != 200) RaiseStatusError(response);
+        // A login page or a broken reply instead of the token says so, as a missing token does.
+        if (!response.Json.isObject())
+            throw EGPJsonError(QStringLiteral("The login reply is no JSON object"));
         const QJsonValue token = response.Json.toObject().value(QStringLiteral("access_token"));
-        if (token.isUndefined()) return false;
+        if (token.isUndefined()) throw EGPJsonError(QStringLiteral("The login reply holds no access token"));
         const QString text = token.toString();
         if (!token.isString() || !TGPTransport::IsHeaderToken(text))
             throw EGPJsonError(QStringLiteral("The access token is no printable text"));
@@ -426,7 +453,17 @@ bool TGPApi::GetToken()
         AddLog(QStringLiteral("Token received: %1").arg(MaskSecret(FToken)), true, 9);
         return true;
     } catch (...) {
-        AddLogCurrentException(1, QStringLiteral("GTK"));
+        // The user log shows it too: the communication log viewer is where the operator looks.
+        AddLogCurrentException(9, QStringLiteral("GTK"));
+        // The login needs no earlier login: a 401 or 403 here refuses the user name or password.
+        const TGPFailure failure = TGPFailure::Of(std::current_exception(), false);
+        const int status = failure.Kind == TGPFailureKind::Status
+                               ? failure.Detail.section(QLatin1Char(' '), 0, 0).toInt()
+                               : 0;
+        FLoginProblem =
+            QStringLiteral("Login failed: ") + (status == 401 || status == 403
+                                                    ? QStringLiteral("user name or password not accepted.")
+                                                    : failure.Text());
         return false;
     }
 }

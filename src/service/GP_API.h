@@ -12,6 +12,7 @@
 // a network manager of their own. All pauses and poll intervals come from TGPTiming, the byte
 // limits of the replies from TGPReplyLimits, so that tests can shorten and lower them.
 
+#include "GP_Failure.h"
 #include "GP_Json.h"
 #include "GP_Transport.h"
 #include "Obj.CsvList.h"
@@ -39,7 +40,7 @@ using TProgressEvent = std::function<void(TObject* ASender, double AProgress)>;
 // The text of a notified log entry, without time stamp or tag.
 using TMessageEvent = std::function<void(TObject* ASender, const QString& AMsg)>;
 
-// Every pause and poll interval of the client, in milliseconds.
+// Every pause and poll interval of the client, in milliseconds, and the rate floor of requests.
 struct TGPTiming
 {
     int CsvAttemptPause = 100;   // before each attempt of the CSV fetch
@@ -63,6 +64,11 @@ struct TGPTiming
     int DownloadTaskEndPause = 10; // download task: at its end, once its network objects are gone
     int UploadTaskPause = 50;      // upload task: at its end
     int UploadStopPause = 250;     // after the wait reported the tasks that a stop cancelled
+    // Every request: from RateFloorFrom ms after its first byte on, the bytes sent and received
+    // must average at least RateFloorBytesPerSecond, or it ends as a time-out (a trickle would
+    // hold a run for good).
+    qint64 RateFloorBytesPerSecond = 20 * 1024;
+    int RateFloorFrom = 60000;
 };
 
 // One file of an upload, made by the caller and owned by UploadList.
@@ -155,9 +161,20 @@ public:
     void SetClientSecret(const QString& AValue) { FClientSecret = AValue; }
     QString Scope() const { return FScope; }
     void SetScope(const QString& AValue) { FScope = AValue; }
-    // The access token of the last successful login; empty: not logged in.
+    // The access token of the last successful login; empty: not logged in. Setting it forgets
+    // why an earlier login failed.
     QString Token() const { return FToken; }
-    void SetToken(const QString& AValue) { FToken = AValue; }
+    void SetToken(const QString& AValue)
+    {
+        FToken = AValue;
+        FLoginProblem.clear();
+    }
+    // Why the client is not logged in: the last login failed ("Login failed: ...") or the service
+    // no longer accepted the login (a 401 to a request that carried it); empty otherwise.
+    QString LoginProblem() const { return FLoginProblem; }
+    // Why the last job list, album list or CSV fetch failed, as the operator reads it; empty when
+    // it succeeded.
+    QString LastFailure() const { return FLastFailure; }
     // Time-out of every request in ms: 0..300000.
     int TimeOut() const { return FTimeOut; }
     void SetTimeOut(int AValue);
@@ -213,6 +230,12 @@ public:
     int NumPhotosSkipped() const { return FNumPhotosSkipped; }
     int NumPhotosUpLoaded() const { return FNumPhotosUpLoaded; }
     int NumUpTaskErrors() const { return FNumUpTaskErrors; }
+    // The last TASK_GetPhotos: the photos that ended under their final name and whole (their
+    // checksum matched where the record gives one), over all its passes; whether a stop ended it;
+    // why the others failed (the cause most of them share, empty when none failed).
+    int NumPhotosWhole() const;
+    bool DownloadStopped() const { return FDownloadStopped; }
+    QString DownloadFailure() const { return FDownloadFailure; }
 
     // --- Upload data.
     // The files of the next TASK_UploadPhotos, in the order they are sent.
@@ -300,8 +323,15 @@ private:
     void Simulated(TGPRequest& ARequest, int APause, int AStatus, const QByteArray& ABody) const;
     // Simulation mode: a random time that stands for a longer transfer.
     int SimulatedTransferPause() const;
-    // On the user-interface thread, with the transport's manager.
+    // On the user-interface thread, with the transport's manager. A 401 to a request that carried
+    // the client's token logs the client out (TokenRefused).
     TGPResponse Execute(const TGPRequest& ARequest);
+    // The service refused ASentToken: when that is still the client's token, the client is logged
+    // out and the user log says why. On the user-interface thread.
+    void TokenRefused(const QString& ASentToken);
+    // TokenRefused for a worker task's reply, handed over.
+    void CheckTokenRefused(const TGPTask* ATask, const TGPRequest& ARequest, const TGPResponse& AResponse,
+                           int ACancelPoll);
     [[noreturn]] static void RaiseStatusError(const TGPResponse& AResponse);
     // Waits, running the event loop.
     void Pause(int AMs);
@@ -343,13 +373,26 @@ private:
                                        const TGPTask& ATask);
     TDownloadOutcome DownloadPhotoNow(const TGPDownloadParams& AParams);
     // The shared step, after the record: skip test against a local file, fetch, CRC check, save,
-    // count. A fetch that fails is logged and fails the photo; an unusable record or a file that
-    // cannot be written raises.
+    // count. A fetch, check or save that fails is logged and fails the photo; an unusable record
+    // or a local file that cannot be read raises.
     TDownloadOutcome FetchCheckSave(const TGPDownloadParams& AParams, const QJsonObject& ARecord,
                                     QNetworkAccessManager& AManager, const TGPDownloadDriver& ADriver);
     // Checks what a download needs (job, rows, passes) and prepares the folder; false (logged)
     // when something is missing.
     bool PrepareDownload(QString& APath, int APasses);
+    // What a photo's fetch left, handed to the user-interface thread (at once with a null task):
+    // its file under the final name, whether its checksum was compared and differed, why it
+    // failed (none when it did not).
+    enum class TPhotoFile : uint8_t {
+        Untouched, // a failure that wrote nothing: an earlier whole file stays whole
+        Whole,     // fetched or kept, its checksum matching where the record gives one
+        NotWhole,  // written although its checksum differs (the check was off)
+    };
+    void PhotoResult(const TGPTask* ATask, const TGPDownloadParams& AParams, TPhotoFile AFile,
+                     bool ACrcDiffers, const TGPFailure& AFailure);
+    // A failed photo: its log line, then its result.
+    void PhotoFailed(const TGPTask* ATask, const TGPDownloadParams& AParams, const std::exception_ptr& AError,
+                     const QString& ALogLine, const QString& ATag);
 
     // --- Photo upload.
     std::shared_ptr<TGPTask> UpTaskCreate(const QString& AFileName, const QString& APhototype,
@@ -385,13 +428,27 @@ private:
 
     // --- Albums.
     bool CreateGallery(const QString& AGalleryName, bool AForce);
+    // A failed job or album list (inside its catch block): the line with ATag in both logs, the
+    // reason in LastFailure.
+    void ListFailed(const QString& ATag);
 
     // --- CSV.
     bool GetCsv_EXEC();
     void GetCsv_EXEC_ASYNC(int AAttempt);
-    void GetCsv_EXEC_ASYNC_Finished(const TGPTask* ATask, const std::optional<TGPResponse>& AResponse);
-    // Raises when the reply cannot be loaded (no text, no header).
-    void LoadCsvReply(const QByteArray& AContent);
+    // What the background request handed over: its reply or its failure, and the token it carried.
+    struct TGPCsvReply
+    {
+        std::optional<TGPResponse> Response;
+        std::exception_ptr Error;
+        QString Token;
+    };
+    void GetCsv_EXEC_ASYNC_Finished(const TGPTask* ATask, const TGPCsvReply& AReply);
+    // Raises when the reply cannot be loaded: a charset the program cannot read, text that is no
+    // text, no header, a header that names none of the export's columns. The table changes only
+    // once the reply has passed.
+    void LoadCsvReply(const TGPResponse& AResponse);
+    // A failed CSV attempt: its reason for the end message.
+    void CsvAttemptFailed(const std::exception_ptr& AError);
     void SaveRawCsv(const QString& AText) const;
     int ExcludeCsvSuffix(const QString& ASuffix);
 
@@ -399,6 +456,8 @@ private:
     QString Fusername, Fpassword;
     QString FClientId, FClientSecret, FScope;
     QString FToken;
+    QString FLoginProblem;
+    QString FLastFailure;
     int FTimeOut = 30000;
 
     TGPJobs FJobs;
@@ -443,8 +502,14 @@ private:
     bool FRequestCompleted = false;
     bool FRequestCompletedWithError = false;
 
-    // The CRC result of each CSV row in the last download; written on the user-interface thread.
+    // Per CSV row of the last download, written on the user-interface thread: whether its photo is
+    // known to be whole under its final name (kept over the passes: a later failure does not
+    // touch the file), whether its checksum was compared and differed, why it failed last.
     std::vector<bool> FCrcs;
+    std::vector<bool> FCrcDiffers;
+    std::vector<TGPFailure> FPhotoFailures;
+    bool FDownloadStopped = false;
+    QString FDownloadFailure;
     // Which download the handed-over CRC results belong to.
     quint64 FDownloadSerial = 0;
     std::vector<std::unique_ptr<TGPUploadListItem>> FUploadList;

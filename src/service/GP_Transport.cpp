@@ -50,17 +50,24 @@ std::vector<qint64> AnnouncedLengths(const QNetworkReply& AReply)
     return lengths;
 }
 
-// Appends what the reply holds to AContent, up to AMax bytes in all. Only what is there is asked
-// for: QIODevice::read(n) makes room for n bytes first, whatever arrived.
-void ReadUpTo(QNetworkReply& AReply, QByteArray& AContent, qint64 AMax)
-{
-    const qint64 wanted = qMin(AMax - AContent.size(), AReply.bytesAvailable());
-    if (wanted > 0) AContent += AReply.read(wanted);
-}
-
 QString TooLong(qint64 ALimit)
 {
     return QStringLiteral("The reply is longer than the %1 bytes allowed").arg(ALimit);
+}
+
+bool IsSuccess(int AStatus)
+{
+    return AStatus >= 200 && AStatus <= 299;
+}
+
+// How often a request's watch looks: often enough for a stop, a time-out and the rate floor to
+// be seen within a small part of their time.
+int WatchInterval(const TGPRequest& ARequest, int ACancelPoll)
+{
+    int interval = qMax(1, ACancelPoll);
+    if (ARequest.TimeOut > 0) interval = qMin(interval, qMax(1, ARequest.TimeOut / 10));
+    if (ARequest.MinBytesPerSecond > 0) interval = qMin(interval, qMax(1, ARequest.RateFloorFrom / 10));
+    return interval;
 }
 
 } // namespace
@@ -109,21 +116,18 @@ TGPResponse TGPTransport::Execute(const TGPRequest& ARequest, int ACancelPoll)
 }
 
 TGPResponse TGPTransport::Execute(QNetworkAccessManager& AManager, const TGPRequest& ARequest,
-                                  const std::atomic<bool>* ACancel, int ACancelPoll)
+                                  const TGPTask* ATask, int ACancelPoll, const TGPBodySink& ASink)
 {
-    const auto cancelled = [ACancel] { return ACancel && ACancel->load(); };
+    const auto cancelled = [ATask] { return ATask && (ATask->Cancelled || ATask->CancelRequested); };
     if (cancelled()) throw EGPNetworkError(QStringLiteral("The request was cancelled"));
 
     QEventLoop loop;
-    QTimer cancelPoll;
-    if (ACancel) {
+    if (ARequest.Simulate) {
+        QTimer cancelPoll;
         QObject::connect(&cancelPoll, &QTimer::timeout, &loop, [&] {
             if (cancelled()) loop.quit();
         });
         cancelPoll.start(qMax(1, ACancelPoll));
-    }
-
-    if (ARequest.Simulate) {
         QTimer::singleShot(qMax(0, ARequest.SimulatedPause), &loop, &QEventLoop::quit);
         loop.exec();
         if (cancelled()) throw EGPNetworkError(QStringLiteral("The request was cancelled"));
@@ -131,7 +135,14 @@ TGPResponse TGPTransport::Execute(QNetworkAccessManager& AManager, const TGPRequ
         response.Status = ARequest.SimulatedStatus;
         response.StatusText =
             ARequest.SimulatedStatus == 201 ? QStringLiteral("Created") : QStringLiteral("OK");
-        response.Content = ARequest.SimulatedBody;
+        response.BodyBytes = ARequest.SimulatedBody.size();
+        QString reason;
+        if (ASink && IsSuccess(response.Status)) {
+            if (!ASink(ARequest.SimulatedBody.constData(), ARequest.SimulatedBody.size(), &reason))
+                throw EFileError(reason);
+        } else {
+            response.Content = ARequest.SimulatedBody;
+        }
         response.Json = ParseJson(response.Content);
         return response;
     }
@@ -147,7 +158,7 @@ TGPResponse TGPTransport::Execute(QNetworkAccessManager& AManager, const TGPRequ
         throw EGPNetworkError(QStringLiteral("\"%1\" is no web address").arg(url.toString()));
 
     QNetworkRequest request(url);
-    request.setRawHeader("Accept", "application/json");
+    if (!ARequest.Accept.isEmpty()) request.setRawHeader("Accept", ARequest.Accept);
     request.setRawHeader("User-Agent", ARequest.UserAgent.toUtf8());
     if (!ARequest.Token.isEmpty()) {
         if (!IsHeaderToken(ARequest.Token))
@@ -158,7 +169,6 @@ TGPResponse TGPTransport::Execute(QNetworkAccessManager& AManager, const TGPRequ
                              QNetworkRequest::SameOriginRedirectPolicy);
     }
     if (ARequest.Method != "GET") request.setHeader(QNetworkRequest::ContentTypeHeader, ARequest.ContentType);
-    request.setTransferTimeout(ARequest.TimeOut);
 
     // Qt holds back the reply of a request without a body to the read buffer's bound, but not the
     // reply of one that sends a body (the upload's path takes no notice of the bound, so a server
@@ -175,15 +185,41 @@ TGPResponse TGPTransport::Execute(QNetworkAccessManager& AManager, const TGPRequ
     }
     reply->setReadBufferSize(kReadBufferBytes);
 
-    // The body is read as it arrives and held here; a reply that claims or sends more than the
-    // request's limit is aborted there and then.
+    // The body is read as it arrives and held here, or handed to the sink once the status says
+    // it is the reply the caller wants; a reply that claims or sends more than the request's limit
+    // is aborted there and then.
     const qint64 limit = qMax(qint64(0), ARequest.MaxReplyBytes);
     QByteArray content;
+    qint64 received = 0;
+    bool sinking = false;
     QString refusal;
+    bool timedOut = false;
+    QString sinkFailure;
     const auto refuse = [&](const QString& AWhy) {
         if (!refusal.isEmpty()) return;
         refusal = AWhy;
         reply->abort();
+    };
+    // Takes what the reply holds, up to one byte over the limit (which is then refused).
+    const auto take = [&] {
+        if (!refusal.isEmpty()) return;
+        const qint64 wanted = qMin(limit + 1 - received, reply->bytesAvailable());
+        if (wanted <= 0) return;
+        const QByteArray piece = reply->read(wanted);
+        received += piece.size();
+        if (received > limit) {
+            refuse(TooLong(limit));
+            return;
+        }
+        if (!sinking) {
+            content += piece;
+            return;
+        }
+        QString why;
+        if (!ASink(piece.constData(), piece.size(), &why)) {
+            sinkFailure = why.isEmpty() ? QStringLiteral("The reply could not be stored") : why;
+            refuse(sinkFailure);
+        }
     };
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
         for (const qint64 length : AnnouncedLengths(*reply))
@@ -193,17 +229,62 @@ TGPResponse TGPTransport::Execute(QNetworkAccessManager& AManager, const TGPRequ
                            .arg(limit));
                 return;
             }
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        sinking = bool(ASink) && status.isValid() && IsSuccess(status.toInt()) && received == 0;
+    });
+
+    // The watch: a stop or cancel, nothing moving for the time-out, a rate below the floor.
+    QElapsedTimer watch;
+    watch.start();
+    qint64 moved = 0;       // bytes sent and received so far
+    qint64 lastMoved = 0;   // ms since the start when a byte last moved
+    qint64 firstMoved = -1; // ms since the start when the first byte moved; -1: none yet
+    const auto progress = [&](qint64 ASent, qint64 AReceived) {
+        if (ASent + AReceived == moved) return;
+        lastMoved = watch.elapsed();
+        if (firstMoved < 0) firstMoved = lastMoved;
+        moved = ASent + AReceived;
+    };
+    qint64 sent = 0;
+    qint64 got = 0;
+    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &loop, [&](qint64 ASent, qint64) {
+        sent = ASent;
+        progress(sent, got);
     });
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, [&](qint64 AReceived, qint64) {
+        got = AReceived;
+        progress(sent, got);
         if (AReceived > limit) refuse(TooLong(limit));
     });
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
-        if (!refusal.isEmpty()) return;
-        ReadUpTo(*reply, content, limit + 1);
-        if (content.size() > limit) refuse(TooLong(limit));
-    });
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, take);
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, &loop, [&] {
+        if (cancelled()) {
+            loop.quit();
+            return;
+        }
+        const qint64 now = watch.elapsed();
+        if (ARequest.TimeOut > 0 && now - lastMoved >= ARequest.TimeOut) {
+            timedOut = true;
+            refuse(QStringLiteral("The request timed out: nothing came for %1 ms").arg(now - lastMoved));
+        } else if (const qint64 span = firstMoved < 0 ? 0 : now - firstMoved;
+                   ARequest.MinBytesPerSecond > 0 && span > 0 && span >= ARequest.RateFloorFrom &&
+                   moved * 1000 < ARequest.MinBytesPerSecond * span) {
+            // The time the service takes before its first byte is the time-out's to judge: an
+            // export prepared at length still arrives at full speed.
+            timedOut = true;
+            refuse(QStringLiteral("The request timed out: %1 bytes in %2 ms, less than %3 bytes per second")
+                       .arg(moved)
+                       .arg(span)
+                       .arg(ARequest.MinBytesPerSecond));
+        }
+    });
+    watchdog.start(WatchInterval(ARequest, ACancelPoll));
     if (!reply->isFinished()) loop.exec();
+    watchdog.stop();
+    if (!sinkFailure.isEmpty()) throw EFileError(sinkFailure);
+    if (timedOut) throw EGPTimeOut(refusal);
     if (!refusal.isEmpty()) throw EGPNetworkError(refusal);
     if (!reply->isFinished()) {
         reply->abort();
@@ -214,25 +295,27 @@ TGPResponse TGPTransport::Execute(QNetworkAccessManager& AManager, const TGPRequ
     // after the status line, which would leave a truncated body) is no reply at all.
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
-    if (!status.isValid() || (error != QNetworkReply::NoError && !IsStatusError(error)))
-        throw EGPNetworkError(reply->errorString());
-    ReadUpTo(*reply, content, limit + 1);
-    if (content.size() > limit) throw EGPNetworkError(TooLong(limit));
+    if (!status.isValid()) throw EGPNetworkError(reply->errorString(), true);
+    if (error != QNetworkReply::NoError && !IsStatusError(error)) throw EGPNetworkError(reply->errorString());
+    take();
+    if (!sinkFailure.isEmpty()) throw EFileError(sinkFailure);
+    if (!refusal.isEmpty()) throw EGPNetworkError(refusal);
 
     TGPResponse response;
     response.Status = status.toInt();
     response.StatusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    response.ContentType = reply->rawHeader("Content-Type");
     response.Content = content;
+    response.BodyBytes = received;
     // Qt now and then hands on a body that broke off, without an error, when the server closes
     // the connection; the announced length shows it. A compressed body announces the length
     // before decompression, so it cannot be checked this way.
     const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
     if (encoding.isEmpty() || encoding == "identity") {
         for (const qint64 length : AnnouncedLengths(*reply))
-            if (length != response.Content.size())
-                throw EGPNetworkError(QStringLiteral("The reply broke off after %1 of %2 bytes")
-                                          .arg(response.Content.size())
-                                          .arg(length));
+            if (length != received)
+                throw EGPNetworkError(
+                    QStringLiteral("The reply broke off after %1 of %2 bytes").arg(received).arg(length));
     }
     response.Json = ParseJson(response.Content);
     return response;

@@ -7,8 +7,16 @@
 // Replies are untrusted. Each request carries a byte limit for its kind of reply
 // (TGPReplyLimits): a reply that announces a longer body is refused before the body is read, one
 // that sends more is aborted as soon as it passes the limit, so a broken or hostile server can
-// neither fill the memory nor make the client write a giant file. Only http and https addresses
-// are fetched: an address from a reply never makes the client read a local file.
+// neither fill the memory nor make the client write a giant file. A body that goes to a file is
+// handed on piece by piece as it arrives (TGPBodySink), so that memory holds no more of it than
+// Qt's read buffer. Only http and https addresses are fetched: an address from a reply never makes
+// the client read a local file.
+//
+// Every request ends as a time-out when nothing moves for its time-out, and also when it moves
+// too slowly: from a stated time after its first byte on, the bytes sent and received must keep
+// up an average rate (TGPRequest::MinBytesPerSecond), so that a server trickling a byte now and
+// then cannot hold a run for good. The floor lies far below any healthy transfer: at 20 KB/s even
+// the largest reply the limits allow would take hours.
 
 #include "Sys.Errors.h"
 
@@ -20,6 +28,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QNetworkAccessManager;
@@ -30,7 +39,22 @@ class QObject;
 VEMITRA_DECLARE_EXCEPTION(EGPStatusError, Exception)
 // A request that got no whole reply: connection refused or broken off, time-out, cancelled, a
 // reply over its byte limit, an address that is no web address.
-VEMITRA_DECLARE_EXCEPTION(EGPNetworkError, Exception)
+class EGPNetworkError : public Exception
+{
+public:
+    // AUnreachable: no reply came at all (connection refused, host not found, the connection
+    // closed before a status line).
+    explicit EGPNetworkError(QString AMessage, bool AUnreachable = false)
+        : Exception(std::move(AMessage)), FUnreachable(AUnreachable)
+    {}
+    bool Unreachable() const { return FUnreachable; }
+
+private:
+    bool FUnreachable;
+};
+// A request that ended because the reply did not come in time: nothing moved for the request's
+// time-out, or the transfer stayed below its rate floor.
+VEMITRA_DECLARE_EXCEPTION(EGPTimeOut, EGPNetworkError)
 // What the wait for a run's transfer tasks reports once they have all ended and a stop had
 // cancelled some of them.
 VEMITRA_DECLARE_EXCEPTION(EGPTaskCancelled, Exception)
@@ -49,13 +73,19 @@ struct TGPReplyLimits
 struct TGPRequest
 {
     QByteArray Method = QByteArrayLiteral("GET");
+    // Sent as "Accept" when not empty; a file host gets none.
+    QByteArray Accept = QByteArrayLiteral("application/json");
     QString BaseUrl;
     QString Resource;
     QByteArray ContentType = QByteArrayLiteral("application/json");
     QByteArray Body;
     QString Token; // sent as "Authorization: Bearer <token>"; empty: no such header
     QString UserAgent;
-    int TimeOut = 30000;
+    int TimeOut = 30000; // ms without any byte moving; 0: none
+    // The rate floor: from RateFloorFrom ms after the first byte moved on, the bytes sent and
+    // received since must average at least MinBytesPerSecond; 0: no floor.
+    qint64 MinBytesPerSecond = 20 * 1024;
+    int RateFloorFrom = 60000;
     qint64 MaxReplyBytes = TGPReplyLimits().Json;
     // Simulation mode: no request leaves the program; this reply comes after the pause.
     bool Simulate = false;
@@ -68,7 +98,10 @@ struct TGPResponse
 {
     int Status = 0;
     QString StatusText;
+    QByteArray ContentType; // the reply's "Content-Type" header as sent
+    // The body; empty when it went to a sink. BodyBytes counts it either way.
     QByteArray Content;
+    qint64 BodyBytes = 0;
     QJsonValue Json; // undefined when the content is no JSON document
     bool HasJson() const { return Json.isArray() || Json.isObject(); }
 };
@@ -82,13 +115,17 @@ struct TGPTask
     QSemaphore Done;
 
     // Transfer tasks (one photo or file each). A stop cancels a task that has not started, which
-    // then ends without doing anything; one that runs goes on to its end.
+    // then ends without doing anything; one that runs has its request aborted and then ends.
     enum : int { Waiting, Running, Finished, Withdrawn };
     std::atomic<int> State{Waiting};
     std::atomic<bool> CancelRequested{false};
     // The task's body, run once on a worker thread; it catches everything itself.
     std::function<void(TGPTask& ATask)> Work;
 };
+
+// Takes the body of a successful reply piece by piece, in order, as it arrives. False, with the
+// reason in AReason, ends the request: Execute then raises EFileError with that reason.
+using TGPBodySink = std::function<bool(const char* AData, qint64 ASize, QString* AReason)>;
 
 class TGPTransport
 {
@@ -106,10 +143,12 @@ public:
     // On the owner's thread, with that manager.
     TGPResponse Execute(const TGPRequest& ARequest, int ACancelPoll);
     // On any thread, with a manager of that thread; waits in an event loop of its own. Raises
-    // EGPNetworkError when no whole reply came within the request's limits (also when ACancel
-    // was set meanwhile). A reply with an error status is returned for the caller to judge.
+    // EGPNetworkError when no whole reply came within the request's limits (EGPTimeOut when it
+    // came too slowly), also when ATask was cancelled or a stop cancelled it meanwhile (looked
+    // at every ACancelPoll ms). A reply with an error status is returned for the caller to judge.
+    // With ASink the body of a successful reply (status 2xx) goes there instead of into Content.
     static TGPResponse Execute(QNetworkAccessManager& AManager, const TGPRequest& ARequest,
-                               const std::atomic<bool>* ACancel, int ACancelPoll);
+                               const TGPTask* ATask, int ACancelPoll, const TGPBodySink& ASink = {});
     // The reply's JSON document (array or object); undefined for anything else.
     static QJsonValue ParseJson(const QByteArray& AContent);
     // Printable ASCII without blanks: a token that can go into a header line as it is.
@@ -125,7 +164,8 @@ public:
     // Runs AWork once on Qt's global pool (the background CSV request, which must not wait behind
     // the transfers); Done is released when it returns.
     void StartBackground(const std::shared_ptr<TGPTask>& ATask, std::function<void()> AWork);
-    // A stop's cancel: a task that has not started will not; a running one goes on.
+    // A stop's cancel: a task that has not started will not; a running one has its request
+    // aborted.
     static void CancelTask(TGPTask& ATask);
     // Finished, withdrawn or never made (null).
     static bool TaskEnded(const TGPTask* ATask);

@@ -153,6 +153,28 @@ TEST(ImportRunNames, StartNeedsTokenServiceJobAndLoadedJob)
     EXPECT_TRUE(TImportRun::AsksOverwrite(2));
 }
 
+TEST(ImportRunNames, EndMessagesCarryTheirReasonOnALineOfItsOwn)
+{
+    const struct
+    {
+        QString Text;
+        const char* Expected;
+    } cases[] = {
+        {ImportTexts::CsvFailed(QString()),
+         "Problem|Downloading Csv file from GotPhoto failed. <BR><BR>Download process stopped."},
+        {ImportTexts::CsvFailed(QStringLiteral("The photo service cannot be reached: Connection refused.")),
+         "Problem|Downloading Csv file from GotPhoto failed. <BR><BR>Download process stopped.<BR><BR>The "
+         "photo "
+         "service cannot be reached: Connection refused."},
+        {ImportTexts::Finished(12), "Finished|All 12 photos processed."},
+        {ImportTexts::Stopped(3, 12), "Stopped|3 of 12 photos processed."},
+        {ImportTexts::Incomplete(8, 12, QStringLiteral("4 photos were not found on the service (404).")),
+         "Incomplete|8 of 12 photos processed.<BR><BR>4 photos were not found on the service (404)."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.Text, QString::fromUtf8(c.Expected));
+}
+
 TEST_F(ImportRunTest, WithoutServiceJobNothingIsAsked)
 {
     Job.JobData().SetValue(QStringLiteral("GpJobID"), QStringLiteral("abc"));

@@ -27,6 +27,11 @@ QByteArray PhotoBytes(int ASeed)
     return QByteArray("\xff\xd8 photo ") + QByteArray::number(ASeed).repeated(2000) + "\xff\xd9";
 }
 
+std::string Joined(const QStringList& ALines)
+{
+    return ALines.join(QLatin1Char('\n')).toStdString();
+}
+
 quint32 Crc(const QByteArray& ABytes)
 {
     return quint32(crc32(0L, reinterpret_cast<const Bytef*>(ABytes.constData()), uInt(ABytes.size())));
@@ -91,6 +96,12 @@ TEST(GP_APIDownloadDefaults, TimingOfTheTransfers)
     EXPECT_EQ(timing.DownloadTaskEndPause, 10);
     EXPECT_EQ(timing.UploadTaskPause, 50);
     EXPECT_EQ(timing.UploadStopPause, 250);
+    // Low enough that the largest photo the limits allow passes it at any healthy speed.
+    EXPECT_EQ(timing.RateFloorBytesPerSecond, 20 * 1024);
+    EXPECT_EQ(timing.RateFloorFrom, 60000);
+    const TGPRequest request;
+    EXPECT_EQ(request.MinBytesPerSecond, timing.RateFloorBytesPerSecond);
+    EXPECT_EQ(request.RateFloorFrom, timing.RateFloorFrom);
 }
 
 TEST(GP_APIDownloadDefaults, FileNameOnlyTakesEitherSeparator)
@@ -160,10 +171,16 @@ TEST_F(GP_APIDownload, ThreeMatchingPhotosInOnePass)
     std::sort(paths.begin(), paths.end());
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(paths[i], QStringLiteral("/api/v4/photos/") + ids[i]);
+    // The file is a plain GET: no API type asked for either, which a file host that negotiates the
+    // content would refuse.
     const QList<GpStandInRequest> files = Server.Requests(GpEndpoint::PhotoFile);
     ASSERT_EQ(files.size(), 3);
-    for (const GpStandInRequest& request : files)
+    for (const GpStandInRequest& request : files) {
         EXPECT_TRUE(request.Authorization.isEmpty());
+        EXPECT_EQ(request.Header("Accept"), QByteArray());
+    }
+    for (const GpStandInRequest& request : records)
+        EXPECT_EQ(request.Header("Accept"), "application/json");
 }
 
 TEST_F(GP_APIDownload, CountsAreReportedWhileTasksRun)
@@ -225,22 +242,26 @@ TEST_F(GP_APIDownload, PresentFilesAreCheckedAndSkipped)
         1);
 }
 
-TEST_F(GP_APIDownload, MissingCrcIsLoggedAndNeverConfirmed)
+TEST_F(GP_APIDownload, MissingCrcIsLoggedAndCountsWithoutAComparison)
 {
     const QStringList ids = AddPhotos(3);
     Server.SetPhotoFault(ids[1], GpPhotoFault::MissingCrc);
-    Api->SetPhotoCRCCheck(false);
-    const int from = Api->LogAll().size();
+    for (const bool check : {false, true}) {
+        SCOPED_TRACE(check);
+        Api->SetPhotoCRCCheck(check);
+        const int from = Api->LogAll().size();
 
-    EXPECT_FALSE(Api->TASK_GetPhotos(Import, 3));
-    // Fetched and counted, but its correctness is unknown.
-    EXPECT_EQ(Api->NumPhotosDownLoaded(), 3);
-    EXPECT_EQ(readAll(ImportFile(QStringLiteral("IMG_0002.jpg"))), Bytes[QStringLiteral("IMG_0002.jpg")]);
-    const QStringList lines = LogFrom(from);
-    EXPECT_EQ(CountContaining(lines, QStringLiteral("CRC empty: 1 - IMG_0002.jpg ")), 1);
-    EXPECT_EQ(CountContaining(lines, QStringLiteral("Download Loop 2")), 0);
-    EXPECT_EQ(lines.filter(QStringLiteral("CRC false: ")), QStringList{QStringLiteral("CRC false: 1")});
-    EXPECT_TRUE(lines.last().endsWith(QStringLiteral(", CRC Errors: 1)"))) << lines.last().toStdString();
+        // Fetched and counted: there is nothing to compare it with, so it is no CRC error.
+        EXPECT_TRUE(Api->TASK_GetPhotos(Import, 3));
+        EXPECT_EQ(Api->NumPhotosDownLoaded(), 3);
+        EXPECT_EQ(Api->NumPhotosWhole(), 3);
+        EXPECT_EQ(readAll(ImportFile(QStringLiteral("IMG_0002.jpg"))), Bytes[QStringLiteral("IMG_0002.jpg")]);
+        const QStringList lines = LogFrom(from);
+        EXPECT_EQ(CountContaining(lines, QStringLiteral("CRC empty: 1 - IMG_0002.jpg ")), 1);
+        EXPECT_EQ(CountContaining(lines, QStringLiteral("Download Loop 2")), 0);
+        EXPECT_EQ(CountContaining(lines, QStringLiteral("CRC false")), 0);
+        EXPECT_TRUE(lines.last().endsWith(QStringLiteral(", CRC Errors: 0)"))) << lines.last().toStdString();
+    }
 }
 
 TEST_F(GP_APIDownload, CrcMismatchIsFetchedInEveryPassAndNeverWritten)
@@ -284,15 +305,27 @@ TEST_F(GP_APIDownload, FailedFetchesNeverReplaceAFileNorCount)
     {
         GpPhotoFault Fault;
         bool CrcCheck;
-        const char* Logged;
+        const char* Logged; // the fetch's failure line
+        const char* Reason; // the start of the run's reason
+        bool Compared;      // whether a checksum was compared (and differed)
     } cases[] = {
-        {GpPhotoFault::NotFound, true, "[DTC2]: EGPStatusError: 404 Not Found"},
-        {GpPhotoFault::NotFound, false, "[DTC2]: EGPStatusError: 404 Not Found"},
-        {GpPhotoFault::Truncated, true, "[DTC2]: EGPNetworkError: "},
-        {GpPhotoFault::Truncated, false, "[DTC2]: EGPNetworkError: "},
-        {GpPhotoFault::EmptyBody, true, "[DTC2]: EGPNetworkError: The file of photo "},
-        {GpPhotoFault::EmptyBody, false, "[DTC2]: EGPNetworkError: The file of photo "},
-        {GpPhotoFault::WrongCrc, true, nullptr},
+        {GpPhotoFault::NotFound, true, "[DTC2]: EGPStatusError: 404 Not Found",
+         "1 photo was not found on the service (404).", false},
+        {GpPhotoFault::NotFound, false, "[DTC2]: EGPStatusError: 404 Not Found",
+         "1 photo was not found on the service (404).", false},
+        {GpPhotoFault::Truncated, true, "[DTC2]: EGPNetworkError: ", "1 photo could not be fetched: ", false},
+        {GpPhotoFault::Truncated, false,
+         "[DTC2]: EGPNetworkError: ", "1 photo could not be fetched: ", false},
+        {GpPhotoFault::EmptyBody, true, "[DTC2]: EGPNetworkError: The file of photo ",
+         "1 photo could not be fetched: The file of photo ", false},
+        {GpPhotoFault::EmptyBody, false, "[DTC2]: EGPNetworkError: The file of photo ",
+         "1 photo could not be fetched: The file of photo ", false},
+        {GpPhotoFault::WrongCrc, true, "[DTC2]: DTask 1: The bytes of IMG_0002.jpg do not match its checksum",
+         "1 photo did not match its checksum.", true},
+        // Half the bytes and no length to tell: only the checksum shows it.
+        {GpPhotoFault::CutWithoutLength, true,
+         "[DTC2]: DTask 1: The bytes of IMG_0002.jpg do not match its checksum",
+         "1 photo did not match its checksum.", true},
     };
     const QStringList ids = AddPhotos(3);
     ASSERT_TRUE(QDir().mkpath(Import));
@@ -308,14 +341,21 @@ TEST_F(GP_APIDownload, FailedFetchesNeverReplaceAFileNorCount)
 
         EXPECT_FALSE(Api->TASK_GetPhotos(Import, 1));
         EXPECT_EQ(Api->NumPhotosDownLoaded(), 2);
+        EXPECT_EQ(Api->NumPhotosWhole(), 2);
+        EXPECT_FALSE(Api->DownloadStopped());
+        EXPECT_TRUE(Api->DownloadFailure().startsWith(QString::fromUtf8(c.Reason)))
+            << Api->DownloadFailure().toStdString();
         EXPECT_EQ(readAll(ImportFile(name)), QByteArray("earlier file"));
         // No temporary file stays behind.
         EXPECT_EQ(ImportFiles().size(), 3) << ImportFiles().join(QLatin1Char(' ')).toStdString();
         const QStringList lines = LogFrom(from);
-        if (c.Logged) {
-            EXPECT_EQ(CountContaining(lines, QString::fromUtf8(c.Logged)), 1);
-        }
-        EXPECT_EQ(lines.filter(QStringLiteral("CRC false: ")), QStringList{QStringLiteral("CRC false: 1")});
+        EXPECT_EQ(CountContaining(lines, QString::fromUtf8(c.Logged)), 1) << Joined(lines);
+        EXPECT_EQ(CountContaining(lines, QStringLiteral("Photo 1 failed: ") + QString::fromUtf8(c.Reason)), 1)
+            << Joined(lines);
+        // Only a checksum that was compared makes a CRC error.
+        EXPECT_EQ(lines.filter(QStringLiteral("CRC false: ")),
+                  c.Compared ? QStringList{QStringLiteral("CRC false: 1")} : QStringList());
+        EXPECT_TRUE(lines.last().endsWith(QStringLiteral(", CRC Errors: %1)").arg(c.Compared ? 1 : 0)));
     }
 }
 
@@ -396,32 +436,40 @@ TEST_F(GP_APIDownload, SaveAsPhotoIdAddsTheShortHash)
 TEST_F(GP_APIDownload, StopDuringThePassEndsTheDownload)
 {
     AddPhotos(20);
-    Server.SetDelay(GpEndpoint::PhotoRecord, 300);
+    // Every record takes far longer than a stop may: the stop aborts the ones on their way.
+    Server.SetDelay(GpEndpoint::PhotoRecord, 20000);
     QStringList notified;
     Api->OnMessage = [&](TObject*, const QString& AMsg) { notified << AMsg; };
+    QElapsedTimer sinceStop;
     // Once the first photos are on their way.
     Api->OnProgress = [&](TObject*, double) {
-        if (Server.RequestCount(GpEndpoint::PhotoRecord) > 0 &&
-            !LogAll().contains(QStringLiteral("Stop signalled.")))
+        if (Server.RequestCount(GpEndpoint::PhotoRecord) > 0 && !sinceStop.isValid()) {
+            sinceStop.start();
             Api->Stop();
+        }
     };
     const int from = Api->LogAll().size();
 
     EXPECT_FALSE(Api->TASK_GetPhotos(Import, 3));
+    ASSERT_TRUE(sinceStop.isValid());
+    EXPECT_LT(sinceStop.elapsed(), 5000);
+    EXPECT_TRUE(Api->DownloadStopped());
     const QStringList lines = LogFrom(from);
     EXPECT_GT(CountContaining(lines, QStringLiteral("CANCEL ")), 0);
     EXPECT_EQ(CountContaining(lines, QStringLiteral("DTasksLoop: EGPTaskCancelled: ")), 1);
     EXPECT_EQ(CountContaining(lines, QStringLiteral("Download Loop 2")), 0);
     EXPECT_EQ(CountContaining(lines, QStringLiteral("Incomplete")), 0);
-    // The running ones went to their end; the others never asked the service.
-    const int asked = Server.RequestCount(GpEndpoint::PhotoRecord);
-    EXPECT_LT(asked, 20);
-    EXPECT_EQ(Api->NumPhotosDownLoaded(), asked);
-    EXPECT_EQ(ImportFiles().size(), asked);
-    EXPECT_EQ(lines.filter(QStringLiteral("CRC false: ")).size(), 20 - asked);
+    // The running ones were aborted, the others never asked the service; nothing was compared.
+    EXPECT_LT(Server.RequestCount(GpEndpoint::PhotoRecord), 20);
+    EXPECT_GT(CountContaining(lines, QStringLiteral("EGPNetworkError: The request was cancelled")), 0);
+    EXPECT_EQ(Api->NumPhotosDownLoaded(), 0);
+    EXPECT_EQ(Api->NumPhotosWhole(), 0);
+    EXPECT_TRUE(ImportFiles().isEmpty()) << ImportFiles().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("CRC false: ")).size(), 0);
 
     // Neither the stop flag nor the busy flag is left set: a CSV fetch with one failed attempt
     // makes its second attempt.
+    Server.ClearFaults();
     Server.FailRequests(GpEndpoint::ExportCsv, 500, 1);
     EXPECT_TRUE(Api->GetCsv(false));
     EXPECT_EQ(LogAll().last(), QStringLiteral("GetCSV finished (2) (+)."));
@@ -541,4 +589,167 @@ TEST_F(GP_APIDownload, SimulationWritesSamplePhotos)
     for (const QString& name : files)
         EXPECT_TRUE(readAll(ImportFile(name)).startsWith("\xff\xd8\xff")) << name.toStdString();
     EXPECT_TRUE(Server.Requests().isEmpty());
+}
+
+TEST_F(GP_APIDownload, ATricklingPhotoTimesOutInEveryPass)
+{
+    const QStringList ids = AddPhotos(3);
+    // One byte every 20 ms never lets the time-out pass, but stays far below the floor, which the
+    // test lets start after 300 ms.
+    Server.SetPhotoFault(ids[1], GpPhotoFault::Trickle);
+    Server.SetTrickleInterval(20);
+    TGPTiming timing = FastTiming();
+    timing.RateFloorBytesPerSecond = 1000;
+    timing.RateFloorFrom = 300;
+    Api->SetTiming(timing);
+    const int from = Api->LogAll().size();
+    QElapsedTimer watch;
+    watch.start();
+
+    EXPECT_FALSE(Api->TASK_GetPhotos(Import, 3));
+    EXPECT_LT(watch.elapsed(), 20000);
+    EXPECT_FALSE(Api->DownloadStopped());
+    EXPECT_EQ(Api->NumPhotosWhole(), 2);
+    EXPECT_EQ(Api->DownloadFailure(), QStringLiteral("The photo service did not answer in time."));
+    const QStringList lines = LogFrom(from);
+    // Logged as what it is, in each of the three passes.
+    EXPECT_EQ(CountContaining(lines, QStringLiteral("[DTC2]: EGPTimeOut: The request timed out: ")), 3)
+        << Joined(lines);
+    EXPECT_EQ(CountContaining(lines, QStringLiteral("Operation canceled")), 0);
+    EXPECT_EQ(CountContaining(lines, QStringLiteral("CRC false")), 0);
+    EXPECT_EQ(ImportFiles(), (QStringList{QStringLiteral("IMG_0001.jpg"), QStringLiteral("IMG_0003.jpg")}));
+}
+
+TEST_F(GP_APIDownload, EndlessPhotosGoToTheDiskNotIntoMemory)
+{
+    // As many photos as the client fetches at once, each an endless body: held in memory up to
+    // the limit, they would take eight times the limit at once.
+    AddPhotos(8);
+    constexpr qint64 kMiB = 1024 * 1024;
+    TGPReplyLimits limits;
+    limits.Photo = 32 * kMiB;
+    Api->SetReplyLimits(limits);
+    Server.SetHugeReply(GpEndpoint::PhotoFile, -1, false);
+    const bool measured = ResetPeakMemory();
+    const qint64 before = PeakMemory();
+    const int from = Api->LogAll().size();
+
+    EXPECT_FALSE(Api->TASK_GetPhotos(Import, 3));
+
+    if (measured) {
+        EXPECT_LT(PeakMemory() - before, 200 * kMiB);
+    }
+    EXPECT_EQ(CountContaining(LogFrom(from),
+                              QStringLiteral("[DTC2]: EGPNetworkError: The reply is longer than the 33554432 "
+                                             "bytes allowed")),
+              24);
+    EXPECT_TRUE(Api->DownloadFailure().startsWith(
+        QStringLiteral("8 photos could not be fetched: The reply is longer")))
+        << Api->DownloadFailure().toStdString();
+    // What each wrote went with it.
+    EXPECT_TRUE(ImportFiles().isEmpty()) << ImportFiles().join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(GP_APIDownload, AServiceThatStopsAnsweringLeavesTheWholePhotosAndSaysWhy)
+{
+    AddPhotos(12);
+    // Photos are fetched several at once: whichever eight come first are whole.
+    Server.StopAnsweringAfter(GpEndpoint::PhotoFile, 8);
+    const int from = Api->LogAll().size();
+
+    EXPECT_FALSE(Api->TASK_GetPhotos(Import, 3));
+    EXPECT_FALSE(Api->DownloadStopped());
+    EXPECT_EQ(Api->NumPhotosWhole(), 8);
+    EXPECT_EQ(ImportFiles().size(), 8) << ImportFiles().join(QLatin1Char(' ')).toStdString();
+    for (const QString& name : ImportFiles())
+        EXPECT_EQ(readAll(ImportFile(name)), Bytes[name]) << name.toStdString();
+    EXPECT_TRUE(Api->DownloadFailure().startsWith(QStringLiteral("The photo service cannot be reached: ")))
+        << Api->DownloadFailure().toStdString();
+    const QStringList lines = LogFrom(from);
+    // No checksum was compared for the four that never came.
+    EXPECT_EQ(CountContaining(lines, QStringLiteral("CRC false")), 0) << Joined(lines);
+    EXPECT_EQ(CountContaining(lines, QStringLiteral("CRC Errors: 0)")), 1);
+    EXPECT_EQ(lines
+                  .filter(QRegularExpression(QStringLiteral("^Photo \\d+ failed: The photo service cannot be "
+                                                            "reached: ")))
+                  .size(),
+              4)
+        << Joined(lines);
+
+    // Back again, a run that keeps what is there fetches only the other four.
+    Server.ClearFaults();
+    Server.ClearRequests();
+    Api->SetDownloadOverwrite(false);
+    EXPECT_TRUE(Api->TASK_GetPhotos(Import, 3));
+    EXPECT_EQ(Server.RequestCount(GpEndpoint::PhotoFile), 4);
+    EXPECT_EQ(Api->NumPhotosWhole(), 12);
+    EXPECT_EQ(Api->DownloadFailure(), QString());
+}
+
+TEST_F(GP_APIDownload, ALoginTheServiceNoLongerTakesLogsTheClientOut)
+{
+    AddPhotos(3);
+    const QString token = Api->Token();
+    // The file host answers 401 for its own reasons: the login is not its business.
+    Server.FailRequests(GpEndpoint::PhotoFile, 401);
+    EXPECT_FALSE(Api->TASK_GetPhotos(Import, 1));
+    EXPECT_EQ(Api->Token(), token);
+    EXPECT_EQ(Api->LoginProblem(), QString());
+    EXPECT_EQ(Api->DownloadFailure(), QStringLiteral("The photo service answered 401 Unauthorized."));
+
+    // The service itself refuses the token: the client is logged out and says so.
+    Server.ClearFaults();
+    Server.RevokeTokens();
+    const int user = Api->Log().size();
+    EXPECT_FALSE(Api->TASK_GetPhotos(Import, 1));
+    EXPECT_EQ(Api->Token(), QString());
+    EXPECT_EQ(Api->LoginProblem(),
+              QStringLiteral("The photo service no longer accepts the login: please log in again."));
+    EXPECT_EQ(Api->DownloadFailure(),
+              QStringLiteral("The photo service no longer accepts the login: please log in again."));
+    EXPECT_EQ(Bodies(Api->Log().mid(user))
+                  .filter(QStringLiteral(
+                      "The photo service no longer accepts the login (401); please log in again."))
+                  .size(),
+              1);
+    // A new login forgets it.
+    Api->SetToken(Server.IssueToken());
+    EXPECT_EQ(Api->LoginProblem(), QString());
+}
+
+TEST_F(GP_APIDownload, AFullDiskNamesThePhotoAndTheSystemsReason)
+{
+#ifdef Q_OS_UNIX
+    AddPhotos(2);
+    // A photo of 200 KB against a limit of 100 KB per file (no mount needed).
+    AddPhoto(QStringLiteral("IMG_9999.jpg"), QByteArray(200 * 1024, 'b'));
+    LoadCsv();
+    ASSERT_TRUE(QDir().mkpath(Import));
+    {
+        const TFileSizeLimit limit(100 * 1024);
+        EXPECT_FALSE(Api->TASK_GetPhotos(Import, 1));
+    }
+    EXPECT_EQ(Api->DownloadFailure(), QStringLiteral("Cannot write \"%1\": File too large.")
+                                          .arg(ImportFile(QStringLiteral("IMG_9999.jpg"))));
+    EXPECT_EQ(ImportFiles(), (QStringList{QStringLiteral("IMG_0001.jpg"), QStringLiteral("IMG_0002.jpg")}));
+
+    // A small file system that fills up, as a real disk does.
+    TSmallFileSystem disk(1024 * 1024);
+    if (!disk.Ok()) GTEST_SKIP() << disk.Why().toStdString();
+    disk.Fill(64 * 1024);
+    const QString full = disk.FilePath(QStringLiteral("Import"));
+    EXPECT_FALSE(Api->TASK_GetPhotos(full, 1));
+    EXPECT_TRUE(Api->DownloadFailure().startsWith(QStringLiteral("Cannot write \"%1").arg(full)))
+        << Api->DownloadFailure().toStdString();
+    EXPECT_TRUE(Api->DownloadFailure().endsWith(QStringLiteral(": No space left on device.")))
+        << Api->DownloadFailure().toStdString();
+    EXPECT_FALSE(Api->DownloadFailure().contains(QStringLiteral("Unknown error")));
+    // Whatever did not fit left no temporary file.
+    const QStringList left = QDir(full).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& name : left)
+        EXPECT_EQ(readAll(QDir(full).filePath(name)), Bytes[name]) << name.toStdString();
+    EXPECT_FALSE(left.contains(QStringLiteral("IMG_9999.jpg")));
+#else
+    GTEST_SKIP() << "file-size limits are a Unix facility";
+#endif
 }

@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
@@ -406,23 +407,52 @@ TEST_F(GP_APIService, LoginSendsOrderedBodyAndTheTokenIsUsedAsBearer)
 
 TEST_F(GP_APIService, LoginFailures)
 {
-    Api->SetUserCredentials(QStringLiteral("demo"), QStringLiteral("demo"));
-    // A reply without "access_token": false, no token, nothing logged.
-    Server.DropMember(GpEndpoint::Login, QStringLiteral("access_token"));
-    Api->SetToken(QStringLiteral("earlier"));
-    const int before = Api->LogAll().size();
-    EXPECT_FALSE(Api->GetToken());
-    EXPECT_TRUE(Api->Token().isEmpty());
-    EXPECT_EQ(Api->LogAll().size(), before);
+    // Each failure empties the token, puts its line ("GTK") into both logs, so that the
+    // communication log viewer shows it, and tells the panel why.
+    const QString refused = QStringLiteral("Login failed: user name or password not accepted.");
+    const QString unreadable = QStringLiteral("Login failed: The reply of the photo service could not be "
+                                              "read: The login reply holds no access token.");
+    const struct
+    {
+        const char* Name;
+        std::function<void()> Fault;
+        const char* Password;
+        const char* Line; // the start of the GTK line
+        QString Problem;
+    } cases[] = {
+        {"no access_token", [&] { Server.DropMember(GpEndpoint::Login, QStringLiteral("access_token")); },
+         "demo", "[GTK]: EGPJsonError: The login reply holds no access token", unreadable},
+        {"a login page",
+         [&] { Server.SetRawReply(GpEndpoint::Login, 200, "<html>Sign in</html>", "text/html"); }, "demo",
+         "[GTK]: EGPJsonError: The login reply is no JSON object",
+         QStringLiteral(
+             "Login failed: The reply of the photo service could not be read: The login reply is no "
+             "JSON object.")},
+        // The password never shows.
+        {"wrong password", [] {}, "wrong-password", "[GTK]: EGPStatusError: 401 ", refused},
+        {"forbidden", [&] { Server.FailRequests(GpEndpoint::Login, 403); }, "demo",
+         "[GTK]: EGPStatusError: 403 ", refused},
+        {"server error", [&] { Server.FailRequests(GpEndpoint::Login, 500); }, "demo",
+         "[GTK]: EGPStatusError: 500 ",
+         QStringLiteral("Login failed: The photo service answered 500 Internal Server Error.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Server.ClearFaults();
+        c.Fault();
+        Api->SetUserCredentials(QStringLiteral("demo"), QString::fromUtf8(c.Password));
+        Api->SetToken(QStringLiteral("earlier"));
+        const int user = Api->Log().size();
+        EXPECT_FALSE(Api->GetToken());
+        EXPECT_TRUE(Api->Token().isEmpty());
+        EXPECT_TRUE(LogAll().last().startsWith(QString::fromUtf8(c.Line))) << LogAll().last().toStdString();
+        EXPECT_EQ(Bodies(Api->Log().mid(user)).size(), 1);
+        EXPECT_TRUE(Bodies(Api->Log().mid(user)).first().startsWith(QString::fromUtf8(c.Line).mid(7)))
+            << Bodies(Api->Log().mid(user)).first().toStdString();
+        EXPECT_EQ(Api->LoginProblem(), c.Problem);
+        EXPECT_FALSE(Joined(Api->LogAll()).contains(QStringLiteral("wrong-password")));
+    }
     Server.ClearFaults();
-
-    // Wrong password: 401, logged with "GTK"; the password never shows.
-    Api->SetUserCredentials(QStringLiteral("demo"), QStringLiteral("wrong-password"));
-    EXPECT_FALSE(Api->GetToken());
-    EXPECT_TRUE(Api->Token().isEmpty());
-    EXPECT_TRUE(LogAll().last().startsWith(QStringLiteral("[GTK]: EGPStatusError: 401 ")))
-        << LogAll().last().toStdString();
-    EXPECT_FALSE(Joined(Api->LogAll()).contains(QStringLiteral("wrong-password")));
 
     // A token that a header line cannot carry as it is.
     for (const QByteArray& reply :
@@ -435,12 +465,19 @@ TEST_F(GP_APIService, LoginFailures)
     }
     Server.ClearFaults();
 
-    // No service at the address: a transport error, also "GTK".
+    // A good login forgets the failure.
     Api->SetUserCredentials(QStringLiteral("demo"), QStringLiteral("demo"));
+    EXPECT_TRUE(Api->GetToken());
+    EXPECT_EQ(Api->LoginProblem(), QString());
+
+    // No service at the address: a transport error, also "GTK".
     Server.Stop();
     EXPECT_FALSE(Api->GetToken());
     EXPECT_TRUE(LogAll().last().startsWith(QStringLiteral("[GTK]: EGPNetworkError: ")))
         << LogAll().last().toStdString();
+    EXPECT_EQ(Api->LoginProblem(),
+              QStringLiteral("Login failed: The photo service cannot be reached: Connection "
+                             "refused."));
 }
 
 TEST_F(GP_APIService, AddressesComeFromTheEnvironment)
@@ -505,16 +542,37 @@ TEST_F(GP_APIService, JobListReplies)
     EXPECT_EQ(LogAll().last(), QStringLiteral("0 Jobs loaded."));
 
     AddJob(0, QStringLiteral("One"), QStringLiteral("2022-01-01"));
-    // JSON that is no array: success without jobs.
-    Server.SetNonArrayReply(GpEndpoint::Jobs, true);
-    EXPECT_TRUE(Api->GetJobs());
-    EXPECT_EQ(Api->Jobs().Count(), 0);
+    // Anything but a JSON array is no job list: false, the reason in both logs and for the panel.
+    const struct
+    {
+        std::function<void()> Fault;
+        const char* Line;
+    } unreadable[] = {
+        {[&] { Server.SetNonArrayReply(GpEndpoint::Jobs, true); },
+         "The job list reply is a JSON object, not a list"},
+        {[&] { Server.SetRawReply(GpEndpoint::Jobs, 200, "not json", "text/plain"); },
+         "The job list reply is no JSON (text/plain)"},
+        {[&] {
+             Server.SetRawReply(GpEndpoint::Jobs, 200, "<html><body>Maintenance</body></html>", "text/html");
+         },
+         "The job list reply is no JSON (text/html)"},
+    };
+    for (const auto& c : unreadable) {
+        SCOPED_TRACE(c.Line);
+        Server.ClearFaults();
+        c.Fault();
+        const int user = Api->Log().size();
+        EXPECT_FALSE(Api->GetJobs());
+        EXPECT_EQ(Api->Jobs().Count(), 0);
+        EXPECT_EQ(LogAll().last(), QStringLiteral("[GTJ]: EGPJsonError: ") + QString::fromUtf8(c.Line));
+        EXPECT_EQ(Bodies(Api->Log().mid(user)),
+                  QStringList{QStringLiteral("EGPJsonError: ") + QString::fromUtf8(c.Line)});
+        EXPECT_EQ(Api->LastFailure(), QStringLiteral("The reply of the photo service could not be read: ") +
+                                          QString::fromUtf8(c.Line) + QStringLiteral("."));
+    }
     Server.ClearFaults();
-
-    // No JSON at all: false.
-    Server.SetRawReply(GpEndpoint::Jobs, 200, "not json", "text/plain");
-    EXPECT_FALSE(Api->GetJobs());
-    Server.ClearFaults();
+    ASSERT_TRUE(Api->GetJobs());
+    EXPECT_EQ(Api->LastFailure(), QString());
 
     // An error status: false, logged with "GTJ"; the count is reset.
     ASSERT_TRUE(Api->GetJobs());
@@ -540,6 +598,21 @@ TEST_F(GP_APIService, JobListReplies)
     Api->SetToken(QString());
     EXPECT_FALSE(Api->GetJobs());
     EXPECT_TRUE(LogAll().last().startsWith(QStringLiteral("[GTJ]: EGPStatusError: 401 ")));
+    EXPECT_EQ(Api->LastFailure(),
+              QStringLiteral("The photo service no longer accepts the login: please log in again."));
+
+    // A token the service stopped taking: the client is logged out, the user log says why.
+    LogIn();
+    Server.RevokeTokens();
+    const int user = Api->Log().size();
+    EXPECT_FALSE(Api->GetJobs());
+    EXPECT_EQ(Api->Token(), QString());
+    EXPECT_EQ(Api->LoginProblem(),
+              QStringLiteral("The photo service no longer accepts the login: please log in again."));
+    EXPECT_TRUE(Bodies(Api->Log().mid(user))
+                    .contains(QStringLiteral(
+                        "The photo service no longer accepts the login (401); please log in again.")))
+        << Joined(Api->Log().mid(user)).toStdString();
 }
 
 TEST_F(GP_APIService, AlbumList)
@@ -581,14 +654,27 @@ TEST_F(GP_APIService, AlbumList)
     ASSERT_TRUE(Api->GetGalleries(true));
     EXPECT_EQ(notified.size(), messages);
 
-    // JSON that is no array: false, and the list is empty.
+    // JSON that is no array, or no JSON at all: false, the list empty, the reason in both logs and
+    // for the operation that asked.
     Server.SetNonArrayReply(GpEndpoint::Galleries, true);
     EXPECT_FALSE(Api->GetGalleries(false));
     EXPECT_EQ(albums.Count(), 0);
+    EXPECT_EQ(LogAll().last(),
+              QStringLiteral("[GGL]: EGPJsonError: The album list reply is a JSON object, not a list"));
+    Server.ClearFaults();
+    Server.SetRawReply(GpEndpoint::Galleries, 200, "<html>Maintenance</html>", "text/html");
+    const int user = Api->Log().size();
+    EXPECT_FALSE(Api->GetGalleries(false));
+    EXPECT_EQ(Bodies(Api->Log().mid(user)),
+              QStringList{QStringLiteral("EGPJsonError: The album list reply is no JSON (text/html)")});
+    EXPECT_EQ(Api->LastFailure(),
+              QStringLiteral("The reply of the photo service could not be read: The album list "
+                             "reply is no JSON (text/html)."));
     Server.ClearFaults();
     Server.FailRequests(GpEndpoint::Galleries, 503);
     EXPECT_FALSE(Api->GetGalleries(false));
     EXPECT_TRUE(LogAll().last().startsWith(QStringLiteral("[GGL]: EGPStatusError: 503 ")));
+    EXPECT_EQ(Api->LastFailure(), QStringLiteral("The photo service answered 503 Service Unavailable."));
 }
 
 TEST_F(GP_APIService, SecureGalleryMatchesNamesExactly)
@@ -955,38 +1041,125 @@ TEST_F(GP_APICsv, FailedAttemptIsRetried)
     }
 }
 
+TEST_F(GP_APICsv, RepliesAreReadInTheirCharsetWithAddressesKeptInOneRow)
+{
+    const struct
+    {
+        const char* Name;
+        QByteArray Body;
+        QByteArray ContentType;
+        QStringList Rows; // "photo|lastname" of each row
+    } cases[] = {
+        {"UTF-8 without a charset",
+         "Photo,Lastname\r\na.jpg,M\xc3\xbcller\r\n",
+         "text/csv",
+         {"a.jpg|M\u00fcller"}},
+        {"ISO-8859-1",
+         "Photo,Lastname\r\na.jpg,M\xfcller\r\n",
+         "text/csv; charset=ISO-8859-1",
+         {"a.jpg|M\u00fcller"}},
+        {"windows-1252, quoted name",
+         "Photo,Lastname\r\na.jpg,M\xfcller O\x92"
+         "Brien\r\n",
+         "text/csv; charset=\"windows-1252\"",
+         {"a.jpg|M\u00fcller O\u2019Brien"}},
+        {"a byte-order mark wins",
+         "\xef\xbb\xbfPhoto,Lastname\r\na.jpg,M\xc3\xbcller\r\n",
+         "text/csv; charset=iso-8859-1",
+         {"a.jpg|M\u00fcller"}},
+        // An address with a line break is one participant; the break becomes character 11.
+        {"quoted line breaks",
+         "\"Photo\",\"Lastname\"\r\n\"a.jpg\",\"Main St 1\r\nBuilding "
+         "\"\"B\"\"\nBack\"\r\n\"b.jpg\",\"Baker\"\r\n",
+         "text/csv; charset=utf-8",
+         {"a.jpg|Main St 1\u000bBuilding \"B\"\u000bBack", "b.jpg|Baker"}},
+        // A quote never closed: read line by line, so that it swallows no row.
+        {"a quote left open",
+         "Photo,Lastname\r\na.jpg,\"Main\r\nb.jpg,Baker\r\n",
+         "text/csv",
+         {"a.jpg|Main", "b.jpg|Baker"}},
+        // A quote inside a bare field opens nothing.
+        {"a quote inside a field",
+         "Photo,Lastname\r\na.jpg,12\" tall\r\nb.jpg,Baker\r\n",
+         "text/csv",
+         {"a.jpg|12\" tall", "b.jpg|Baker"}},
+        {"a header without rows", "\"Photo\",\"Photo ID\",\"Album\",\r\n", "text/csv", {}},
+    };
+    for (const bool async : {true, false}) {
+        Api->SetGetCSVAsync(async);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.Name);
+            SCOPED_TRACE(async);
+            Server.SetRawReply(GpEndpoint::ExportCsv, 200, c.Body, c.ContentType);
+            ASSERT_TRUE(Api->GetCsv(false)) << Joined(LogAll().mid(LogAll().size() - 8)).toStdString();
+            EXPECT_EQ(Api->LastFailure(), QString());
+            QStringList rows;
+            for (int row = 0; row < Api->Csv().Count(); ++row)
+                rows << Api->Csv().GetValueStr(row, QStringLiteral("photo")) + QLatin1Char('|') +
+                            Api->Csv().GetValueStr(row, QStringLiteral("lastname"));
+            EXPECT_EQ(rows, c.Rows);
+        }
+    }
+}
+
 TEST_F(GP_APICsv, EveryAttemptFailing)
 {
     const struct
     {
         int Status;
         QByteArray Body;
+        QByteArray ContentType;
         const char* Why;
+        const char* Line;   // the attempt's line, without its tag; empty: not checked
+        const char* Reason; // the reason the end message shows
     } replies[] = {
-        {500, QByteArray(R"({"error": "boom"})"), "status"},
-        {200, QByteArray(), "empty reply"},
-        {200, QByteArray("\"Photo\",\"Name\"\r\n\"a.jpg\",\"M\xfcller\"\r\n"), "no UTF-8"},
+        {500, QByteArray(R"({"error": "boom"})"), "text/csv", "status", "",
+         "The photo service answered 500 Internal Server Error."},
+        {200, QByteArray(), "text/csv", "empty reply", "EReadError: The CSV reply holds no header line",
+         "The CSV reply holds no header line."},
+        {200, QByteArray("\"Photo\",\"Name\"\r\n\"a.jpg\",\"M\xfcller\"\r\n"), "text/csv", "no UTF-8",
+         "EConvertError: The CSV reply is no UTF-8 text", "The CSV reply is no UTF-8 text."},
+        {200, QByteArray("Photo,Name\r\na.jpg,x\r\n"), "text/csv; charset=koi8-r", "a charset it cannot read",
+         "EConvertError: The CSV reply is in the charset \"koi8-r\", which the program cannot read",
+         "The CSV reply is in the charset \"koi8-r\", which the program cannot read."},
+        // Bytes that happen to be UTF-8 but are no text.
+        {200, QByteArray("PK\x03\x04\x14\0\0\0\x08\0photo,album\r\n", 24), "application/octet-stream",
+         "binary", "EReadError: The reply is no CSV export: it holds binary data",
+         "The reply is no CSV export: it holds binary data."},
+        {200, QByteArray("<html><body>Maintenance, back soon</body></html>\r\n"), "text/html; charset=utf-8",
+         "a page", "EReadError: The reply is no CSV export: its header names none of the export's columns",
+         "The reply is no CSV export: its header names none of the export's columns."},
     };
     std::vector<double> progress;
     Api->OnProgress = [&](TObject*, double AValue) { progress.push_back(AValue); };
+    Server.SetCsvText(Job, CsvText({QStringLiteral("Photo"), QStringLiteral("earlier.jpg")}));
     for (const bool async : {true, false}) {
         Api->SetGetCSVAsync(async);
         for (const auto& reply : replies) {
+            SCOPED_TRACE(reply.Why);
+            SCOPED_TRACE(async);
+            // A table from a good fetch, which the failed attempts leave alone.
+            Server.ClearFaults();
+            ASSERT_TRUE(Api->GetCsv(false));
             Server.ClearRequests();
-            Server.SetRawReply(GpEndpoint::ExportCsv, reply.Status, reply.Body, "text/csv");
+            Server.SetRawReply(GpEndpoint::ExportCsv, reply.Status, reply.Body, reply.ContentType);
             progress.clear();
             const int from = Api->LogAll().size();
-            EXPECT_FALSE(Api->GetCsv(false)) << reply.Why;
+            EXPECT_FALSE(Api->GetCsv(false));
             const QStringList lines = Bodies(Api->LogAll().mid(from));
-            EXPECT_EQ(Server.RequestCount(GpEndpoint::ExportCsv), 5) << reply.Why;
-            EXPECT_EQ(CountContaining(lines, QStringLiteral("GetCSV loop (")), 5) << reply.Why;
-            EXPECT_EQ(lines.last(), QStringLiteral("GetCSV finished (5) (-).")) << reply.Why;
-            if (reply.Status == 200) {
+            EXPECT_EQ(Server.RequestCount(GpEndpoint::ExportCsv), 5);
+            EXPECT_EQ(CountContaining(lines, QStringLiteral("GetCSV loop (")), 5);
+            EXPECT_EQ(lines.last(), QStringLiteral("GetCSV finished (5) (-)."));
+            if (*reply.Line) {
                 EXPECT_EQ(
-                    CountContaining(lines, async ? QStringLiteral("[CAF]: E") : QStringLiteral("[GEM]: E")),
+                    CountContaining(lines, (async ? QStringLiteral("[CAF]: ") : QStringLiteral("[GEM]: ")) +
+                                               QString::fromUtf8(reply.Line)),
                     5)
-                    << reply.Why;
+                    << Joined(lines).toStdString();
             }
+            EXPECT_EQ(Api->LastFailure(), QString::fromUtf8(reply.Reason));
+            EXPECT_EQ(Api->Csv().Count(), 1);
+            EXPECT_EQ(Api->Csv().GetValueStr(0, QStringLiteral("photo")), QStringLiteral("earlier.jpg"));
             ASSERT_FALSE(progress.empty());
             EXPECT_EQ(progress.back(), 100);
             for (const int attempt : {1, 2, 3, 4, 5})
@@ -995,8 +1168,20 @@ TEST_F(GP_APICsv, EveryAttemptFailing)
     }
     // The flag was cleared: with a good reply the next fetch works.
     Server.ClearFaults();
-    Server.SetCsvText(Job, CsvText({QStringLiteral("Photo"), QStringLiteral("a.jpg")}));
     EXPECT_TRUE(Api->GetCsv(false));
+    EXPECT_EQ(Api->LastFailure(), QString());
+
+    // A login the service no longer takes: the client is logged out and the reason says so.
+    for (const bool async : {true, false}) {
+        SCOPED_TRACE(async);
+        Api->SetGetCSVAsync(async);
+        LogIn();
+        Server.RevokeTokens();
+        EXPECT_FALSE(Api->GetCsv(false));
+        EXPECT_EQ(Api->Token(), QString());
+        EXPECT_EQ(Api->LastFailure(),
+                  QStringLiteral("The photo service no longer accepts the login: please log in again."));
+    }
 }
 
 TEST_F(GP_APICsv, TruncatedReplyIsNoReply)

@@ -28,7 +28,7 @@ bool Matches(const QString& APattern, const QString& AText)
 
 // The file name, the time stamp and the result of a result line.
 const QString kResultLine =
-    QStringLiteral("^(.*), \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d, (Uploaded|Skipped|Error)$");
+    QStringLiteral("^(.*), \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d, (Uploaded|Skipped|Error|Stopped)$");
 
 } // namespace
 
@@ -311,15 +311,20 @@ TEST_F(GP_APIUpload, StopDuringTheWait)
     const QStringList lines = LogFrom(from);
     EXPECT_GT(CountContaining(lines, QStringLiteral("CANCEL ")), 0);
     EXPECT_EQ(CountContaining(lines, QStringLiteral("[TUP1B]: EGPTaskCancelled: ")), 1);
-    // The running uploads went to their end; the others were never sent.
+    // The running uploads were aborted, the others never sent: the stop is no error of any file.
     const int sent = Server.RequestCount(GpEndpoint::Upload);
     EXPECT_LT(sent, 20);
-    EXPECT_EQ(Api->NumPhotosUpLoaded(), sent);
-    EXPECT_TRUE(Matches(
-        QStringLiteral("Stopped, %1 / 20 Photos uploaded \\(0 skipped, 0 errors\\) ").arg(sent) + kTime,
-        notified.last()))
+    EXPECT_EQ(Api->NumPhotosUpLoaded(), 0) << "every upload waits longer than the stop";
+    EXPECT_EQ(Api->NumUpTaskErrors(), 0);
+    EXPECT_TRUE(Matches(QStringLiteral("Stopped, 0 / 20 Photos uploaded \\(0 skipped, 0 errors\\) ") + kTime,
+                        notified.last()))
         << notified.last().toStdString();
-    EXPECT_EQ(Results().size(), sent);
+    // A result for each upload that had started; one aborted while it was being sent never
+    // reached the service.
+    EXPECT_GE(Results().size(), sent);
+    EXPECT_LT(Results().size(), 20);
+    for (const QString& result : Results())
+        EXPECT_EQ(result, QStringLiteral("Stopped"));
 
     // Both flags are clear: a CSV fetch with one failed attempt makes its second one.
     Server.FailRequests(GpEndpoint::ExportCsv, 500, 1);

@@ -194,20 +194,138 @@ TEST_F(GP_Transport, RepliesOverTheirLimitAreRefusedWithoutTheirMemory)
 
 TEST_F(GP_Transport, ACancelledRequestEndsWithoutItsReply)
 {
-    Server.SetDelay(GpEndpoint::Jobs, 20000);
-    std::atomic<bool> cancel{false};
-    QTimer::singleShot(50, [&cancel] { cancel = true; });
-    QNetworkAccessManager manager;
+    // The client going away cancels its tasks; a stop asks them to end: either aborts the request
+    // on its way.
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop);
+        Server.SetDelay(GpEndpoint::Jobs, 20000);
+        TGPTask task;
+        QTimer::singleShot(50, [&task, stop] { (stop ? task.CancelRequested : task.Cancelled) = true; });
+        QNetworkAccessManager manager;
+        QElapsedTimer watch;
+        watch.start();
+        EXPECT_EQ(NetworkError([&] { TGPTransport::Execute(manager, JobList(), &task, 5); }),
+                  QStringLiteral("The request was cancelled"));
+        EXPECT_LT(watch.elapsed(), 15000);
+        // Set before the call, nothing goes out.
+        Server.ClearRequests();
+        EXPECT_EQ(NetworkError([&] { TGPTransport::Execute(manager, JobList(), &task, 5); }),
+                  QStringLiteral("The request was cancelled"));
+        EXPECT_EQ(Server.RequestCount(GpEndpoint::Jobs), 0);
+    }
+}
+
+TEST_F(GP_Transport, ARequestTooSlowOrSilentEndsAsATimeOut)
+{
+    // A photo whose file comes one byte every 20 ms: the time-out never passes between two bytes,
+    // but the rate stays far below the floor.
+    GpStandInPhoto photo;
+    photo.FileName = QStringLiteral("a.jpg");
+    photo.Bytes = QByteArray(100000, 'x');
+    photo.Fault = GpPhotoFault::Trickle;
+    const QString id = Server.AddPhoto(photo);
+    Server.SetTrickleInterval(20);
+    TGPRequest file;
+    file.BaseUrl = Server.UrlFiles() + QStringLiteral("/") + id;
+    file.TimeOut = 10000;
+    file.MinBytesPerSecond = 1000;
+    file.RateFloorFrom = 400;
+    const auto timeOut = [this](const TGPRequest& ARequest) -> QString {
+        try {
+            Transport.Execute(ARequest, 5);
+        } catch (const EGPTimeOut& E) {
+            return E.Message();
+        } catch (const EGPNetworkError& E) {
+            return QStringLiteral("not a time-out: ") + E.Message();
+        }
+        return QStringLiteral("<none>");
+    };
     QElapsedTimer watch;
     watch.start();
-    EXPECT_EQ(NetworkError([&] { TGPTransport::Execute(manager, JobList(), &cancel, 5); }),
-              QStringLiteral("The request was cancelled"));
-    EXPECT_LT(watch.elapsed(), 15000);
-    // Set before the call, nothing goes out.
-    Server.ClearRequests();
-    EXPECT_EQ(NetworkError([&] { TGPTransport::Execute(manager, JobList(), &cancel, 5); }),
-              QStringLiteral("The request was cancelled"));
-    EXPECT_EQ(Server.RequestCount(GpEndpoint::Jobs), 0);
+    const QString slow = timeOut(file);
+    EXPECT_TRUE(slow.startsWith(QStringLiteral("The request timed out: ")) &&
+                slow.endsWith(QStringLiteral("less than 1000 bytes per second")))
+        << slow.toStdString();
+    EXPECT_LT(watch.elapsed(), 5000);
+
+    // Without a floor, a reply that sends nothing for the time-out ends too.
+    Server.SetDelay(GpEndpoint::Jobs, 20000);
+    TGPRequest silent = JobList();
+    silent.TimeOut = 300;
+    silent.MinBytesPerSecond = 0;
+    watch.restart();
+    EXPECT_TRUE(timeOut(silent).startsWith(QStringLiteral("The request timed out: nothing came for ")))
+        << timeOut(silent).toStdString();
+    EXPECT_LT(watch.elapsed(), 5000);
+
+    // A healthy transfer passes the floor from its first milliseconds on.
+    Server.ClearFaults();
+    TGPRequest quick = JobList();
+    quick.MinBytesPerSecond = 1000;
+    quick.RateFloorFrom = 0;
+    EXPECT_EQ(Transport.Execute(quick, 5).Status, 200);
+    // The time a service takes before its first byte (an export it prepares) is the time-out's to
+    // judge, not the floor's.
+    Server.SetDelay(GpEndpoint::Jobs, 800);
+    quick.RateFloorFrom = 200;
+    EXPECT_EQ(Transport.Execute(quick, 5).Status, 200);
+}
+
+TEST_F(GP_Transport, ASinkTakesTheBodyOfASuccessOnly)
+{
+    GpStandInPhoto photo;
+    photo.FileName = QStringLiteral("a.jpg");
+    photo.Bytes = QByteArray(3 * 1024 * 1024, 'y');
+    const QString id = Server.AddPhoto(photo);
+    TGPRequest file;
+    file.BaseUrl = Server.UrlFiles() + QStringLiteral("/") + id;
+    QByteArray sunk;
+    int pieces = 0;
+    const TGPBodySink sink = [&](const char* AData, qint64 ASize, QString*) {
+        sunk.append(AData, ASize);
+        ++pieces;
+        return true;
+    };
+    QNetworkAccessManager manager;
+    const TGPResponse whole = TGPTransport::Execute(manager, file, nullptr, 5, sink);
+    EXPECT_EQ(whole.Status, 200);
+    EXPECT_TRUE(whole.Content.isEmpty());
+    EXPECT_EQ(whole.BodyBytes, photo.Bytes.size());
+    EXPECT_EQ(sunk, photo.Bytes);
+    EXPECT_GT(pieces, 1) << "the body came in one piece: it was held in memory";
+
+    // An error reply's body is the caller's to read, not the sink's.
+    sunk.clear();
+    Server.SetPhotoFault(id, GpPhotoFault::NotFound);
+    const TGPResponse missing = TGPTransport::Execute(manager, file, nullptr, 5, sink);
+    EXPECT_EQ(missing.Status, 404);
+    EXPECT_TRUE(sunk.isEmpty());
+    EXPECT_TRUE(missing.Json.toObject().contains(QStringLiteral("error")));
+
+    // A sink that cannot take a piece ends the request with its reason.
+    Server.ClearFaults();
+    const TGPBodySink full = [](const char*, qint64, QString* AReason) {
+        *AReason = QStringLiteral("Cannot write \"x.jpg\": No space left on device");
+        return false;
+    };
+    try {
+        TGPTransport::Execute(manager, file, nullptr, 5, full);
+        ADD_FAILURE() << "no failure";
+    } catch (const EFileError& E) {
+        EXPECT_EQ(E.Message(), QStringLiteral("Cannot write \"x.jpg\": No space left on device"));
+    }
+}
+
+TEST_F(GP_Transport, TheAcceptHeaderIsSentOnlyWhenGiven)
+{
+    TGPRequest api = JobList();
+    Transport.Execute(api, 5);
+    api.Accept.clear();
+    Transport.Execute(api, 5);
+    const QList<GpStandInRequest> requests = Server.Requests(GpEndpoint::Jobs);
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0].Header("Accept"), "application/json");
+    EXPECT_EQ(requests[1].Header("Accept"), QByteArray());
 }
 
 TEST(GP_TransportTasks, TasksRunOnThePoolAndHandOverToTheOwnersThread)
@@ -241,7 +359,7 @@ TEST(GP_TransportTasks, TasksRunOnThePoolAndHandOverToTheOwnersThread)
     EXPECT_TRUE(WaitUntil([&] { return posted; }));
 }
 
-TEST(GP_TransportTasks, AStopCancelsOnlyTheTasksThatHaveNotStarted)
+TEST(GP_TransportTasks, AStopWithdrawsTheTasksThatHaveNotStarted)
 {
     TGPTransport transport;
     transport.Pool().setMaxThreadCount(1);

@@ -442,7 +442,7 @@ bool TFormExportGp::PrepareService()
     TGPApi& api = *gGPApi;
     api.SetCurrentJobID(FMatJob->JobData().GetValueIntDef(KeyGpJobID, 0));
     if (!api.GetGalleries(false)) {
-        gDlg->MsgOK(TExportRules::GalleriesProblemMessage()).Show();
+        gDlg->MsgOK(TExportRules::GalleriesProblemMessage(api.LastFailure())).Show();
         return false;
     }
     if (FCheckBoxOverwriteExisting->isChecked()) return true;

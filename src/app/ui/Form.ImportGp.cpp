@@ -2,6 +2,7 @@
 
 #include "App.Globals.h"
 #include "App.Guard.h"
+#include "Form.GpApi.h"
 #include "Form.Main.h"
 #include "GP_API.h"
 #include "Obj.MatJob.h"
@@ -134,6 +135,8 @@ void TFormImportGp::ButtonStartClick()
     const auto done = qScopeGuard([this] {
         FRunning = false;
         SetProcessing(false);
+        // The run may have ended the login (the service no longer took it): the panel shows it.
+        if (TFormGpApi* panel = FormMain().FormGpApi()) panel->UpdateGUI();
     });
     TImportRun::TEvents events;
     events.SetProcessing = [this](bool AValue) { SetProcessing(AValue); };

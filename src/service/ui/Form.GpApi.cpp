@@ -141,6 +141,7 @@ void TFormGpApi::Prepare(TnStringList& AJobData, TGPApi& AClient, const QString&
     FJobData = &AJobData;
     FClient = &AClient;
     FWorkingFolder = AWorkingFolder;
+    FJobListProblem.clear();
     FClient->SetUsername(FJobData->GetValue(KeyUserName));
     FClient->SetPassword(FJobData->GetValue(KeyPassword));
     UpdateGUI();
@@ -174,14 +175,18 @@ void TFormGpApi::UpdateGUI()
     if (FLayoutGpConnect) {
         FButtonLoginNew->setVisible(!loggedIn);
         FButtonLoginChange->setVisible(loggedIn);
+        // Not logged in after a failed login, or after the service stopped taking the login: why.
+        const QString problem = FClient ? FClient->LoginProblem() : QString();
         FLabelLoginText->setText(
             loggedIn ? QStringLiteral("You are logged in with username \"%1\".").arg(FClient->username())
-                     : QStringLiteral("You are not logged in, please login first."));
+            : problem.isEmpty() ? QStringLiteral("You are not logged in, please login first.")
+                                : problem);
         FButtonJobSelect->setEnabled(loggedIn);
         // Text that is no number reads as no job.
         const bool jobChosen = FJobData && FJobData->GetValueIntDef(KeyJobID, 0) != 0;
-        FLabelJobSelect->setText(jobChosen ? QStringLiteral("Selected job \"%1\".").arg(JobCaption())
-                                           : QStringLiteral("No job selected."));
+        FLabelJobSelect->setText(!FJobListProblem.isEmpty() ? FJobListProblem
+                                 : jobChosen ? QStringLiteral("Selected job \"%1\".").arg(JobCaption())
+                                             : QStringLiteral("No job selected."));
     }
     if (OnUpdateGUI) OnUpdateGUI();
 }
@@ -235,7 +240,12 @@ void TFormGpApi::Login()
 void TFormGpApi::ButtonJobSelectClick()
 {
     Guarded([this] {
-        if (!FClient->GetJobs()) return;
+        // The job choice opens no dialog without a list; the job line says why there is none.
+        FJobListProblem.clear();
+        if (!FClient->GetJobs()) {
+            FJobListProblem = QStringLiteral("The job list could not be loaded: ") + FClient->LastFailure();
+            return;
+        }
         const TGPJobs& jobs = FClient->Jobs();
         // Strict delimiting keeps entries with commas or blanks whole.
         TStringList entries;

@@ -62,7 +62,9 @@ public:
     void Release(QWidget* AHost);
 
     // Refreshes texts and buttons from the client's token and the job's data, then calls
-    // OnUpdateGUI when set.
+    // OnUpdateGUI when set. Without a token the login line says why when the client knows (a
+    // refused login, a login the service no longer takes); after a job list that could not be
+    // loaded the job line says so.
     void UpdateGUI();
     std::function<void()> OnUpdateGUI;
 
@@ -90,6 +92,8 @@ private:
     TnStringList* FJobData = nullptr;
     TGPApi* FClient = nullptr;
     QString FWorkingFolder;
+    // Why the last job choice had no list to offer; shown in the job line until the next one.
+    QString FJobListProblem;
 
     QPointer<QWidget> FLayoutGpConnect;
     QPushButton* FButtonLoginNew = nullptr;

@@ -237,7 +237,11 @@ TEST_F(ServiceExportTest, AlbumsThatCannotBeListedStopTheRunBeforeItsFirstOutput
     EnterLoggedIn(ServiceJobData());
     Server.FailRequests(GpEndpoint::Galleries, 500);
     ExpectStart(true, 2);
-    Script.Expect(TExportRules::GalleriesProblemMessage()).Click(mrOk);
+    // The message says why.
+    Script
+        .Expect(TExportRules::GalleriesProblemMessage(
+            QStringLiteral("The photo service answered 500 Internal Server Error.")))
+        .Click(mrOk);
     Script.Expect(QStringLiteral("Incomplete|Preparing was not completed.")).Click(mrOk);
     ClickStart();
     ExpectIdle();

@@ -6,8 +6,12 @@
 #include "Rules.ImportRun.h"
 #include "ToolClass.nFile.h"
 
+#include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
+#include <QProgressBar>
 #include <QRegularExpression>
+#include <functional>
 
 namespace {
 
@@ -20,9 +24,11 @@ class ImportFailureTest : public ScreenTest
 {
 protected:
     // A service job of ACount participants in album "A", each with one index photo "p<i>.jpg";
-    // opened in the local job "Job" (with AMore job file lines) and the import screen entered,
-    // logged in.
-    void Prepare(int ACount, const QByteArray& ACsv = QByteArray())
+    // opened in the local job "Job" (with ACsv as its table, when given) and the import screen
+    // entered, logged in. AShape may change each participant's values (Lastname at index 1,
+    // Street at 9).
+    void Prepare(int ACount, const QByteArray& ACsv = QByteArray(),
+                 const std::function<void(int AIndex, QStringList& AValues)>& AShape = {})
     {
         GpStandInJob job;
         job.Name = QStringLiteral("Small");
@@ -36,6 +42,7 @@ protected:
             for (int c = 2; c < 13; ++c)
                 participant.Values << QString();
             participant.Values << QStringLiteral("C%1").arg(i) << QStringLiteral("9%1").arg(i);
+            if (AShape) AShape(i, participant.Values);
             GpStandInPhoto photo;
             photo.JobId = JobId;
             photo.GalleryId = album;
@@ -60,6 +67,23 @@ protected:
     }
 
     QStringList Photos() const { return ImportFiles().filter(QRegularExpression(QStringLiteral("\\.jpg$"))); }
+    // The Import folder without the dated copies of the table, one per import.
+    QStringList FilesBesideTheCopies() const
+    {
+        QStringList files = ImportFiles();
+        files.removeIf(
+            [](const QString& AName) { return AName.startsWith(QStringLiteral("Metadata.csv_")); });
+        return files;
+    }
+    // A column of the job's table, sorted.
+    QStringList Column(const QString& AField)
+    {
+        QStringList values;
+        for (int row = 0; row < Job().CsvList().Count(); ++row)
+            values << Job().CsvList().GetValueStr(row, AField);
+        values.sort();
+        return values;
+    }
     // The local file of the participant's photo.
     QString PhotoFile(int AIndex)
     {
@@ -75,7 +99,12 @@ TEST_F(ImportFailureTest, ServiceErrorOnTheCsvExportWritesNothing)
     Prepare(2);
     Server.FailRequests(GpEndpoint::ExportCsv, 500);
     Script.Expect(ImportTexts::ConfirmStart).Click(mrYes);
-    Script.Expect(ImportTexts::CsvFailed).Click(mrOk);
+    // The reason on a line of its own, the progress bar not standing full behind it.
+    Script
+        .Expect(
+            ImportTexts::CsvFailed(QStringLiteral("The photo service answered 500 Internal Server Error.")))
+        .Do([this](TnDlgEx&) { EXPECT_EQ(Find<QProgressBar>(QStringLiteral("ProgressBar"))->value(), 0); })
+        .Click(mrOk);
     Click(QStringLiteral("ButtonStart"));
     ExpectIdle();
     EXPECT_GT(Server.RequestCount(GpEndpoint::ExportCsv), 1) << "the client tries again";
@@ -95,7 +124,7 @@ TEST_F(ImportFailureTest, StopWhileTheServicePreparesTheCsv)
             Click(QStringLiteral("ButtonStop"));
         });
     Script.Expect(ImportTexts::ConfirmStart).Click(mrYes);
-    Script.Expect(ImportTexts::CsvFailed).Click(mrOk);
+    Script.Expect(ImportTexts::CsvFailed(QStringLiteral("The fetch was stopped."))).Click(mrOk);
     Click(QStringLiteral("ButtonStart"));
     EXPECT_TRUE(WatchFired());
     ExpectIdle();
@@ -114,33 +143,192 @@ TEST_F(ImportFailureTest, NoAlbumCheckedLeavesOnlyTheCopyAsReceived)
     EXPECT_EQ(Job().CsvList().Count(), 0);
 }
 
-TEST_F(ImportFailureTest, AWrongChecksumCountsThePhotoButStops)
+TEST_F(ImportFailureTest, AFaultyPhotoIsKeptOutAndTheNextImportFetchesOnlyIt)
 {
+    const struct
+    {
+        const char* Name;
+        GpPhotoFault Fault;
+        const char* Reason;
+    } cases[] = {
+        {"a wrong checksum", GpPhotoFault::WrongCrc, "1 photo did not match its checksum."},
+        {"no such file", GpPhotoFault::NotFound, "1 photo was not found on the service (404)."},
+        // Half the bytes, no length to tell: only the checksum shows it.
+        {"cut without a length", GpPhotoFault::CutWithoutLength, "1 photo did not match its checksum."},
+    };
     Prepare(3);
-    Server.SetPhotoFault(PhotoIds[1], GpPhotoFault::WrongCrc);
-    ScriptToAlbums();
-    Script.Expect(ImportTexts::Stopped(3, 3)).Click(mrOk);
-    Click(QStringLiteral("ButtonStart"));
-    ExpectIdle();
-    EXPECT_EQ(Photos().size(), 3);
-    EXPECT_EQ(Job().CsvList().Count(), 3);
+    bool again = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile::remove(PhotoFile(1));
+        Server.ClearFaults();
+        Server.SetPhotoFault(PhotoIds[1], c.Fault);
+        ScriptToAlbums(again);
+        again = true;
+        Script.Expect(ImportTexts::Incomplete(2, 3, QString::fromUtf8(c.Reason))).Click(mrOk);
+        Click(QStringLiteral("ButtonStart"));
+        ExpectIdle();
+        // Not in the job, nothing half-written beside it; the others whole.
+        EXPECT_FALSE(QFileInfo::exists(PhotoFile(1)));
+        EXPECT_EQ(FilesBesideTheCopies(),
+                  (QStringList{QStringLiteral("Metadata.csv"), Original, QFileInfo(PhotoFile(0)).fileName(),
+                               QFileInfo(PhotoFile(2)).fileName()}));
+        for (int i : {0, 2}) {
+            GpStandInPhoto served;
+            ASSERT_TRUE(Server.Photo(PhotoIds[i], &served));
+            EXPECT_EQ(readAll(PhotoFile(i)), served.Bytes);
+        }
+        EXPECT_EQ(Job().CsvList().Count(), 3);
+
+        // The service sends it whole again: the next import fetches that one only.
+        Server.ClearFaults();
+        Server.ClearRequests();
+        ScriptToAlbums(true);
+        Script.Expect(ImportTexts::Finished(3)).Click(mrOk);
+        Click(QStringLiteral("ButtonStart"));
+        ExpectIdle();
+        GpStandInPhoto served;
+        ASSERT_TRUE(Server.Photo(PhotoIds[1], &served));
+        EXPECT_EQ(readAll(PhotoFile(1)), served.Bytes);
+        ASSERT_EQ(Server.RequestCount(GpEndpoint::PhotoFile), 1);
+        EXPECT_TRUE(Server.Requests(GpEndpoint::PhotoFile).first().Path.endsWith(PhotoIds[1]));
+    }
 }
 
-TEST_F(ImportFailureTest, AMissingPhotoLeavesTheOthersWhole)
+TEST_F(ImportFailureTest, ATricklingPhotoTimesOutAndTheRunEndsIncomplete)
 {
     Prepare(3);
-    Server.SetPhotoFault(PhotoIds[1], GpPhotoFault::NotFound);
+    Server.SetPhotoFault(PhotoIds[1], GpPhotoFault::Trickle);
+    Server.SetTrickleInterval(20);
+    // The floor starts after 300 ms here, not after a minute.
+    TGPTiming timing = gGPApi->Timing();
+    timing.RateFloorBytesPerSecond = 1000;
+    timing.RateFloorFrom = 300;
+    gGPApi->SetTiming(timing);
     ScriptToAlbums();
-    Script.Expect(ImportTexts::Stopped(2, 3)).Click(mrOk);
+    Script.Expect(ImportTexts::Incomplete(2, 3, QStringLiteral("The photo service did not answer in time.")))
+        .Click(mrOk);
     Click(QStringLiteral("ButtonStart"));
     ExpectIdle();
-    for (int i : {0, 2}) {
-        GpStandInPhoto served;
-        ASSERT_TRUE(Server.Photo(PhotoIds[i], &served));
-        EXPECT_EQ(readAll(PhotoFile(i)), served.Bytes);
-    }
+    // Nothing under its name, nothing half-written beside it.
     EXPECT_FALSE(QFileInfo::exists(PhotoFile(1)));
-    EXPECT_EQ(Photos().size(), 2);
+    EXPECT_EQ(Photos().size(), 2) << ImportFiles().join(' ').toStdString();
+    EXPECT_EQ(ImportFiles().size(), 5) << ImportFiles().join(' ').toStdString();
+    EXPECT_EQ(GpTest::CountContaining(gGPApi->LogAll(), QStringLiteral("EGPTimeOut: The request timed out")),
+              3);
+}
+
+TEST_F(ImportFailureTest, AStopDuringATricklingPhotoEndsTheRunWithinSeconds)
+{
+    Prepare(3);
+    // One byte every 5 s: no time-out without bytes ever passes, and the floor only starts after a
+    // minute.
+    Server.SetPhotoFault(PhotoIds[1], GpPhotoFault::Trickle);
+    Server.SetTrickleInterval(5000);
+    QElapsedTimer sinceStop;
+    QElapsedTimer trickling;
+    WhenRunning(
+        [&] {
+            if (!trickling.isValid() && Server.RequestCount(GpEndpoint::PhotoFile) == 3) trickling.start();
+            return trickling.isValid() && trickling.elapsed() >= 5000;
+        },
+        [&] {
+            sinceStop.start();
+            Click(QStringLiteral("ButtonStop"));
+        });
+    ScriptToAlbums();
+    qint64 stopToEnd = -1;
+    Script.Expect(ImportTexts::Stopped(2, 3))
+        .Do([&](TnDlgEx&) { stopToEnd = sinceStop.elapsed(); })
+        .Click(mrOk);
+    Click(QStringLiteral("ButtonStart"));
+    ASSERT_TRUE(WatchFired());
+    ExpectIdle();
+    EXPECT_GE(stopToEnd, 0);
+    EXPECT_LT(stopToEnd, 5000);
+    EXPECT_FALSE(QFileInfo::exists(PhotoFile(1)));
+    EXPECT_EQ(ImportFiles().size(), 5) << ImportFiles().join(' ').toStdString();
+}
+
+TEST_F(ImportFailureTest, TheServiceStopsAnsweringAfterEightOfTwelvePhotos)
+{
+    Prepare(12);
+    Server.StopAnsweringAfter(GpEndpoint::PhotoFile, 8);
+    ScriptToAlbums();
+    Script
+        .ExpectMatch(QRegularExpression(QStringLiteral(
+            "Incomplete\\|8 of 12 photos processed\\.<BR><BR>The photo service cannot be reached: .+\\.")))
+        .Click(mrOk);
+    Click(QStringLiteral("ButtonStart"));
+    ExpectIdle();
+    EXPECT_EQ(Photos().size(), 8);
+    // No checksum was compared for the four that never came.
+    EXPECT_EQ(GpTest::CountContaining(gGPApi->LogAll(), QStringLiteral("CRC false")), 0);
+    EXPECT_EQ(GpTest::CountContaining(gGPApi->LogAll(), QStringLiteral("CRC Errors: 0)")), 1);
+
+    // Back again: a re-import fetches only the other four.
+    Server.ClearFaults();
+    Server.ClearRequests();
+    ScriptToAlbums(true);
+    Script.Expect(ImportTexts::Finished(12)).Click(mrOk);
+    Click(QStringLiteral("ButtonStart"));
+    ExpectIdle();
+    EXPECT_EQ(Server.RequestCount(GpEndpoint::PhotoFile), 4);
+    EXPECT_EQ(Photos().size(), 12);
+}
+
+TEST_F(ImportFailureTest, EndlessPhotosEndTheRunWithoutFillingTheMemory)
+{
+    // As many photos as the client fetches at once, each without end: held in memory up to the
+    // (lowered) limit, they would take eight times it at once.
+    Prepare(8);
+    constexpr qint64 kMiB = 1024 * 1024;
+    TGPReplyLimits limits = gGPApi->ReplyLimits();
+    limits.Photo = 32 * kMiB;
+    gGPApi->SetReplyLimits(limits);
+    Server.SetHugeReply(GpEndpoint::PhotoFile, -1, false);
+    ScriptToAlbums();
+    Script
+        .Expect(ImportTexts::Incomplete(
+            0, 8,
+            QStringLiteral(
+                "8 photos could not be fetched: The reply is longer than the 33554432 bytes allowed.")))
+        .Click(mrOk);
+    const bool measured = GpTest::ResetPeakMemory();
+    const qint64 before = GpTest::PeakMemory();
+    Click(QStringLiteral("ButtonStart"));
+    if (measured) {
+        EXPECT_LT(GpTest::PeakMemory() - before, 200 * kMiB);
+    }
+    ExpectIdle();
+    EXPECT_TRUE(Photos().isEmpty());
+    EXPECT_EQ(FilesBesideTheCopies(), (QStringList{QStringLiteral("Metadata.csv"), Original}));
+}
+
+TEST_F(ImportFailureTest, APhotoThatDoesNotFitOnTheDiskNamesTheFileAndTheReason)
+{
+#ifdef Q_OS_UNIX
+    Prepare(3);
+    ScriptToAlbums();
+    Script
+        .ExpectMatch(QRegularExpression(
+            QStringLiteral("Incomplete\\|0 of 3 photos processed\\.<BR><BR>Cannot write \"") +
+            QRegularExpression::escape(ImportFolder()) + QStringLiteral(".+\\.jpg\": File too large\\.")))
+        .Click(mrOk);
+    {
+        // The tables fit, the photos do not.
+        const TFileSizeLimit limit(2000);
+        Click(QStringLiteral("ButtonStart"));
+    }
+    ExpectIdle();
+    EXPECT_FALSE(Script.Transcript().join(' ').contains(QStringLiteral("Unknown error")));
+    EXPECT_EQ(Job().CsvList().Count(), 3);
+    // No photo and no temporary file.
+    EXPECT_EQ(ImportFiles().size(), 3) << ImportFiles().join(' ').toStdString();
+    EXPECT_TRUE(Photos().isEmpty());
+#else
+    GTEST_SKIP() << "file-size limits are a Unix facility";
+#endif
 }
 
 TEST_F(ImportFailureTest, StopDuringSlowPhotosKeepsWholePhotosOnly)
@@ -242,4 +430,126 @@ TEST_F(ImportFailureTest, FiltersThatLeaveNoRowImportNothing)
     ExpectIdle();
     EXPECT_EQ(ImportFiles(), QStringList{Original});
     EXPECT_EQ(Server.RequestCount(GpEndpoint::PhotoRecord), 0);
+}
+
+TEST_F(ImportFailureTest, ExportsInAnEightBitCharsetImportTheirNamesRight)
+{
+    Prepare(2, QByteArray(), [](int AIndex, QStringList& AValues) {
+        AValues[1] = AIndex == 0 ? QStringLiteral("Müller") : QStringLiteral("Bäcker");
+    });
+    bool again = false;
+    for (const char* charset : {"iso-8859-1", "windows-1252"}) {
+        SCOPED_TRACE(charset);
+        Server.SetCsvCharset(charset);
+        ScriptToAlbums(again);
+        Script.Expect(ImportTexts::Finished(2)).Click(mrOk);
+        Click(QStringLiteral("ButtonStart"));
+        ExpectIdle();
+        again = true;
+        EXPECT_EQ(Column(QStringLiteral("lastname")),
+                  (QStringList{QStringLiteral("Bäcker"), QStringLiteral("Müller")}));
+        // The job's table keeps them in its own 8-bit form.
+        EXPECT_TRUE(readAll(Job().FilenameCsv()).contains("M\xfcller"));
+    }
+}
+
+TEST_F(ImportFailureTest, AQuotedAddressOverTwoLinesIsOneParticipant)
+{
+    Prepare(2, QByteArray(), [](int AIndex, QStringList& AValues) {
+        if (AIndex == 0) AValues[9] = QStringLiteral("Main St 1\r\nBuilding B");
+    });
+    ScriptToAlbums();
+    Script.Expect(ImportTexts::Finished(2)).Click(mrOk);
+    Click(QStringLiteral("ButtonStart"));
+    ExpectIdle();
+    ASSERT_EQ(Job().CsvList().Count(), 2);
+    EXPECT_EQ(Column(QStringLiteral("street")),
+              (QStringList{QString(), QStringLiteral("Main St 1\u000bBuilding B")}));
+    // A header and two rows, in the copy as received too.
+    EXPECT_EQ(readAll(Job().FilenameCsv()).count("\r\n"), 3);
+    EXPECT_EQ(readAll(ImportPath(Original)).count("\r\n"), 3);
+}
+
+TEST_F(ImportFailureTest, AQuoteLeftOpenImportsLineByLine)
+{
+    Prepare(2);
+    // The first row's street opens a quote that nothing closes: each line stays a row.
+    Server.SetCsvText(JobId, "Photo,Photo ID,Type,IndexPhoto,Album,Firstname,Lastname,Street,Access Code\r\n"
+                             "p0.jpg," +
+                                 PhotoIds[0].toUtf8() +
+                                 ",individual,1,A,F0,L0,\"Main St,C0\r\n"
+                                 "p1.jpg," +
+                                 PhotoIds[1].toUtf8() + ",individual,1,A,F1,L1,Elm St,C1\r\n");
+    ScriptToAlbums();
+    Script.Expect(ImportTexts::Finished(2)).Click(mrOk);
+    Click(QStringLiteral("ButtonStart"));
+    ExpectIdle();
+    EXPECT_EQ(Column(QStringLiteral("street")),
+              (QStringList{QStringLiteral("Elm St"), QStringLiteral("Main St,C0")}));
+    EXPECT_EQ(Photos().size(), 2);
+}
+
+TEST_F(ImportFailureTest, AReplyThatIsNoExportKeepsTheEarlierCopyAndSaysWhy)
+{
+    Prepare(2);
+    ScriptToAlbums();
+    Script.Expect(ImportTexts::Finished(2)).Click(mrOk);
+    Click(QStringLiteral("ButtonStart"));
+    ExpectIdle();
+    const QByteArray original = readAll(ImportPath(Original));
+    const QByteArray table = readAll(Job().FilenameCsv());
+    ASSERT_FALSE(original.isEmpty());
+
+    // Binary bytes that happen to pass as UTF-8.
+    Server.SetRawReply(GpEndpoint::ExportCsv, 200,
+                       QByteArray("PK\x03\x04\x14\0\0\0\x08\0photo,album\r\n", 24),
+                       "application/octet-stream");
+    Script.Expect(ImportTexts::ConfirmStart).Click(mrYes);
+    Script.Expect(ImportTexts::ConfirmOverwrite).Click(mrYes);
+    Script.Expect(ImportTexts::CsvFailed(QStringLiteral("The reply is no CSV export: it holds binary data.")))
+        .Click(mrOk);
+    Click(QStringLiteral("ButtonStart"));
+    ExpectIdle();
+    EXPECT_EQ(readAll(ImportPath(Original)), original);
+    EXPECT_EQ(readAll(Job().FilenameCsv()), table);
+    EXPECT_EQ(Job().CsvList().Count(), 2);
+}
+
+TEST_F(ImportFailureTest, AnExportWithOnlyItsHeaderIsAnEmptyJob)
+{
+    Prepare(2);
+    Server.SetCsvText(
+        JobId, "\"Photo\",\"Photo ID\",\"Type\",\"IndexPhoto\",\"Album\",\"Firstname\",\"Lastname\",\r\n");
+    Script.Expect(ImportTexts::ConfirmStart).Click(mrYes);
+    Script.Expect(ImportTexts::AlbumQuestion)
+        .Do([](TnDlgEx& ADlg) { EXPECT_EQ(ADlg.ResultStringList().Count(), 0); })
+        .Click(mrOk);
+    Script.Expect(ImportTexts::NoAlbums).Click(mrOk);
+    Click(QStringLiteral("ButtonStart"));
+    ExpectIdle();
+    EXPECT_EQ(readAll(ImportPath(Original)), "photo,photo_id,type,indexphoto,album,firstname,lastname,\r\n");
+    EXPECT_EQ(Job().CsvList().Count(), 0);
+}
+
+TEST_F(ImportFailureTest, ALoginTheServiceNoLongerTakesEndsTheRunAndLogsOut)
+{
+    Prepare(2);
+    // The service forgets the session between the login and the import.
+    Server.RevokeTokens();
+    Script.Expect(ImportTexts::ConfirmStart).Click(mrYes);
+    Script
+        .Expect(ImportTexts::CsvFailed(
+            QStringLiteral("The photo service no longer accepts the login: please log in again.")))
+        .Click(mrOk);
+    Click(QStringLiteral("ButtonStart"));
+    ExpectIdle();
+    EXPECT_TRUE(gGPApi->Token().isEmpty());
+    // The panel shows it, and the start waits for a new login.
+    EXPECT_EQ(Find<QLabel>(QStringLiteral("LabelLoginText"))->text(),
+              QStringLiteral("The photo service no longer accepts the login: please log in again."));
+    EXPECT_TRUE(Visible(QStringLiteral("ButtonLoginNew")));
+    EXPECT_FALSE(Enabled(QStringLiteral("ButtonStart")));
+    EXPECT_EQ(GpTest::CountContaining(gGPApi->Log(), QStringLiteral("no longer accepts the login (401)")), 1);
+    Screenshot(QStringLiteral("logged-out"));
+    EXPECT_TRUE(ImportFiles().isEmpty());
 }

@@ -255,7 +255,10 @@ TEST_F(ImportScreenTest, ServiceNamesNeverLeaveTheJobFolder)
     Script.Expect(ImportTexts::ConfirmStart).Click(mrYes);
     Script.Expect(ImportTexts::AlbumQuestion).Check({QStringLiteral("../up")}).Click(mrOk);
     // "." names no file at all: that photo fails, the others land in the Import folder.
-    Script.Expect(ImportTexts::Stopped(4, 5)).Click(mrOk);
+    Script
+        .Expect(ImportTexts::Incomplete(4, 5,
+                                        QStringLiteral("The service's record of 1 photo could not be read.")))
+        .Click(mrOk);
     Click(QStringLiteral("ButtonStart"));
     ExpectIdle();
 

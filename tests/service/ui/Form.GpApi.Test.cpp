@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -155,9 +156,53 @@ TEST_F(FormGpApi, RefusedLoginShowsTheLoginButtonAndLogsWhy)
     ASSERT_EQ(Server.RequestCount(GpEndpoint::Login), 1);
     EXPECT_EQ(Server.Requests(GpEndpoint::Login).at(0).Status, 401);
     EXPECT_TRUE(Api.Token().isEmpty());
-    ExpectLoggedOut();
+    // The status line says that it failed and why; the buttons are those of a logged-out panel.
+    EXPECT_EQ(Text("LabelLoginText"), "Login failed: user name or password not accepted.");
+    EXPECT_TRUE(Button("ButtonLoginNew")->isVisible());
+    EXPECT_FALSE(Button("ButtonLoginChange")->isVisible());
+    EXPECT_FALSE(Button("ButtonJobSelect")->isEnabled());
     EXPECT_EQ(CountContaining(Api.LogAll(), QStringLiteral("GTK")), 1)
         << Api.LogAll().join('\n').toStdString();
+
+    // The communication log viewer shows the refusal.
+    script.ExpectMatch(QRegularExpression(QStringLiteral("Connection log\\|.*")))
+        .Do([](TnDlgEx& ADlg) {
+            ASSERT_NE(ADlg.Memo(), nullptr);
+            EXPECT_TRUE(
+                ADlg.Memo()->toPlainText().contains(QStringLiteral("EGPStatusError: 401 Unauthorized")))
+                << ADlg.Memo()->toPlainText().toStdString();
+        })
+        .Click(mrOk);
+    ClickLogLabel();
+    EXPECT_EQ(script.Pending(), 0);
+
+    // The next good login says so again.
+    script.Expect(QStringLiteral("Login|Enter User Name")).Click(mrOk);
+    script.Expect(QStringLiteral("Login|Enter Password")).Text(QStringLiteral("demo")).Click(mrOk);
+    Button("ButtonLoginNew")->click();
+    ExpectLoggedIn("demo");
+}
+
+TEST_F(FormGpApi, ALoginTheServiceNoLongerTakesShowsInThePanel)
+{
+    AddJob(QStringLiteral("A"), QStringLiteral("a1"));
+    JobData.SetValue(QStringLiteral("GpUserName"), QStringLiteral("demo"));
+    Api.SetToken(Server.IssueToken());
+    Prepare();
+    ExpectLoggedIn("demo");
+    // The service forgets the session: the next request that carries the token gets 401.
+    Server.RevokeTokens();
+
+    ScriptedPresenter script; // no dialog
+    Button("ButtonJobSelect")->click();
+    EXPECT_TRUE(Api.Token().isEmpty());
+    EXPECT_EQ(Text("LabelLoginText"), "The photo service no longer accepts the login: please log in again.");
+    EXPECT_TRUE(Button("ButtonLoginNew")->isVisible());
+    EXPECT_EQ(Text("LabelJobSelect"), "The job list could not be loaded: The photo service no longer accepts "
+                                      "the login: please log in again.");
+    EXPECT_TRUE(Bodies(Api.Log()).contains(
+        QStringLiteral("The photo service no longer accepts the login (401); please log in again.")))
+        << Api.Log().join('\n').toStdString();
 }
 
 TEST_F(FormGpApi, CancelledPasswordKeepsTheNewNameAndLeavesTheClientAlone)
@@ -259,20 +304,54 @@ TEST_F(FormGpApi, EmptyJobListWithOkChangesNothing)
     EXPECT_EQ(Text("LabelJobSelect"), "Selected job \"Kept ()\".");
 }
 
-TEST_F(FormGpApi, FailedJobListShowsNoDialogAndLogsWhy)
+TEST_F(FormGpApi, FailedJobListShowsNoDialogAndSaysWhy)
 {
+    const struct
+    {
+        const char* Name;
+        std::function<void()> Fault;
+        const char* Line; // the job line after the failed choice
+    } cases[] = {
+        {"server error", [&] { Server.FailRequests(GpEndpoint::Jobs, 500); },
+         "The job list could not be loaded: The photo service answered 500 Internal Server Error."},
+        {"a login page",
+         [&] { Server.SetRawReply(GpEndpoint::Jobs, 200, "<html>Sign in</html>", "text/html"); },
+         "The job list could not be loaded: The reply of the photo service could not be read: The job list "
+         "reply is no JSON (text/html)."},
+        {"an object", [&] { Server.SetNonArrayReply(GpEndpoint::Jobs, true); },
+         "The job list could not be loaded: The reply of the photo service could not be read: The job list "
+         "reply is a JSON object, not a list."},
+    };
     AddJob(QStringLiteral("A"), QStringLiteral("a1"));
     Api.SetToken(Server.IssueToken());
     Prepare();
     const QString before = JobData.Text();
-    Server.FailRequests(GpEndpoint::Jobs, 500);
-
-    ScriptedPresenter script; // expects no dialog
-    Button("ButtonJobSelect")->click();
-    EXPECT_EQ(JobData.Text(), before);
-    EXPECT_EQ(CountContaining(Api.LogAll(), QStringLiteral("GTJ")), 1)
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Server.ClearFaults();
+        c.Fault();
+        const int user = Api.Log().size();
+        ScriptedPresenter script; // expects no dialog
+        Button("ButtonJobSelect")->click();
+        EXPECT_EQ(JobData.Text(), before);
+        EXPECT_EQ(script.Transcript().size(), 0);
+        EXPECT_EQ(Text("LabelJobSelect"), c.Line);
+        // The communication log holds the reason.
+        ASSERT_EQ(Api.Log().size(), user + 1) << Api.Log().join('\n').toStdString();
+        const QString line = Bodies(Api.Log()).last();
+        EXPECT_TRUE(
+            QString::fromUtf8(c.Line).endsWith(line.section(QStringLiteral(": "), 1) + QLatin1Char('.')))
+            << line.toStdString();
+    }
+    EXPECT_EQ(CountContaining(Api.LogAll(), QStringLiteral("[GTJ]: ")), 3)
         << Api.LogAll().join('\n').toStdString();
-    EXPECT_EQ(script.Transcript().size(), 0);
+
+    // A list that loads again clears the line.
+    Server.ClearFaults();
+    ScriptedPresenter script;
+    script.Expect(QStringLiteral("GotPhoto|Select Job")).Click(mrCancel);
+    Button("ButtonJobSelect")->click();
+    EXPECT_EQ(Text("LabelJobSelect"), "No job selected.");
 }
 
 TEST_F(FormGpApi, DamagedJobListIsReportedAndChangesNothing)
@@ -381,22 +460,39 @@ TEST_F(FormGpApi, LogThatCannotBeWrittenIsReportedByName)
 }
 
 #ifdef Q_OS_UNIX
-TEST_F(FormGpApi, LogOnAFullDiskLeavesNoFileBehind)
+TEST_F(FormGpApi, LogOnAFullDiskNamesTheFileAndTheReasonAndLeavesNoFileBehind)
 {
     for (int i = 0; i < 200; ++i)
         Api.AddLog(QStringLiteral("entry %1 with some text to fill the disk").arg(i), false, 9);
+    const auto expectRefusal = [&](const QString& AFolder, const char* AReason) {
+        ScriptedPresenter script;
+        script
+            .ExpectMatch(QRegularExpression(
+                QStringLiteral("Problem\\|Writing the connection log to \"") +
+                QRegularExpression::escape(QDir::toNativeSeparators(AFolder) + QDir::separator()) +
+                QStringLiteral("Log_Vemitra_\\d{8}@\\d{6}\\.txt\" failed\\. <BR><BR>") +
+                QRegularExpression::escape(QLatin1String(AReason)) + QLatin1Char('$')))
+            .Click(mrOk);
+        ClickLogLabel();
+        EXPECT_EQ(script.Pending(), 0);
+        EXPECT_FALSE(script.Transcript().join(' ').contains(QStringLiteral("Unknown error")));
+        EXPECT_EQ(QDir(AFolder).entryList({QStringLiteral("Log_Vemitra_*")}, QDir::Files | QDir::Hidden),
+                  QStringList());
+    };
+    // A file-size limit (no mount needed).
     Prepare();
-
-    ScriptedPresenter script;
-    script
-        .ExpectMatch(
-            QRegularExpression(QStringLiteral("Problem\\|Writing the connection log to .* failed\\..*")))
-        .Click(mrOk);
     {
         const TFileSizeLimit limit(1000);
-        ClickLogLabel();
+        expectRefusal(Folder.path(), "File too large");
     }
     EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    // A small file system that is full.
+    TSmallFileSystem disk(256 * 1024);
+    if (!disk.Ok()) GTEST_SKIP() << disk.Why().toStdString();
+    disk.Fill(1024);
+    Panel->Prepare(JobData, Api, QDir::toNativeSeparators(disk.Path()));
+    expectRefusal(disk.Path(), "No space left on device");
 }
 #endif
 

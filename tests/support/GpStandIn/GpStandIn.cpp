@@ -61,6 +61,8 @@ struct TReply
     QByteArray ContentType;
     QByteArray Body;
     bool Truncate = false;
+    bool CutWithoutLength = false;
+    int TrickleMs = 0; // above 0: the body goes one byte at a time, this far apart
     int DelayMs = 0;
     std::optional<THugeBody> Huge;
 };
@@ -141,6 +143,62 @@ private:
     QByteArray FPiece;
     qint64 FSent = 0;
 };
+
+// Writes a body one byte at a time, AMs apart, until it is sent or the client has gone.
+class GpTrickle : public QObject
+{
+public:
+    GpTrickle(QTcpSocket* ASocket, QByteArray ABody, int AMs)
+        : QObject(ASocket), FSocket(ASocket), FBody(std::move(ABody))
+    {
+        connect(ASocket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+        connect(&FTimer, &QTimer::timeout, this, &GpTrickle::Next);
+        FTimer.start(AMs);
+        Next();
+    }
+
+private:
+    void Next()
+    {
+        if (FSent >= FBody.size() || FSocket->state() != QAbstractSocket::ConnectedState) {
+            FTimer.stop();
+            deleteLater();
+            return;
+        }
+        FSocket->write(FBody.mid(FSent++, 1));
+    }
+
+    QTcpSocket* FSocket;
+    QByteArray FBody;
+    qsizetype FSent = 0;
+    QTimer FTimer;
+};
+
+// The bytes 0x80..0x9F of Windows-1252 (the rest of its upper half is Latin-1); 0 where it has none.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+// The text in an 8-bit charset: Latin-1, or Windows-1252 with AWindows; "?" for what it lacks.
+QByteArray EightBit(const QString& AText, bool AWindows)
+{
+    QByteArray bytes;
+    bytes.reserve(AText.size());
+    for (const QChar c : AText) {
+        const char16_t u = c.unicode();
+        char byte = '?';
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF) || (!AWindows && u >= 0x80 && u < 0xA0)) {
+            byte = char(u);
+        } else if (AWindows) {
+            for (int i = 0; i < 32; ++i)
+                if (kCp1252High[i] != 0 && kCp1252High[i] == u) byte = char(0x80 + i);
+        }
+        bytes += byte;
+    }
+    return bytes;
+}
 
 quint32 Crc32Of(const QByteArray& AData)
 {
@@ -417,16 +475,27 @@ public:
     qint64 NextPhotoId = 900001;
 
     std::array<TFaults, EndpointCount> Faults;
+    QByteArray CsvCharset = "utf-8";
+    int TrickleMs = 5000;
+    // StopAnsweringAfter: the endpoint counted, the answers left before the service goes silent
+    // (-1: no such fault), and whether it is silent.
+    GpEndpoint SilentAfterEndpoint = GpEndpoint::Unknown;
+    int AnswersLeft = -1;
+    bool Silent = false;
     QList<GpStandInRequest> Log;
 
-    // Server thread.
+    // Server thread, and its listening socket (made, used and destroyed there).
     QThread* Thread = nullptr;
+    QPointer<QTcpServer> Listener;
     quint16 ListenPort = 0;
 
     ~GpStandInServer() { StopThread(); }
 
     bool StartThread(quint16 APort);
     void StopThread();
+    // After StopAnsweringAfter: takes connections again, on the same port so that the addresses
+    // handed out still reach it. Without the mutex held: it waits for the server thread.
+    void ListenAgain();
     QString Base() const { return QStringLiteral("http://127.0.0.1:%1").arg(ListenPort); }
 
     // Everything below runs with the mutex held.
@@ -500,12 +569,33 @@ bool GpHttpServer::handleRequest(const QHttpServerRequest& ARequest, QTcpSocket*
     }
 
     TReply reply;
+    bool silentNow = false;
     {
         QMutexLocker lock(&FState->Mutex);
+        if (FState->Silent) {
+            // A service that has stopped answering: the request is logged with no status, the
+            // connection dropped.
+            FState->Log << request;
+            QPointer<QTcpSocket> socket(ASocket);
+            QMetaObject::invokeMethod(
+                this,
+                [socket] {
+                    if (socket) socket->abort();
+                },
+                Qt::QueuedConnection);
+            return true;
+        }
         reply = FState->Handle(request);
         request.Status = reply.Status;
         FState->Log << request;
+        if (FState->AnswersLeft > 0 && request.Endpoint == FState->SilentAfterEndpoint &&
+            --FState->AnswersLeft == 0) {
+            FState->Silent = true;
+            silentNow = true;
+        }
     }
+    // From now on no new connection is taken.
+    if (silentNow && FState->Listener) FState->Listener->close();
 
     if (reply.DelayMs <= 0) {
         Send(ASocket, reply);
@@ -533,13 +623,18 @@ void GpHttpServer::Send(QTcpSocket* ASocket, const TReply& AReply)
         (new GpBodyStream(ASocket, body))->Pump();
         return;
     }
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(AReply.Status) + ' ' + ReasonPhrase(AReply.Status) +
-                      "\r\nContent-Length: " + QByteArray::number(AReply.Body.size()) + "\r\n";
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(AReply.Status) + ' ' + ReasonPhrase(AReply.Status) + "\r\n";
+    // Without a length, only the closed connection ends the body.
+    if (!AReply.CutWithoutLength)
+        head += "Content-Length: " + QByteArray::number(AReply.Body.size()) + "\r\n";
     if (!AReply.ContentType.isEmpty()) head += "Content-Type: " + AReply.ContentType + "\r\n";
-    if (AReply.Truncate) head += "Connection: close\r\n";
+    if (AReply.Truncate || AReply.CutWithoutLength) head += "Connection: close\r\n";
     head += "\r\n";
     ASocket->write(head);
-    if (AReply.Truncate) {
+    if (AReply.TrickleMs > 0) {
+        new GpTrickle(ASocket, AReply.Body, AReply.TrickleMs);
+    } else if (AReply.Truncate || AReply.CutWithoutLength) {
         ASocket->write(AReply.Body.left(AReply.Body.size() / 2));
         ASocket->disconnectFromHost();
     } else {
@@ -563,6 +658,7 @@ bool GpStandInServer::StartThread(quint16 APort)
             return;
         }
         http.bind(tcp);
+        Listener = tcp;
         // Set here, before any request can be answered: the replies name the port.
         ListenPort = tcp->serverPort();
         ready->set_value(ListenPort);
@@ -579,6 +675,17 @@ bool GpStandInServer::StartThread(quint16 APort)
         return false;
     }
     return true;
+}
+
+void GpStandInServer::ListenAgain()
+{
+    if (!Listener) return;
+    QMetaObject::invokeMethod(
+        Listener.data(),
+        [this] {
+            if (!Listener->isListening()) Listener->listen(QHostAddress::LocalHost, ListenPort);
+        },
+        Qt::BlockingQueuedConnection);
 }
 
 void GpStandInServer::StopThread()
@@ -917,8 +1024,11 @@ TReply GpStandInServer::ExportCsv(qint64 AJobId)
     if (!FindJob(AJobId)) return ErrorReply(404, QStringLiteral("job not found"));
     TReply reply;
     reply.Status = 200;
-    reply.ContentType = "text/csv; charset=utf-8";
+    reply.ContentType = CsvCharset.isEmpty() ? QByteArray("text/csv") : "text/csv; charset=" + CsvCharset;
     reply.Body = CsvTextLocked(AJobId);
+    const QByteArray charset = CsvCharset.toLower();
+    if (charset == "iso-8859-1" || charset == "windows-1252")
+        reply.Body = EightBit(QString::fromUtf8(reply.Body), charset == "windows-1252");
     return reply;
 }
 
@@ -941,6 +1051,8 @@ TReply GpStandInServer::GetPhotoFile(const QString& APhotoId)
         photo.FileName.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) ? "image/png" : "image/jpeg";
     if (photo.Fault != GpPhotoFault::EmptyBody) reply.Body = photo.Bytes;
     reply.Truncate = photo.Fault == GpPhotoFault::Truncated;
+    reply.CutWithoutLength = photo.Fault == GpPhotoFault::CutWithoutLength;
+    if (photo.Fault == GpPhotoFault::Trickle) reply.TrickleMs = TrickleMs;
     return reply;
 }
 
@@ -1112,21 +1224,30 @@ void GpStandIn::SetCsvText(qint64 AJobId, const QByteArray& AText)
 
 void GpStandIn::Clear()
 {
-    QMutexLocker lock(&FServer->Mutex);
-    GpStandInServer& s = *FServer;
-    s.Tokens.clear();
-    s.Jobs.clear();
-    s.Galleries.clear();
-    s.Participants.clear();
-    s.Photos.clear();
-    s.PhotoIndex.clear();
-    s.UploadIds.clear();
-    s.CsvTexts.clear();
-    s.NextJobId = 1001;
-    s.NextGalleryId = 5001;
-    s.NextPhotoId = 900001;
-    s.Faults = {};
-    s.Log.clear();
+    bool wasSilent = false;
+    {
+        QMutexLocker lock(&FServer->Mutex);
+        GpStandInServer& s = *FServer;
+        wasSilent = s.Silent;
+        s.Silent = false;
+        s.AnswersLeft = -1;
+        s.Tokens.clear();
+        s.Jobs.clear();
+        s.Galleries.clear();
+        s.Participants.clear();
+        s.Photos.clear();
+        s.PhotoIndex.clear();
+        s.UploadIds.clear();
+        s.CsvTexts.clear();
+        s.NextJobId = 1001;
+        s.NextGalleryId = 5001;
+        s.NextPhotoId = 900001;
+        s.Faults = {};
+        s.CsvCharset = "utf-8";
+        s.TrickleMs = 5000;
+        s.Log.clear();
+    }
+    if (wasSilent) FServer->ListenAgain();
 }
 
 QList<GpStandInJob> GpStandIn::Jobs() const
@@ -1258,12 +1379,38 @@ void GpStandIn::SetPhotoFault(const QString& APhotoId, GpPhotoFault AFault)
     if (found != FServer->PhotoIndex.constEnd()) FServer->Photos[found.value()].Fault = AFault;
 }
 
-void GpStandIn::ClearFaults()
+void GpStandIn::SetCsvCharset(const QByteArray& ACharset)
 {
     QMutexLocker lock(&FServer->Mutex);
-    FServer->Faults = {};
-    for (GpStandInPhoto& photo : FServer->Photos)
-        photo.Fault = GpPhotoFault::None;
+    FServer->CsvCharset = ACharset;
+}
+
+void GpStandIn::SetTrickleInterval(int AMs)
+{
+    QMutexLocker lock(&FServer->Mutex);
+    FServer->TrickleMs = qMax(1, AMs);
+}
+
+void GpStandIn::StopAnsweringAfter(GpEndpoint AEndpoint, int ACount)
+{
+    QMutexLocker lock(&FServer->Mutex);
+    FServer->SilentAfterEndpoint = AEndpoint;
+    FServer->AnswersLeft = qMax(1, ACount);
+}
+
+void GpStandIn::ClearFaults()
+{
+    bool wasSilent = false;
+    {
+        QMutexLocker lock(&FServer->Mutex);
+        FServer->Faults = {};
+        for (GpStandInPhoto& photo : FServer->Photos)
+            photo.Fault = GpPhotoFault::None;
+        wasSilent = FServer->Silent;
+        FServer->Silent = false;
+        FServer->AnswersLeft = -1;
+    }
+    if (wasSilent) FServer->ListenAgain();
 }
 
 QList<GpStandInRequest> GpStandIn::Requests() const

@@ -25,9 +25,10 @@
 // {"id","name","description","job_id","photo_count"}; album creation and upload answer 201 with
 // {"resource_id": "<id>"}; the photo record is {"id","job_id","gallery_id","type","file_name",
 // "file_crc" (8 lower-case hex digits of zlib's crc32),"file_size","url":{"original"}}; the
-// export is UTF-8 CSV text, header and fields in double quotes, each line with a trailing ",",
-// one row per photo (participant columns empty for uploaded files). Faults answer with
-// {"error": "...", "status": N}.
+// export is CSV text (UTF-8 unless SetCsvCharset says otherwise, the charset named in the
+// Content-Type), header and fields in double quotes (a value's line breaks stay inside its quotes),
+// each line with a trailing ",", one row per photo (participant columns empty for uploaded
+// files). Faults answer with {"error": "...", "status": N}.
 
 #include <QByteArray>
 #include <QJsonValue>
@@ -54,11 +55,13 @@ enum class GpEndpoint : uint8_t {
 // Faults of one photo, on its record or on its file.
 enum class GpPhotoFault : uint8_t {
     None,
-    WrongCrc,   // the record's "file_crc" does not match the bytes
-    MissingCrc, // the record has no "file_crc"
-    NotFound,   // the file answers 404
-    Truncated,  // the file's reply announces all bytes, sends half and closes the connection
-    EmptyBody,  // the file answers 200 with no bytes
+    WrongCrc,         // the record's "file_crc" does not match the bytes
+    MissingCrc,       // the record has no "file_crc"
+    NotFound,         // the file answers 404
+    Truncated,        // the file's reply announces all bytes, sends half and closes the connection
+    EmptyBody,        // the file answers 200 with no bytes
+    Trickle,          // the file's reply announces all bytes and sends one every SetTrickleInterval ms
+    CutWithoutLength, // the file's reply announces no length, sends half and closes the connection
 };
 
 struct GpStandInJob
@@ -180,6 +183,10 @@ public:
     void SetNextPhotoId(qint64 AId);
     // A fixed export text for a job instead of the generated one (empty: generated again).
     void SetCsvText(qint64 AJobId, const QByteArray& AText);
+    // The export's charset: "utf-8" (the default), "iso-8859-1" or "windows-1252" encode the
+    // generated text in it (a character the charset lacks becomes "?"); any other name is only
+    // named in the Content-Type. An empty name leaves the charset out of the Content-Type.
+    void SetCsvCharset(const QByteArray& ACharset);
     void Clear(); // state, tokens, faults and log; the account stays
 
     QList<GpStandInJob> Jobs() const;
@@ -213,6 +220,12 @@ public:
     // The body stops when the client closes the connection. The request has no effect.
     void SetHugeReply(GpEndpoint AEndpoint, qint64 ABytes, bool AAnnounced);
     void SetPhotoFault(const QString& APhotoId, GpPhotoFault AFault);
+    // The pause between two bytes of a trickling photo (GpPhotoFault::Trickle); 5000 until set.
+    void SetTrickleInterval(int AMs);
+    // The service stops answering once it has answered ACount requests of AEndpoint: it takes no
+    // new connection (they are refused) and drops every request on an open one unanswered.
+    void StopAnsweringAfter(GpEndpoint AEndpoint, int ACount);
+    // Also answers again (on the same port) after StopAnsweringAfter.
     void ClearFaults();
 
     // --- Request log.

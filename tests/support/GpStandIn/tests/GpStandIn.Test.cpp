@@ -3,6 +3,7 @@
 #include "GpStandIn.h"
 #include "EventLoop.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHttpMultiPart>
 #include <QImage>
@@ -369,6 +370,129 @@ TEST_F(GpStandInTest, FaultSwitchesChangeTheAnswers)
             EXPECT_TRUE(file.Body.isEmpty());
         }
     }
+}
+
+TEST_F(GpStandInTest, PhotoBodiesThatTrickleOrBreakOffWithoutALength)
+{
+    GpStandInPhoto photo;
+    photo.JobId = Sample.JobId;
+    photo.FileName = QStringLiteral("slow.jpg");
+    photo.Bytes = QByteArray("0123456789abcdefghij");
+    const QString id = Server.AddPhoto(photo);
+    const QString url = Server.UrlFiles() + QStringLiteral("/") + id;
+
+    // One byte every 50 ms, announced whole.
+    Server.SetPhotoFault(id, GpPhotoFault::Trickle);
+    Server.SetTrickleInterval(50);
+    QElapsedTimer watch;
+    watch.start();
+    QNetworkReply* slow = Net.get(Request(url));
+    QByteArray length;
+    int pieces = 0;
+    QObject::connect(slow, &QNetworkReply::metaDataChanged, slow,
+                     [&] { length = slow->rawHeader("Content-Length"); });
+    QObject::connect(slow, &QNetworkReply::readyRead, slow, [&] { ++pieces; });
+    const THttp trickled = Wait(slow);
+    EXPECT_EQ(trickled.Status, 200);
+    EXPECT_EQ(trickled.Body, photo.Bytes);
+    EXPECT_EQ(length, "20");
+    EXPECT_GE(watch.elapsed(), 19 * 50 - 50);
+    EXPECT_GT(pieces, 5);
+
+    // Half the bytes, no length and the connection closed: the client cannot tell it from a whole
+    // file.
+    Server.SetPhotoFault(id, GpPhotoFault::CutWithoutLength);
+    QNetworkReply* cut = Net.get(Request(url));
+    bool lengthSent = true;
+    QObject::connect(cut, &QNetworkReply::metaDataChanged, cut,
+                     [&] { lengthSent = cut->hasRawHeader("Content-Length"); });
+    const THttp half = Wait(cut);
+    EXPECT_EQ(half.Status, 200);
+    EXPECT_EQ(half.Error, QNetworkReply::NoError);
+    EXPECT_FALSE(lengthSent);
+    EXPECT_EQ(half.Body, photo.Bytes.left(10));
+}
+
+TEST_F(GpStandInTest, TheExportInAnEightBitCharsetAndWithLineBreaksInsideItsQuotes)
+{
+    GpStandInJob job;
+    job.Name = QStringLiteral("Charsets");
+    const qint64 jobId = Server.AddJob(job);
+    const qint64 album = Server.AddGallery(jobId, QStringLiteral("A"));
+    GpStandInParticipant participant;
+    participant.JobId = jobId;
+    participant.Values = QStringList{QStringLiteral("Zoë"), QString::fromUtf8("M\xc3\xbcller O\xe2\x80\x99"
+                                                                              "Brien")};
+    for (int c = 2; c < 9; ++c)
+        participant.Values << QString();
+    participant.Values << QStringLiteral("Main St 1\r\nBuilding B");
+    GpStandInPhoto photo;
+    photo.JobId = jobId;
+    photo.GalleryId = album;
+    photo.FileName = QStringLiteral("m.jpg");
+    photo.Participant = Server.AddParticipant(participant);
+    photo.Bytes = "x";
+    Server.AddPhoto(photo);
+    const QString url = Api(QStringLiteral("/v4/jobs/%1/export-metadata").arg(jobId));
+    const auto fetch = [&](QByteArray* AContentType) {
+        QNetworkReply* reply = Net.post(Request(url, Token), QByteArray());
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
+                         [&] { *AContentType = reply->rawHeader("Content-Type"); });
+        return Wait(reply).Body;
+    };
+    const struct
+    {
+        QByteArray Charset;
+        QByteArray ContentType;
+        QByteArray Name; // the last name as sent
+    } cases[] = {
+        {"utf-8", "text/csv; charset=utf-8",
+         "M\xc3\xbcller O\xe2\x80\x99"
+         "Brien"},
+        {"iso-8859-1", "text/csv; charset=iso-8859-1", "M\xfcller O?Brien"},
+        {"windows-1252", "text/csv; charset=windows-1252",
+         "M\xfcller O\x92"
+         "Brien"},
+        {"koi8-r", "text/csv; charset=koi8-r",
+         "M\xc3\xbcller O\xe2\x80\x99"
+         "Brien"},
+        {"", "text/csv",
+         "M\xc3\xbcller O\xe2\x80\x99"
+         "Brien"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Charset.constData());
+        Server.SetCsvCharset(c.Charset);
+        QByteArray contentType;
+        const QByteArray body = fetch(&contentType);
+        EXPECT_EQ(contentType, c.ContentType);
+        EXPECT_TRUE(body.contains(QByteArray(",\"" + c.Name + "\","))) << body.constData();
+        // The address keeps its line break inside its quotes.
+        EXPECT_TRUE(body.contains(",\"Main St 1\r\nBuilding B\",")) << body.constData();
+    }
+}
+
+TEST_F(GpStandInTest, AServiceThatStopsAnsweringAndComesBack)
+{
+    const QString jobs = Api(QStringLiteral("/v4/jobs"));
+    Server.StopAnsweringAfter(GpEndpoint::Jobs, 2);
+    // Other endpoints do not count.
+    EXPECT_EQ(Get(Api(QStringLiteral("/v4/photos/") + Sample.PhotoIds[0]), Token).Status, 200);
+    EXPECT_EQ(Get(jobs, Token).Status, 200);
+    EXPECT_EQ(Get(jobs, Token).Status, 200);
+    // Then nothing is answered: on a connection it had, or on a new one.
+    const THttp dropped = Get(jobs, Token);
+    EXPECT_EQ(dropped.Status, 0);
+    EXPECT_NE(dropped.Error, QNetworkReply::NoError);
+    QNetworkAccessManager fresh;
+    const THttp refused =
+        Wait(fresh.get(Request(Api(QStringLiteral("/v4/photos/") + Sample.PhotoIds[0]), Token)));
+    EXPECT_EQ(refused.Status, 0);
+    EXPECT_EQ(refused.Error, QNetworkReply::ConnectionRefusedError);
+
+    Server.ClearFaults();
+    QNetworkAccessManager again;
+    EXPECT_EQ(Wait(again.get(Request(jobs, Token))).Status, 200);
 }
 
 TEST_F(GpStandInTest, HugeRepliesHaveTheirLengthAndFormat)

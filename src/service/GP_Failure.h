@@ -1,0 +1,51 @@
+#pragma once
+// Why a request or a photo failed, in the words the operator reads: the connection panel's status
+// line and the end message of an import or export. The logs keep the technical line (exception
+// class and message); this is the sentence beside it.
+//
+// Failures of one kind and cause count together, so that a run of many photos can name the cause
+// that most of them share: "3 photos were not found on the service (404).", "The photo service
+// cannot be reached: Connection refused.", a full disk's "Writing "<file>" failed: No space left
+// on device." (the first such file named).
+
+#include <QString>
+#include <cstdint>
+#include <exception>
+#include <vector>
+
+enum class TGPFailureKind : uint8_t {
+    None,
+    Unreachable,  // no reply at all: refused, host not found, connection closed before a status
+    TimeOut,      // nothing came for the time-out, or too little for the rate floor
+    LoginRefused, // 401 to a request that needs the login: the service no longer takes it
+    NotFound,     // 404
+    Status,       // any other error status
+    CrcMismatch,  // the bytes differ from the record's checksum
+    BadReply,     // a reply that cannot be read as what it should be (HTML, cut JSON, no export)
+    File,         // a local file that cannot be written or read; the system's reason
+    Transfer,     // a reply that broke off, ran over its limit, or an address that cannot be fetched
+    Other,
+};
+
+struct TGPFailure
+{
+    TGPFailureKind Kind = TGPFailureKind::None;
+    // What the sentence names: the system's or Qt's text, the status line, the exception's message.
+    QString Detail;
+
+    bool IsNone() const { return Kind == TGPFailureKind::None; }
+    // Equal keys are the same failure, counted together.
+    QString Key() const;
+    // The sentence for ACount photos, or for one operation when ACount is 0; it ends with a full
+    // stop.
+    QString Text(int ACount = 0) const;
+
+    // The failure an exception stands for. AWithLogin: the request needs the client's login (every
+    // request to the API and upload endpoints), so a 401 means that the login is no longer taken.
+    static TGPFailure Of(const std::exception_ptr& AError, bool AWithLogin);
+    // The failure of a reply with this error status.
+    static TGPFailure OfStatus(int AStatus, const QString& AStatusLine, bool AWithLogin);
+    // The failure that most of AFailures share (the earliest of equally frequent ones) as its
+    // sentence with its count; empty when AFailures holds none.
+    static QString MostFrequent(const std::vector<TGPFailure>& AFailures);
+};

@@ -1,0 +1,87 @@
+// The operator's sentence for a failure, and the cause that most failed photos share.
+#include "GP_Failure.h"
+
+#include "GP_Json.h"
+#include "GP_Transport.h"
+
+#include <gtest/gtest.h>
+
+TEST(GP_Failure, ExceptionsBecomeTheirSentence)
+{
+    const struct
+    {
+        std::exception_ptr Error;
+        bool WithLogin;
+        TGPFailureKind Kind;
+        const char* One;  // for an operation
+        const char* Many; // for 3 photos
+    } cases[] = {
+        {std::make_exception_ptr(EGPNetworkError(QStringLiteral("Connection refused"), true)), true,
+         TGPFailureKind::Unreachable, "The photo service cannot be reached: Connection refused.",
+         "The photo service cannot be reached: Connection refused."},
+        {std::make_exception_ptr(
+             EGPTimeOut(QStringLiteral("The request timed out: nothing came for 30000 ms"))),
+         true, TGPFailureKind::TimeOut, "The photo service did not answer in time.",
+         "The photo service did not answer in time."},
+        {std::make_exception_ptr(EGPStatusError(QStringLiteral("401 Unauthorized"))), true,
+         TGPFailureKind::LoginRefused, "The photo service no longer accepts the login: please log in again.",
+         "The photo service no longer accepts the login: please log in again."},
+        // The file host needs no login: its 401 is only a status.
+        {std::make_exception_ptr(EGPStatusError(QStringLiteral("401 Unauthorized"))), false,
+         TGPFailureKind::Status, "The photo service answered 401 Unauthorized.",
+         "The photo service answered 401 Unauthorized."},
+        {std::make_exception_ptr(EGPStatusError(QStringLiteral("404 Not Found"))), false,
+         TGPFailureKind::NotFound, "The photo service answered 404 Not Found.",
+         "3 photos were not found on the service (404)."},
+        {std::make_exception_ptr(EGPJsonError(QStringLiteral("The photo record is no JSON object"))), true,
+         TGPFailureKind::BadReply,
+         "The reply of the photo service could not be read: The photo record is no JSON object.",
+         "The service's records of 3 photos could not be read."},
+        {std::make_exception_ptr(EGPNetworkError(QStringLiteral("The reply broke off after 5 of 9 bytes"))),
+         false, TGPFailureKind::Transfer, "The transfer failed: The reply broke off after 5 of 9 bytes.",
+         "3 photos could not be fetched: The reply broke off after 5 of 9 bytes."},
+        {std::make_exception_ptr(
+             EFileError(QStringLiteral("Cannot write \"/j/a.jpg\": No space left on device"))),
+         false, TGPFailureKind::File, "Cannot write \"/j/a.jpg\": No space left on device.",
+         "Cannot write \"/j/a.jpg\": No space left on device."},
+    };
+    for (const auto& c : cases) {
+        const TGPFailure failure = TGPFailure::Of(c.Error, c.WithLogin);
+        SCOPED_TRACE(failure.Detail.toStdString());
+        EXPECT_EQ(failure.Kind, c.Kind);
+        EXPECT_EQ(failure.Text(), QString::fromUtf8(c.One));
+        EXPECT_EQ(failure.Text(3), QString::fromUtf8(c.Many));
+    }
+    const TGPFailure notFound{TGPFailureKind::NotFound, QString()};
+    EXPECT_EQ(notFound.Text(1), QStringLiteral("1 photo was not found on the service (404)."));
+    const TGPFailure differs{TGPFailureKind::CrcMismatch, QString()};
+    EXPECT_EQ(differs.Text(1), QStringLiteral("1 photo did not match its checksum."));
+    EXPECT_EQ(TGPFailure().Text(), QString());
+}
+
+TEST(GP_Failure, TheCauseMostPhotosShareIsNamedWithItsCount)
+{
+    const TGPFailure notFound{TGPFailureKind::NotFound, QStringLiteral("404 Not Found")};
+    const TGPFailure refused{TGPFailureKind::Unreachable, QStringLiteral("Connection refused")};
+    const TGPFailure closed{TGPFailureKind::Unreachable, QStringLiteral("Connection closed")};
+    const TGPFailure fullA{TGPFailureKind::File,
+                           QStringLiteral("Cannot write \"/j/a.jpg\": No space left on device")};
+    const TGPFailure fullB{TGPFailureKind::File,
+                           QStringLiteral("Cannot write \"/j/b.jpg\": No space left on device")};
+    const struct
+    {
+        std::vector<TGPFailure> Failures;
+        const char* Expected;
+    } cases[] = {
+        {{}, ""},
+        {{TGPFailure(), TGPFailure()}, ""},
+        {{refused, notFound, notFound, TGPFailure(), notFound},
+         "3 photos were not found on the service (404)."},
+        // Different causes of one kind are apart; equally frequent ones: the earliest.
+        {{closed, refused, refused, closed}, "The photo service cannot be reached: Connection closed."},
+        // One full disk, whatever file met it: the first file named.
+        {{fullA, notFound, fullB}, "Cannot write \"/j/a.jpg\": No space left on device."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TGPFailure::MostFrequent(c.Failures), QString::fromUtf8(c.Expected)) << c.Expected;
+}
