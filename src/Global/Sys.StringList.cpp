@@ -351,6 +351,24 @@ void TStringList::SetText(const QString& AText)
     if (start < n) Add(AText.mid(start));
 }
 
+QString TStringList::ReplaceLineBreaks(const QString& AText, QChar AReplacement)
+{
+    if (!AText.contains(QLatin1Char('\r')) && !AText.contains(QLatin1Char('\n'))) return AText;
+    QString result;
+    result.reserve(AText.size());
+    const qsizetype n = AText.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = AText[i];
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            result += AReplacement;
+            if (c == QLatin1Char('\r') && i + 1 < n && AText[i + 1] == QLatin1Char('\n')) ++i;
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
 QString TStringList::DelimitedText() const
 {
     return DelimitedTextWith(FDelimiter, FQuoteChar);

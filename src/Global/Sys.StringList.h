@@ -104,6 +104,9 @@ public:
     // Replaces the lines by those of AText, split at CR LF, LF or CR; a final line break adds
     // no empty line.
     void SetText(const QString& AText);
+    // AText with every CR LF, lone CR and lone LF replaced by AReplacement: a value that must stay
+    // on one line of a text file.
+    static QString ReplaceLineBreaks(const QString& AText, QChar AReplacement);
     // Delimited text: an empty list gives ""; a list of one empty line gives two quote
     // characters; otherwise the lines joined by Delimiter, a line quoted (inner quote
     // characters doubled) when it holds Delimiter or QuoteChar, or, without StrictDelimiter,

@@ -143,8 +143,9 @@ public:
     void LoadFromFile(const QString& AFilename);
 
     // The job file's lines: the job data, "TmpCount", "Tmp<i>", "EditCount", "Edit<i>"; a pair whose
-    // name AList already holds replaces that line in place. The file name arguments of the
-    // savers are not used; they mirror the loaders.
+    // name AList already holds replaces that line in place. A CR LF, CR or LF inside a job data
+    // line, a template line or a correction is written as a space, so that every value is one
+    // line. The file name arguments of the savers are not used; they mirror the loaders.
     void SaveToStringList(TnStringList& AList, const QString& AFilename = QString()) const;
     // The job file's text, every line ended by CR LF; also the main window's snapshot.
     QString SaveToString(const QString& AFilename = QString()) const;
