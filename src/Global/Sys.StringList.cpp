@@ -408,13 +408,18 @@ QString TStringList::DelimitedTextWith(QChar ADelimiter, QChar AQuote) const
     return result;
 }
 
-void TStringList::SetDelimitedTextWith(const QString& AText, QChar ADelimiter, QChar AQuote)
+namespace {
+
+// Reads AText as delimited text, handing each field to AField in order; false when a quoted field
+// runs to the end of the text without its closing quote character.
+template <typename TAddField>
+bool ParseDelimited(const QString& AText, QChar ADelimiter, QChar AQuote, bool AStrict, TAddField AField)
 {
-    Clear();
+    bool closed = true;
     const qsizetype n = AText.size();
     qsizetype p = 0;
     const auto skipBlanks = [&] {
-        if (!FStrictDelimiter)
+        if (!AStrict)
             while (p < n && IsBlank(AText[p]))
                 ++p;
     };
@@ -425,6 +430,7 @@ void TStringList::SetDelimitedTextWith(const QString& AText, QChar ADelimiter, Q
             // A doubled quote character is one; the field ends at the next single one, or with
             // the text when there is none.
             ++p;
+            closed = false;
             while (p < n) {
                 if (AText[p] == AQuote) {
                     if (p + 1 < n && AText[p + 1] == AQuote) {
@@ -433,24 +439,40 @@ void TStringList::SetDelimitedTextWith(const QString& AText, QChar ADelimiter, Q
                         continue;
                     }
                     ++p;
+                    closed = true;
                     break;
                 }
                 field += AText[p++];
             }
         } else {
             const qsizetype start = p;
-            while (p < n && AText[p] != ADelimiter && (FStrictDelimiter || !IsBlank(AText[p])))
+            while (p < n && AText[p] != ADelimiter && (AStrict || !IsBlank(AText[p])))
                 ++p;
             field = AText.mid(start, p - start);
         }
-        Add(field);
+        AField(field);
         skipBlanks();
         if (p < n && AText[p] == ADelimiter) {
-            if (p + 1 == n) Add(QString());
+            if (p + 1 == n) AField(QString());
             ++p;
             skipBlanks();
         }
     }
+    return closed;
+}
+
+} // namespace
+
+void TStringList::SetDelimitedTextWith(const QString& AText, QChar ADelimiter, QChar AQuote)
+{
+    Clear();
+    ParseDelimited(AText, ADelimiter, AQuote, FStrictDelimiter,
+                   [this](const QString& AField) { Add(AField); });
+}
+
+bool TStringList::QuotesClosed(const QString& AText, QChar ADelimiter, QChar AQuote)
+{
+    return !AText.contains(AQuote) || ParseDelimited(AText, ADelimiter, AQuote, true, [](const QString&) {});
 }
 
 void TStringList::SetSorted(bool AValue)

@@ -116,6 +116,9 @@ public:
     // the very last character adds an empty line). Without StrictDelimiter blanks and control
     // characters also end a bare field and are skipped around fields.
     void SetDelimitedText(const QString& AText);
+    // Whether every quoted field of AText, read as strict delimited text, ends with its closing
+    // quote character (an open one takes the rest of the text into its field).
+    static bool QuotesClosed(const QString& AText, QChar ADelimiter, QChar AQuote);
     // The delimited text with "," and the double quote, whatever Delimiter and QuoteChar are.
     QString CommaText() const;
     void SetCommaText(const QString& AText);

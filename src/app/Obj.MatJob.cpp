@@ -192,6 +192,8 @@ TMatJob::TMatJob() : FLists(std::make_unique<TFilteredLists>())
 {
     FTmpList.MatJob = this;
     FCsvList.SetDelimiter(QLatin1Char(','));
+    // A participant table saved again by a spreadsheet may have ";" or tabs between its fields.
+    FCsvList.SetReadsSpreadsheetSeparators(true);
     FLists->MatJob = this;
     FLists->CsvList = &FCsvList;
     FEdits.SetStrictDelimiter(true);

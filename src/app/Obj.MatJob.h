@@ -113,7 +113,8 @@ public:
     // business, so this object never adds any of them itself.
     TnStringList& JobData() { return FJobData; }
     const TnStringList& JobData() const { return FJobData; }
-    // The participant table, delimiter ",".
+    // The participant table, delimiter ","; a file whose header line holds no "," outside quotes
+    // but ";" or a tab is read with that separator and written with "," at its next save.
     TCsvList& CsvList() { return FCsvList; }
     const TCsvList& CsvList() const { return FCsvList; }
     TTmpList& TmpList() { return FTmpList; }

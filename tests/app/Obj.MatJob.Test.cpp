@@ -442,6 +442,52 @@ TEST(MatJob, ParticipantTableFilesAndPhotoCounts)
     EXPECT_EQ(job.ImageCountCsv(), 3);
 }
 
+TEST(MatJob, AParticipantTableWithSemicolonsIsReadAndSavedWithCommas)
+{
+    // As a spreadsheet saves it: ";" between the fields, quotes only where a field needs them.
+    const QByteArray semicolons = "album;photo;photo_id;Lastname\r\n"
+                                  "Class 4a;IMG_1001.jpg;11;\"Doe; Jr\"\r\n"
+                                  "Class 4a;IMG_1002.jpg;22;Roe\r\n"
+                                  "Class 4b;IMG_1003.jpg;33;\"O'Neil, \"\"Al\"\"\"\r\n";
+    const QByteArray commas = "album,photo,photo_id,Lastname\r\n"
+                              "Class 4a,IMG_1001.jpg,11,Doe; Jr\r\n"
+                              "Class 4a,IMG_1002.jpg,22,Roe\r\n"
+                              "Class 4b,IMG_1003.jpg,33,\"O'Neil, \"\"Al\"\"\"\r\n";
+    for (const QByteArray& bytes : {semicolons, commas}) {
+        TJobFolder folder;
+        TMatJob job;
+        job.SetFileName(folder.FileName);
+        writeAll(job.FilenameCsv(), bytes);
+        const std::pair<const char*, const char*> photos[] = {
+            {"IMG_1001.jpg", "11"}, {"IMG_1002.jpg", "22"}, {"IMG_1003.jpg", "33"}};
+        for (const auto& [photo, id] : photos)
+            writeAll(job.MakeImportFilename(photo, id), "x");
+
+        ASSERT_TRUE(job.LoadCsvFromFile(job.FilenameCsv()));
+        EXPECT_EQ(job.ImageCountCsv(), 3);
+        EXPECT_EQ(job.ImageCountFiles(), 3);
+        EXPECT_EQ(job.CsvList().GetValueStr(2, "Lastname"), "O'Neil, \"Al\"");
+        EXPECT_EQ(readAll(job.FilenameCsv()), bytes) << "the file stays as it was until the table is saved";
+        // The text the CSV editor gets has commas too.
+        EXPECT_EQ(job.CsvList().SaveToString().toLatin1(), commas);
+        ASSERT_TRUE(job.SaveCsvFile());
+        EXPECT_EQ(readAll(job.FilenameCsv()), commas);
+    }
+
+    // A table with a comma in its header loads exactly as it always did, rows as they were.
+    TJobFolder folder;
+    TMatJob job;
+    job.SetFileName(folder.FileName);
+    const QByteArray service = "\"photo\",\"photo_id\",\"Lastname;Firstname\",\r\n"
+                               "\"IMG_1.jpg\",\"11\",\"Doe;Jon\",\r\n";
+    writeAll(job.FilenameCsv(), service);
+    ASSERT_TRUE(job.LoadCsvFile());
+    TCsvList plain;
+    plain.LoadFromString(QString::fromLatin1(service));
+    EXPECT_EQ(job.CsvList().SaveToString(), plain.SaveToString());
+    EXPECT_EQ(job.CsvList().GetValueStr(0, "Lastname;Firstname"), "Doe;Jon");
+}
+
 TEST(MatJob, OutputAlbumTypeFromItsName)
 {
     const std::pair<const char*, int> cases[] = {
