@@ -31,6 +31,7 @@ class QAction;
 class QTabWidget;
 class TCsvGridView;
 class QTableView;
+class TCsvList;
 class TnDlg;
 
 enum class TCsvEditMode : uint8_t { None, Full, NoMenu, NoFileMenu };
@@ -63,6 +64,10 @@ public:
     // Fills the grid from CSV lines, the first being the header, split at ","; afterwards
     // IsModified is false.
     void LoadCSVFromStringList(const TStringList& AStringList);
+    // Fills the grid with the table's lines as above and, when the table (read from AFileName)
+    // has rows whose quotes are not closed, says so, naming the file and their lines: once the
+    // grid writes them back they are well-formed, and the mistake can no longer be seen.
+    void LoadCSVFromTable(const TCsvList& ATable, const QString& AFileName);
     // Replaces the list's lines by the grid as comma-delimited lines, header first, every line as
     // wide as the grid. A cell still being edited counts with the text typed so far (here and in
     // IsModified).

@@ -41,6 +41,8 @@ private:
     bool GridJobsSelectCell(int ARow);
     void GridJobsSelChanged();
     void AskCreateJob(const QString& AJobName);
+    // The job just made (and loaded by the main screen) selected in the refilled list.
+    void ShowMadeJob();
     // Selects the row of the loaded job (none without one) without loading anything.
     void SelectLoadedJobRow();
     void SelectRow(int ARow);
