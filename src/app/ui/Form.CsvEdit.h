@@ -2,7 +2,8 @@
 // The CSV editor: a spreadsheet-like table of a CSV text's cells with column and row commands,
 // the clipboard and (in mode Full) file commands. It is never a window of its own: its user
 // embeds the root widget LayoutForm (the preview screen into a dialog), hands it CSV lines with
-// LoadCSVFromStringList and takes the edited lines back with SaveCSVToStringList.
+// LoadCSVFromStringList (or a table with LoadCSVFromTable) and takes the edited lines back with
+// SaveCSVToStringList.
 //
 // The header line is the table's fixed top row and the data rows are numbered in its fixed left
 // column; both stay in view while scrolling. Lines go in and out through the CSV reader and
