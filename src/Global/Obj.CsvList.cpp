@@ -21,6 +21,37 @@ QString decimal(int AValue)
 {
     return QString::fromStdString(std::to_string(AValue));
 }
+
+// A line break would end the row in the file.
+QString oneLine(const QString& ALine)
+{
+    return TStringList::ReplaceLineBreaks(ALine, QChar(11));
+}
+
+// ALine without the text between quote characters (the quote characters gone too).
+QString outsideQuotes(const QString& ALine, QChar AQuote)
+{
+    QString result;
+    bool quoted = false;
+    for (QChar c : ALine) {
+        if (c == AQuote)
+            quoted = !quoted;
+        else if (!quoted)
+            result += c;
+    }
+    return result;
+}
+
+// The separator a spreadsheet wrote a header line with when it holds no ADelimiter outside quotes:
+// ";" or a tab; the null character when it is ADelimiter's table after all.
+QChar spreadsheetSeparator(const QString& AHeader, QChar ADelimiter, QChar AQuote)
+{
+    const QString outside = outsideQuotes(AHeader, AQuote);
+    if (outside.contains(ADelimiter)) return QChar();
+    const QChar estimate = nStr::EstimateDelimiter(outside);
+    // The estimate names ";" or the tab only when the line holds it.
+    return estimate == QLatin1Char(';') || estimate == QLatin1Char('\t') ? estimate : QChar();
+}
 } // namespace
 
 TCsvList::TCsvList() : TCsvList(QLatin1Char('"'), QLatin1Char(',')) {}
@@ -380,6 +411,29 @@ int TCsvList::FindObject(const TObject* AObject) const
     return AObject ? FRows->IndexOfObject(AObject) : -1;
 }
 
+QList<int> TCsvList::UnclosedQuoteRows() const
+{
+    QList<int> rows;
+    for (int i = 0; i < Count(); ++i)
+        if (!TStringList::QuotesClosed((*FRows)[i], FDelimiter, FQuoteChar)) rows << i;
+    return rows;
+}
+
+QString TCsvList::UnclosedQuotesMessage(const QString& AFileName) const
+{
+    const QList<int> rows = UnclosedQuoteRows();
+    if (rows.isEmpty()) return QString();
+    constexpr int shown = 5;
+    QStringList lines;
+    for (int i = 0; i < rows.size() && i < shown; ++i)
+        lines << decimal(rows[i] + 2); // the header is line 1
+    QString list = lines.join(QStringLiteral(", "));
+    if (rows.size() > shown) list += QStringLiteral(" and %1 more").arg(decimal(int(rows.size()) - shown));
+    return QStringLiteral("Problem|\"%1\" has rows whose quotes are not closed: %2 %3.<BR><BR>Their fields "
+                          "may be shifted. Please correct the file.")
+        .arg(AFileName, rows.size() == 1 ? QStringLiteral("line") : QStringLiteral("lines"), list);
+}
+
 void TCsvList::MakeDemoData(const QString& AFieldNames, int ACount)
 {
     Clear();
@@ -397,15 +451,47 @@ void TCsvList::MakeDemoData(const QString& AFieldNames, int ACount)
 
 void TCsvList::LoadFromStringList(TStringList& AList)
 {
+    LoadLines(AList, false);
+}
+
+void TCsvList::LoadLines(TStringList& AList, bool ASpreadsheetSeparators)
+{
     Clear();
     AList.SetStrictDelimiter(true);
     if (AList.Count() == 0) return;
     const QString first = AList[0];
     if (FDelimiter.isNull()) SetDelimiter(nStr::EstimateDelimiter(first));
     if (FQuoteChar.isNull()) SetQuoteChar(nStr::EstimateQuoteChar(first));
+    const QChar delimiter = FDelimiter;
+    const QChar separator =
+        ASpreadsheetSeparators ? spreadsheetSeparator(first, FDelimiter, FQuoteChar) : QChar();
+    if (!separator.isNull()) SetDelimiter(separator);
     SetHeader(first);
     for (int i = 1; i < AList.Count(); ++i)
         FRows->Add(AList[i]);
+    if (!separator.isNull()) ChangeDelimiter(delimiter);
+}
+
+void TCsvList::ChangeDelimiter(QChar ADelimiter)
+{
+    for (int i = 0; i < Count(); ++i) {
+        const bool closed = TStringList::QuotesClosed((*FRows)[i], FDelimiter, FQuoteChar);
+        TnStringList& fields = *FieldObjects(i);
+        fields.SetDelimiter(ADelimiter);
+        QString line;
+        if (closed) {
+            line = fields.DelimitedText();
+        } else {
+            // The open field is the row's last: written open again, it reads as it did.
+            QString last = fields[fields.Count() - 1];
+            fields.Delete(fields.Count() - 1);
+            if (fields.Count() > 0) line = fields.DelimitedText() + ADelimiter;
+            line += FQuoteChar + last.replace(FQuoteChar, QString(2, FQuoteChar));
+        }
+        FRows->SetStrings(i, line);
+        FRows->SetObjects(i, nullptr);
+    }
+    SetDelimiter(ADelimiter);
 }
 
 void TCsvList::LoadFromString(const QString& AText)
@@ -421,7 +507,7 @@ bool TCsvList::LoadFromStream(QIODevice* AStream)
         if (!AStream || !AStream->isReadable()) throw EReadError(QStringLiteral("The stream cannot be read"));
         TStringList lines;
         lines.LoadFromStream(*AStream);
-        LoadFromStringList(lines);
+        LoadLines(lines, FReadsSpreadsheetSeparators);
         return true;
     } catch (const Exception&) {
         Clear();
@@ -451,9 +537,10 @@ void TCsvList::SaveToStringList(TStringList& AList) const
     const QString header = GetHeader();
     // Rows under an empty header are kept: the empty header line stays their header.
     if (header.isEmpty() && Count() == 0) return;
-    AList.Add(header);
+    // Fields are never quoted for a line break, so the breaks of a whole line are its values'.
+    AList.Add(oneLine(header));
     for (int i = 0; i < Count(); ++i)
-        AList.Add(GetLines(i));
+        AList.Add(oneLine(GetLines(i)));
 }
 
 QString TCsvList::SaveToString() const

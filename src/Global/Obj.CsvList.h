@@ -9,7 +9,8 @@
 // Dialect: the first line is the header; every further line is one row, blank lines included.
 // A field holding the delimiter or the quote character is written between quote characters with
 // inner quote characters doubled, every other field bare; blanks belong to the field; a line
-// break always ends a row. Files are read in the encoding their byte-order mark names, else
+// break always ends a row, so a CR LF, CR or LF inside a value is written as character 11 (which
+// is read back as it is). Files are read in the encoding their byte-order mark names, else
 // Windows-1252; they are written in Windows-1252 (UTF-8 with byte-order mark when a character
 // does not fit), every line followed by CR LF.
 
@@ -18,6 +19,7 @@
 
 #include <QChar>
 #include <QIODevice>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -50,6 +52,12 @@ public:
     // Typed getters return defaults instead of raising EConvertError.
     bool Silent() const { return FSilent; }
     void SetSilent(bool AValue) { FSilent = AValue; }
+    // Spreadsheets also save tables with ";" or a tab between the fields. With this on, a table
+    // read from a stream or file whose header line holds no Delimiter outside quotes but ";" or a
+    // tab (the more frequent of the two, ";" when as frequent) is read with that separator and
+    // then held, and written, with Delimiter, every value kept. Off: the Delimiter only.
+    bool ReadsSpreadsheetSeparators() const { return FReadsSpreadsheetSeparators; }
+    void SetReadsSpreadsheetSeparators(bool AValue) { FReadsSpreadsheetSeparators = AValue; }
 
     // --- Header and rows.
     QString GetHeader() const;
@@ -133,6 +141,15 @@ public:
     // delimiter.
     void MakeDemoData(const QString& AFieldNames, int ACount);
 
+    // The rows whose text, as loaded or set, has a quoted field without its closing quote (that
+    // field took the rest of the line); first to last.
+    QList<int> UnclosedQuoteRows() const;
+    // For a table loaded from AFileName: "Problem|"<file>" has rows whose quotes are not closed:
+    // lines 7, 12.<BR><BR>Their fields may be shifted. Please correct the file." with the file's
+    // line numbers of those rows (the header is line 1; the first five, then how many more);
+    // empty when every quote is closed.
+    QString UnclosedQuotesMessage(const QString& AFileName) const;
+
     // --- Loading. The first line is the header, every further line a row as it is.
     void LoadFromStringList(TStringList& AList);
     void LoadFromString(const QString& AText);
@@ -143,8 +160,9 @@ public:
     // cannot be opened).
     bool LoadFromFile(const QString& AFileName, bool ASilent);
 
-    // --- Saving: the header line and every row. An empty table gives nothing; a table with rows
-    // but an empty header starts with an empty line, so that no row becomes the header.
+    // --- Saving: the header line and every row, line breaks inside values as character 11. An
+    // empty table gives nothing; a table with rows but an empty header starts with an empty
+    // line, so that no row becomes the header.
     void SaveToStringList(TStringList& AList) const;
     // Every line followed by CR LF.
     QString SaveToString() const;
@@ -160,6 +178,10 @@ public:
     void CopyToClipboard() const;
 
 private:
+    void LoadLines(TStringList& AList, bool ASpreadsheetSeparators);
+    // Every row and the header written with ADelimiter instead of the current delimiter, every
+    // value kept; a row whose last quote was not closed stays so.
+    void ChangeDelimiter(QChar ADelimiter);
     TnStringList* NewFieldList(const QString& ALine) const;
     // The field list of a row, if it has been split.
     TnStringList* SplitRow(int AIndex) const;
@@ -171,6 +193,7 @@ private:
     QChar FQuoteChar;
     bool FAutoAddFields = true;
     bool FSilent = true;
+    bool FReadsSpreadsheetSeparators = false;
     std::unique_ptr<TnStringList> FHeader;
     // One line per row: its text, and as the line's object (owned) its field list once made.
     std::unique_ptr<TnStringList> FRows;

@@ -55,6 +55,9 @@ QByteArray EncodeAnsiOrUtf8Bom(QStringView AText, TTextEncoding* AUsed)
 {
     bool ok = false;
     QByteArray ansi = StringToAnsi(AText, &ok);
+    // A text that begins like a byte-order mark ("ï»¿", "ÿþ", "þÿ") would come back as another
+    // encoding, its first characters gone.
+    if (ok && DetectBom(ansi, nullptr) > 0) ok = false;
     if (AUsed) *AUsed = ok ? TTextEncoding::Ansi : TTextEncoding::UTF8;
     return ok ? ansi : EncodeText(AText, TTextEncoding::UTF8, true);
 }

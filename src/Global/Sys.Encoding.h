@@ -28,7 +28,8 @@ bool FitsAnsi(QStringView AText);
 // is set false; callers that must not lose text use EncodeAnsiOrUtf8Bom instead.
 QByteArray StringToAnsi(QStringView AText, bool* AOk = nullptr);
 
-// The bytes of a text file's content: Windows-1252 when every character fits, else UTF-8 with BOM.
+// The bytes of a text file's content: Windows-1252 when every character fits and the bytes do not
+// begin like a byte-order mark, else UTF-8 with BOM.
 QByteArray EncodeAnsiOrUtf8Bom(QStringView AText, TTextEncoding* AUsed = nullptr);
 
 // Bytes of a text file to text: a byte-order mark (UTF-8, UTF-16 LE/BE) decides the encoding

@@ -351,6 +351,24 @@ void TStringList::SetText(const QString& AText)
     if (start < n) Add(AText.mid(start));
 }
 
+QString TStringList::ReplaceLineBreaks(const QString& AText, QChar AReplacement)
+{
+    if (!AText.contains(QLatin1Char('\r')) && !AText.contains(QLatin1Char('\n'))) return AText;
+    QString result;
+    result.reserve(AText.size());
+    const qsizetype n = AText.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = AText[i];
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            result += AReplacement;
+            if (c == QLatin1Char('\r') && i + 1 < n && AText[i + 1] == QLatin1Char('\n')) ++i;
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
 QString TStringList::DelimitedText() const
 {
     return DelimitedTextWith(FDelimiter, FQuoteChar);
@@ -390,13 +408,18 @@ QString TStringList::DelimitedTextWith(QChar ADelimiter, QChar AQuote) const
     return result;
 }
 
-void TStringList::SetDelimitedTextWith(const QString& AText, QChar ADelimiter, QChar AQuote)
+namespace {
+
+// Reads AText as delimited text, handing each field to AField in order; false when a quoted field
+// runs to the end of the text without its closing quote character.
+template <typename TAddField>
+bool ParseDelimited(const QString& AText, QChar ADelimiter, QChar AQuote, bool AStrict, TAddField AField)
 {
-    Clear();
+    bool closed = true;
     const qsizetype n = AText.size();
     qsizetype p = 0;
     const auto skipBlanks = [&] {
-        if (!FStrictDelimiter)
+        if (!AStrict)
             while (p < n && IsBlank(AText[p]))
                 ++p;
     };
@@ -407,6 +430,7 @@ void TStringList::SetDelimitedTextWith(const QString& AText, QChar ADelimiter, Q
             // A doubled quote character is one; the field ends at the next single one, or with
             // the text when there is none.
             ++p;
+            closed = false;
             while (p < n) {
                 if (AText[p] == AQuote) {
                     if (p + 1 < n && AText[p + 1] == AQuote) {
@@ -415,24 +439,40 @@ void TStringList::SetDelimitedTextWith(const QString& AText, QChar ADelimiter, Q
                         continue;
                     }
                     ++p;
+                    closed = true;
                     break;
                 }
                 field += AText[p++];
             }
         } else {
             const qsizetype start = p;
-            while (p < n && AText[p] != ADelimiter && (FStrictDelimiter || !IsBlank(AText[p])))
+            while (p < n && AText[p] != ADelimiter && (AStrict || !IsBlank(AText[p])))
                 ++p;
             field = AText.mid(start, p - start);
         }
-        Add(field);
+        AField(field);
         skipBlanks();
         if (p < n && AText[p] == ADelimiter) {
-            if (p + 1 == n) Add(QString());
+            if (p + 1 == n) AField(QString());
             ++p;
             skipBlanks();
         }
     }
+    return closed;
+}
+
+} // namespace
+
+void TStringList::SetDelimitedTextWith(const QString& AText, QChar ADelimiter, QChar AQuote)
+{
+    Clear();
+    ParseDelimited(AText, ADelimiter, AQuote, FStrictDelimiter,
+                   [this](const QString& AField) { Add(AField); });
+}
+
+bool TStringList::QuotesClosed(const QString& AText, QChar ADelimiter, QChar AQuote)
+{
+    return !AText.contains(AQuote) || ParseDelimited(AText, ADelimiter, AQuote, true, [](const QString&) {});
 }
 
 void TStringList::SetSorted(bool AValue)

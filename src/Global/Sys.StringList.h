@@ -104,6 +104,9 @@ public:
     // Replaces the lines by those of AText, split at CR LF, LF or CR; a final line break adds
     // no empty line.
     void SetText(const QString& AText);
+    // AText with every CR LF, lone CR and lone LF replaced by AReplacement: a value that must stay
+    // on one line of a text file.
+    static QString ReplaceLineBreaks(const QString& AText, QChar AReplacement);
     // Delimited text: an empty list gives ""; a list of one empty line gives two quote
     // characters; otherwise the lines joined by Delimiter, a line quoted (inner quote
     // characters doubled) when it holds Delimiter or QuoteChar, or, without StrictDelimiter,
@@ -113,6 +116,9 @@ public:
     // the very last character adds an empty line). Without StrictDelimiter blanks and control
     // characters also end a bare field and are skipped around fields.
     void SetDelimitedText(const QString& AText);
+    // Whether every quoted field of AText, read as strict delimited text, ends with its closing
+    // quote character (an open one takes the rest of the text into its field).
+    static bool QuotesClosed(const QString& AText, QChar ADelimiter, QChar AQuote);
     // The delimited text with "," and the double quote, whatever Delimiter and QuoteChar are.
     QString CommaText() const;
     void SetCommaText(const QString& AText);

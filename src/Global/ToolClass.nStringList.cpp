@@ -5,11 +5,31 @@
 #include "ToolClass.nStr.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <string>
 
 namespace {
 constexpr quint32 kOpaqueBlack = 0xFF000000u;
+
+// Equal for two names exactly when the list's name comparison finds them equal: without regard
+// to case that comparison folds each code point on its own, and so does this key.
+QString NameKey(QStringView AName, bool ACaseSensitive)
+{
+    if (ACaseSensitive) return AName.toString();
+    QString key;
+    key.reserve(AName.size());
+    for (qsizetype i = 0; i < AName.size(); ++i) {
+        char32_t c = AName[i].unicode();
+        // A pair of surrogates is one code point; a lone one stays itself, as in the comparison.
+        if (QChar::isHighSurrogate(c) && i + 1 < AName.size() && AName[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(AName[i].unicode(), AName[i + 1].unicode());
+            ++i;
+        }
+        key += QChar::fromUcs4(QChar::toCaseFolded(c));
+    }
+    return key;
 }
+} // namespace
 
 TnStringList::TnStringList()
 {
@@ -55,6 +75,35 @@ TnStringList& TnStringList::InsertPair(int AIndex, const QString& AName, const Q
         Insert(AIndex, AName + NameValueSeparator() + AValue);
     else
         SetValue(AName, AValue);
+    return *this;
+}
+
+TnStringList& TnStringList::AddPairs(const QList<std::pair<QString, QString>>& APairs)
+{
+    // A sorted list refuses the insertion, and raises as AddPair does.
+    if (Sorted()) {
+        for (const auto& [name, value] : APairs)
+            AddPair(name, value);
+        return *this;
+    }
+    const QChar separator = NameValueSeparator();
+    // The first line of each name, as IndexOfName finds it: filled from the last line up, so
+    // that an earlier line of a repeated name wins.
+    QHash<QString, int> firstLine;
+    firstLine.reserve(Count() + APairs.size());
+    for (int i = Count() - 1; i >= 0; --i) {
+        const QString& line = (*this)[i];
+        const qsizetype p = line.indexOf(separator);
+        if (p >= 0) firstLine.insert(NameKey(QStringView(line).left(p), CaseSensitive()), i);
+    }
+    for (const auto& [name, value] : APairs) {
+        const QString key = NameKey(name, CaseSensitive());
+        const auto found = firstLine.constFind(key);
+        if (found == firstLine.cend())
+            firstLine.insert(key, Add(name + separator + value));
+        else
+            SetStrings(*found, name + separator + value);
+    }
     return *this;
 }
 

@@ -11,7 +11,9 @@
 #include "Sys.StringList.h"
 
 #include <QIODevice>
+#include <QList>
 #include <QString>
+#include <utility>
 
 class TnStringList : public TStringList
 {
@@ -43,6 +45,10 @@ public:
     // Inserts AName=AValue at AIndex when no line has the name; otherwise sets the existing
     // line's value in place (AIndex is then not used).
     TnStringList& InsertPair(int AIndex, const QString& AName, const QString& AValue);
+    // AddPair of every pair in order, with the same lines as a result, in time linear in the
+    // lines and pairs: the names are looked up in an index made once instead of a search of the
+    // whole list per pair (a job file with tens of thousands of corrections).
+    TnStringList& AddPairs(const QList<std::pair<QString, QString>>& APairs);
     // Only when no line has the name: "AName=" with the flag, the bare name without it.
     void AddName(const QString& AName, bool AIncludeNameValueSeparator);
     void DeleteByName(const QString& AName);

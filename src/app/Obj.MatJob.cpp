@@ -65,6 +65,11 @@ QString fileNamePart(const QString& AValue)
     return nStr::ReplaceChars(AValue, illegal, QLatin1Char('_'));
 }
 
+QString oneLine(const QString& AText)
+{
+    return TStringList::ReplaceLineBreaks(AText, QLatin1Char(' '));
+}
+
 // The value of the first line named AName, and the line deleted; empty when there is none.
 QString takeValue(TStringList& AList, const QString& AName)
 {
@@ -186,6 +191,8 @@ TMatJob::TMatJob() : FLists(std::make_unique<TFilteredLists>())
 {
     FTmpList.MatJob = this;
     FCsvList.SetDelimiter(QLatin1Char(','));
+    // A participant table saved again by a spreadsheet may have ";" or tabs between its fields.
+    FCsvList.SetReadsSpreadsheetSeparators(true);
     FLists->MatJob = this;
     FLists->CsvList = &FCsvList;
     FEdits.SetStrictDelimiter(true);
@@ -247,13 +254,19 @@ void TMatJob::LoadFromFile(const QString& AFilename)
 
 void TMatJob::SaveToStringList(TnStringList& AList, const QString&) const
 {
-    AList.AddStrings(FJobData);
-    AList.SetValueInt(KeyTmpCount, FTmpList.Count());
+    // Every value stays on its line: a line break inside one (a service job name, say) would
+    // make its rest read as another key's line, a count among them.
+    for (int i = 0; i < FJobData.Count(); ++i)
+        AList.Add(oneLine(FJobData[i]));
+    QList<std::pair<QString, QString>> pairs;
+    pairs.reserve(2 + FTmpList.Count() + FEdits.Count());
+    pairs.append({KeyTmpCount, decimal(FTmpList.Count())});
     for (int i = 0; i < FTmpList.Count(); ++i)
-        AList.AddPair(KeyTmp + decimal(i), FTmpList.GetAsStr(i));
-    AList.SetValueInt(KeyEditCount, FEdits.Count());
+        pairs.append({KeyTmp + decimal(i), oneLine(FTmpList.GetAsStr(i))});
+    pairs.append({KeyEditCount, decimal(FEdits.Count())});
     for (int i = 0; i < FEdits.Count(); ++i)
-        AList.AddPair(KeyEdit + decimal(i), FEdits[i]);
+        pairs.append({KeyEdit + decimal(i), oneLine(FEdits[i])});
+    AList.AddPairs(pairs);
 }
 
 QString TMatJob::SaveToString(const QString& AFilename) const

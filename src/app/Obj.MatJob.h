@@ -113,7 +113,8 @@ public:
     // business, so this object never adds any of them itself.
     TnStringList& JobData() { return FJobData; }
     const TnStringList& JobData() const { return FJobData; }
-    // The participant table, delimiter ",".
+    // The participant table, delimiter ","; a file whose header line holds no "," outside quotes
+    // but ";" or a tab is read with that separator and written with "," at its next save.
     TCsvList& CsvList() { return FCsvList; }
     const TCsvList& CsvList() const { return FCsvList; }
     TTmpList& TmpList() { return FTmpList; }
@@ -143,8 +144,9 @@ public:
     void LoadFromFile(const QString& AFilename);
 
     // The job file's lines: the job data, "TmpCount", "Tmp<i>", "EditCount", "Edit<i>"; a pair whose
-    // name AList already holds replaces that line in place. The file name arguments of the
-    // savers are not used; they mirror the loaders.
+    // name AList already holds replaces that line in place. A CR LF, CR or LF inside a job data
+    // line, a template line or a correction is written as a space, so that every value is one
+    // line. The file name arguments of the savers are not used; they mirror the loaders.
     void SaveToStringList(TnStringList& AList, const QString& AFilename = QString()) const;
     // The job file's text, every line ended by CR LF; also the main window's snapshot.
     QString SaveToString(const QString& AFilename = QString()) const;

@@ -5,6 +5,8 @@
 #include "ToolClass.nStr.h"
 
 #include <QFileInfo>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -34,14 +36,42 @@ bool TJobFolder::IsDeviceName(const QString& AName)
     return false;
 }
 
+int TJobFolder::FolderNameLength(const QString& AName)
+{
+#ifdef Q_OS_WIN
+    return int(AName.size());
+#else
+    return int(AName.toUtf8().size());
+#endif
+}
+
+QString TJobFolder::Refusal(const QString& AName, const QString& AShown)
+{
+    if (AName.isEmpty() || AName.startsWith(QLatin1Char('.')) || AName.endsWith(QLatin1Char('.')) ||
+        IsDeviceName(AName))
+        return Problem(
+            QStringLiteral("\"%1\" cannot be used as a job name.").arg(AName.isEmpty() ? AShown : AName));
+    if (FolderNameLength(AName) > MaxFolderNameLength) {
+#ifdef Q_OS_WIN
+        const QString unit = QStringLiteral("characters");
+#else
+        const QString unit = QStringLiteral("bytes of UTF-8");
+#endif
+        return Problem(
+            QStringLiteral("The job name is too long for a folder: it has %1 %2, a folder name can "
+                           "have at most %3.")
+                .arg(QString::number(FolderNameLength(AName)), unit, QString::number(MaxFolderNameLength)));
+    }
+    return QString();
+}
+
 TJobNameCheck TJobFolder::CheckNewJobName(const QString& AWorkingFolder, const QString& ATypedName)
 {
     TJobNameCheck check;
     const QString name = CleanName(ATypedName);
-    if (name.isEmpty() || name.endsWith(QLatin1Char('.')) || IsDeviceName(name)) {
+    check.Message = Refusal(name, ATypedName);
+    if (!check.Message.isEmpty()) {
         check.Result = TJobNameCheck::TResult::Unusable;
-        check.Message = Problem(
-            QStringLiteral("\"%1\" cannot be used as a job name.").arg(name.isEmpty() ? ATypedName : name));
         return check;
     }
     check.FolderName = name;
@@ -56,6 +86,31 @@ TJobNameCheck TJobFolder::CheckNewJobName(const QString& AWorkingFolder, const Q
         break;
     }
     return check;
+}
+
+TJobNameCheck TJobFolder::CheckJobFolder(const QString& AWorkingFolder, const QString& AFolderName)
+{
+    TJobNameCheck check;
+    check.Message = Refusal(AFolderName, AFolderName);
+    if (!check.Message.isEmpty()) {
+        check.Result = TJobNameCheck::TResult::Unusable;
+        return check;
+    }
+    check.FolderName = AFolderName;
+    if (HasJobFile(AWorkingFolder, AFolderName)) {
+        check.Result = TJobNameCheck::TResult::Exists;
+        check.Message = Problem(QStringLiteral("A job named \"%1\" already exists.").arg(AFolderName));
+    }
+    return check;
+}
+
+bool TJobFolder::CreateFolder(const QString& AFolder, QString& AReason)
+{
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(AFolder.toStdU16String()), error);
+    if (!error) return true;
+    AReason = QString::fromLocal8Bit(error.message());
+    return false;
 }
 
 QStringList TJobFolder::ListJobs(const QString& AWorkingFolder)

@@ -2,10 +2,11 @@
 // The jobs of the working folder: every sub-folder is a job (its job file "Job.VemitraJob" may
 // still be missing), and the rules for the folder name of a new job. A job must never land on
 // another job's folder or on a name that some system cannot hold, so a name is refused when its
-// cleaned form is empty, "." or "..", ends with a dot, is a Windows device name (CON, PRN, AUX,
-// NUL, COM1-COM9, LPT1-LPT9, in any letter case and with any extension), or names a folder that
-// already holds a job file (letter case ignored on every platform, so that a job folder can be
-// carried between systems).
+// cleaned form is empty, "." or "..", starts with a dot (the job list never shows such a folder)
+// or ends with one, is a Windows device name (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, in any
+// letter case and with any extension), is longer than a folder name can be (MaxFolderNameLength),
+// or names a folder that already holds a job file (letter case ignored on every platform, so
+// that a job folder can be carried between systems).
 
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,18 @@ public:
     static bool IsDeviceName(const QString& AName);
     // Checks the name for a new job in the working folder (which need not exist).
     static TJobNameCheck CheckNewJobName(const QString& AWorkingFolder, const QString& ATypedName);
+    // Checks a folder of the working folder, named as it is (not cleaned: it already is a folder
+    // name here), for becoming a job: the same refusals as for a new name.
+    static TJobNameCheck CheckJobFolder(const QString& AWorkingFolder, const QString& AFolderName);
+
+    // The most a folder name can hold: 255 bytes of UTF-8 (255 UTF-16 code units on Windows).
+    static constexpr int MaxFolderNameLength = 255;
+    // A folder name's length in the unit of MaxFolderNameLength.
+    static int FolderNameLength(const QString& AName);
+
+    // Creates the folder with its missing parents; false with the system's reason when it
+    // cannot be made.
+    static bool CreateFolder(const QString& AFolder, QString& AReason);
 
     // The job folder names of the working folder: its sub-folders, without those starting with
     // ".", sorted without regard to letter case. Raises EDirectoryError when the folder cannot
@@ -44,4 +57,9 @@ public:
     // The job file of a job folder.
     static QString JobFile(const QString& AWorkingFolder, const QString& AJobName);
     static bool HasJobFile(const QString& AWorkingFolder, const QString& AJobName);
+
+private:
+    // The refusal of a folder name for a job ("Problem|..."), empty when it can be one. AShown is
+    // how the message names an empty name.
+    static QString Refusal(const QString& AName, const QString& AShown);
 };

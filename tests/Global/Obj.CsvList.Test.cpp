@@ -447,3 +447,183 @@ TEST(CsvList, ClipboardRoundTrip)
     EXPECT_EQ(pasted.Count(), 2);
     EXPECT_EQ(str(pasted.GetValueStr(1, QStringLiteral("b"))), "4");
 }
+
+namespace {
+
+// Every value of a table, header first.
+QList<QStringList> cellsOf(const TCsvList& ATable)
+{
+    QList<QStringList> cells{ATable.HeaderSL()->ToStringList()};
+    for (int row = 0; row < ATable.Count(); ++row)
+        cells << ATable.FieldObjects(row)->ToStringList();
+    return cells;
+}
+
+QString withTabs(QString AValue)
+{
+    return AValue.replace(QStringLiteral("\r\n"), QStringLiteral("\v"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\v'))
+        .replace(QLatin1Char('\n'), QLatin1Char('\v'));
+}
+
+} // namespace
+
+TEST(CsvList, LineBreaksInsideValuesAreWrittenAsCharacter11)
+{
+    const QStringList values = {"Smith\nvan Dijk",     "two\rlines",  "CR LF\r\nend", "a;b",
+                                "say \"hi\"",          "Łukasz Żółć", "\r\n",         "x,\n\"y\"",
+                                "blank line\n\nbelow", "plain"};
+    TCsvList source;
+    source.LoadFromString(
+        QStringLiteral("Access Code,Firstname,Lastname\r\nA-1,Anna,Smith\r\nB-2,Ben,Doe\r\n"));
+    for (const QString& value : values)
+        source.SetValueStr(source.AddEmpty(), QStringLiteral("Lastname"), value);
+    source.SetValueStr(0, QStringLiteral("Lastname"), QStringLiteral("Smith\nvan Dijk"));
+    // A field of a row set as text.
+    source.SetLines(1, QStringLiteral("B-2,\"Ben\r\nJr\",Doe\nSenior"));
+    source.SetValueStr(0, QStringLiteral("Note\nline"), QStringLiteral("header break"));
+
+    QList<QStringList> expected;
+    for (const QStringList& row : cellsOf(source)) {
+        QStringList fields;
+        for (const QString& value : row)
+            fields << withTabs(value);
+        expected << fields;
+    }
+    ASSERT_EQ(expected[1], (QStringList{"A-1", "Anna", "Smith\vvan Dijk", "header break"}));
+    ASSERT_EQ(expected[2], (QStringList{"B-2", "Ben\vJr", "Doe\vSenior", ""}));
+
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("Metadata.csv"));
+    ASSERT_TRUE(source.SaveToFile(file));
+    TCsvList fromFile;
+    fromFile.LoadFromFile(file, false);
+    EXPECT_EQ(cellsOf(fromFile), expected);
+    EXPECT_EQ(fromFile.Count(), source.Count());
+    EXPECT_EQ(fromFile.GetValueStr(0, QStringLiteral("access code")), QStringLiteral("A-1"));
+
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    ASSERT_TRUE(source.SaveToStream(&buffer));
+    buffer.seek(0);
+    TCsvList fromStream;
+    ASSERT_TRUE(fromStream.LoadFromStream(&buffer));
+    EXPECT_EQ(cellsOf(fromStream), expected);
+
+    TStringList lines;
+    source.SaveToStringList(lines);
+    EXPECT_EQ(lines.Count(), source.Count() + 1);
+    TCsvList fromList;
+    fromList.LoadFromStringList(lines);
+    EXPECT_EQ(cellsOf(fromList), expected);
+    EXPECT_EQ(fromList.SaveToString(), source.SaveToString());
+}
+
+TEST(CsvList, ASpreadsheetsSeparatorIsReadAndTheTableWritesCommas)
+{
+    const struct
+    {
+        const char* Name;
+        QString Text;
+        QList<QStringList> Cells;
+        QString Saved;
+    } cases[] = {
+        {"semicolons",
+         "photo;photo_id;Lastname\r\nIMG_1.jpg;11;\"Doe; Jr\"\r\nIMG_2.jpg;12;\"Roe, \"\"R\"\"\"\r\n",
+         {{"photo", "photo_id", "Lastname"},
+          {"IMG_1.jpg", "11", "Doe; Jr"},
+          {"IMG_2.jpg", "12", "Roe, \"R\""}},
+         "photo,photo_id,Lastname\r\nIMG_1.jpg,11,Doe; Jr\r\nIMG_2.jpg,12,\"Roe, \"\"R\"\"\"\r\n"},
+        {"tabs",
+         "photo\tphoto_id\r\nIMG_1.jpg\t11\r\n",
+         {{"photo", "photo_id"}, {"IMG_1.jpg", "11"}},
+         "photo,photo_id\r\nIMG_1.jpg,11\r\n"},
+        {"a comma only inside quotes",
+         "\"Name, first\";Album\r\nAnna;1a\r\n",
+         {{"Name, first", "Album"}, {"Anna", "1a"}},
+         "\"Name, first\",Album\r\nAnna,1a\r\n"},
+        {"more tabs than semicolons",
+         "a;b\tc\td\r\n1;2\t3\t4\r\n",
+         {{"a;b", "c", "d"}, {"1;2", "3", "4"}},
+         "a;b,c,d\r\n1;2,3,4\r\n"},
+        {"an open quote stays open",
+         "a;b\r\n1;\"open; rest\r\n",
+         {{"a", "b"}, {"1", "open; rest"}},
+         "a,b\r\n1,\"open; rest\r\n"},
+    };
+    for (const auto& c : cases) {
+        QBuffer buffer;
+        buffer.setData(c.Text.toUtf8());
+        buffer.open(QIODevice::ReadOnly);
+        TCsvList table;
+        table.SetReadsSpreadsheetSeparators(true);
+        ASSERT_TRUE(table.LoadFromStream(&buffer)) << c.Name;
+        EXPECT_EQ(table.Delimiter(), QLatin1Char(',')) << c.Name;
+        EXPECT_EQ(table.SaveToString(), c.Saved) << c.Name;
+        EXPECT_EQ(cellsOf(table), c.Cells) << c.Name;
+        TCsvList back;
+        back.LoadFromString(table.SaveToString());
+        EXPECT_EQ(cellsOf(back), c.Cells) << c.Name;
+    }
+
+    // Without the setting, and for a header that holds a comma, nothing is guessed: the table
+    // loads and saves as it always did.
+    const struct
+    {
+        QString Text;
+        bool Guess;
+    } kept[] = {
+        {"photo,photo_id;x\r\nIMG_1.jpg;11,\"a;b\"\r\n", true},
+        {"\"photo\",\"photo_id\",\r\n\"IMG_1.jpg\",\"11\",\r\n", true},
+        {"photo\r\nIMG;1.jpg\r\n", true},
+        {"a;b\tc\r\n1;2\t3\r\n", false},
+    };
+    for (const auto& c : kept) {
+        QBuffer buffer;
+        buffer.setData(c.Text.toUtf8());
+        buffer.open(QIODevice::ReadOnly);
+        TCsvList table;
+        table.SetReadsSpreadsheetSeparators(c.Guess);
+        ASSERT_TRUE(table.LoadFromStream(&buffer));
+        TCsvList plain;
+        plain.LoadFromString(c.Text);
+        // Rows not yet split are written as they were read.
+        EXPECT_EQ(table.SaveToString(), plain.SaveToString()) << c.Text.toStdString();
+        EXPECT_EQ(cellsOf(table), cellsOf(plain)) << c.Text.toStdString();
+    }
+    // Loaded from a string list (the CSV editor's lines), a table never guesses.
+    TCsvList table;
+    table.SetReadsSpreadsheetSeparators(true);
+    table.LoadFromString(QStringLiteral("a;b\r\n1;2\r\n"));
+    EXPECT_EQ(table.HeaderSL()->ToStringList(), QStringList{"a;b"});
+}
+
+TEST(CsvList, RowsWithAnOpenQuoteAreNamedByTheirLines)
+{
+    TCsvList table;
+    table.LoadFromString(QStringLiteral("Name,Album\r\nAnna,1a\r\n\"Ben,2b\r\nCy,\"3c\"\r\n\"Dee\"\",4d\r\n"
+                                        "Eve,\"5\"\"e\"\"\"\r\nFay,\"6f\r\n"));
+    EXPECT_EQ(table.UnclosedQuoteRows(), (QList<int>{1, 3, 5}));
+    // Read as ever: the rest of the line is one field.
+    EXPECT_EQ(table.GetValueStr(1, QStringLiteral("Name")), QStringLiteral("Ben,2b"));
+    EXPECT_EQ(table.UnclosedQuotesMessage(QStringLiteral("/jobs/A/Import/Metadata.csv")),
+              QStringLiteral("Problem|\"/jobs/A/Import/Metadata.csv\" has rows whose quotes are not closed: "
+                             "lines 3, 5, 7.<BR><BR>Their fields may be shifted. Please correct the file."));
+    // Still named after a field of the row was read or written: the row's text is as loaded.
+    table.SetValueStr(2, QStringLiteral("Album"), QStringLiteral("3d"));
+    EXPECT_EQ(table.UnclosedQuoteRows(), (QList<int>{1, 3, 5}));
+
+    table.LoadFromString(
+        QStringLiteral("A\r\n\"1\r\n\"2\r\nok\r\n\"3\r\n\"4\r\n\"5\r\n\"6\r\n\"7\r\n\"8\r\n"));
+    EXPECT_EQ(
+        table.UnclosedQuotesMessage(QStringLiteral("M.csv")),
+        QStringLiteral("Problem|\"M.csv\" has rows whose quotes are not closed: lines 2, 3, 5, 6, 7 and 3 "
+                       "more.<BR><BR>Their fields may be shifted. Please correct the file."));
+    table.LoadFromString(QStringLiteral("A\r\nok\r\n\"x\r\n"));
+    EXPECT_EQ(table.UnclosedQuotesMessage(QStringLiteral("M.csv")),
+              QStringLiteral("Problem|\"M.csv\" has rows whose quotes are not closed: line 3.<BR><BR>Their "
+                             "fields may be shifted. Please correct the file."));
+    table.LoadFromString(QStringLiteral("A,B\r\n\"a\"\"b\",\"\"\r\nx\"y,z\r\n"));
+    EXPECT_TRUE(table.UnclosedQuoteRows().isEmpty());
+    EXPECT_TRUE(table.UnclosedQuotesMessage(QStringLiteral("M.csv")).isEmpty());
+}

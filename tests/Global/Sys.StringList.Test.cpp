@@ -215,6 +215,24 @@ TEST(StringList, TextSplitsEveryLineBreakAndWritesCrLf)
     EXPECT_EQ(list.Text(), QStringLiteral("x\r\n\r\n"));
 }
 
+TEST(StringList, ReplaceLineBreaksTakesEachBreakAsOne)
+{
+    const struct
+    {
+        const char* Text;
+        const char* Expected;
+    } cases[] = {
+        {"", ""},           {"plain", "plain"},     {"a\r\nb", "a b"},  {"a\rb\nc", "a b c"},
+        {"a\n\rb", "a  b"}, {"a\r\n\r\nb", "a  b"}, {"\r\na\n", " a "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TStringList::ReplaceLineBreaks(QString::fromLatin1(c.Text), QLatin1Char(' ')),
+                  QString::fromLatin1(c.Expected))
+            << c.Text;
+    EXPECT_EQ(TStringList::ReplaceLineBreaks(QStringLiteral("x\r\ny"), QChar(11)),
+              QStringLiteral("x\u000By"));
+}
+
 TEST(StringList, SortedListsKeepOrderAndHandleDuplicates)
 {
     TStringList list;

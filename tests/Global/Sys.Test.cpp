@@ -187,6 +187,32 @@ TEST(Encoding, Windows1252RoundTripAndFallback)
     EXPECT_FALSE(ok);
 }
 
+TEST(Encoding, ATextThatBeginsLikeAByteOrderMarkIsWrittenAsUtf8WithOne)
+{
+    const struct
+    {
+        QString Text;
+        TTextEncoding Used;
+    } cases[] = {
+        {QStringLiteral("\u00EF\u00BB\u00BFGpJobID=7"), TTextEncoding::UTF8}, // "ï»¿": the UTF-8 mark
+        {QStringLiteral("\u00FF\u00FEa=b"), TTextEncoding::UTF8},             // "ÿþ": UTF-16 LE
+        {QStringLiteral("\u00FE\u00FFa=b"), TTextEncoding::UTF8},             // "þÿ": UTF-16 BE
+        {QStringLiteral("\u00EF\u00BB"), TTextEncoding::Ansi},                // two of three bytes
+        {QStringLiteral("\u00FF\u00FF"), TTextEncoding::Ansi},
+        {QStringLiteral("a\u00EF\u00BB\u00BF"), TTextEncoding::Ansi}, // not at the start
+        {QStringLiteral("\u00FE"), TTextEncoding::Ansi},
+    };
+    for (const auto& c : cases) {
+        TTextEncoding used{};
+        const QByteArray bytes = EncodeAnsiOrUtf8Bom(c.Text, &used);
+        EXPECT_EQ(used, c.Used) << c.Text.toStdString();
+        EXPECT_EQ(DecodeText(bytes), c.Text) << c.Text.toStdString();
+        if (c.Used == TTextEncoding::Ansi) {
+            EXPECT_EQ(bytes, StringToAnsi(c.Text)) << c.Text.toStdString();
+        }
+    }
+}
+
 TEST(Encoding, ByteOrderMarkDecidesTheReader)
 {
     const QString text = QStringLiteral("ő€");

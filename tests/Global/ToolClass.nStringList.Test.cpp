@@ -42,6 +42,52 @@ TEST(nStringList, PairsReplaceInPlaceAndKeepEmptyValues)
     EXPECT_EQ(list.Strings(2), "new=1");
 }
 
+TEST(nStringList, AddPairsGivesTheLinesOfOneAddPairAfterTheOther)
+{
+    using TPairs = QList<std::pair<QString, QString>>;
+    const struct
+    {
+        const char* Name;
+        QStringList Lines;
+        TPairs Pairs;
+        bool CaseSensitive;
+    } cases[] = {
+        {"empty list", {}, {{"a", "1"}, {"b", "2"}}, false},
+        {"replaced in place", {"x=0", "a=old", "y=9"}, {{"a", "1"}, {"b", "2"}}, false},
+        {"names ignore case",
+         {"TMP0=junk", "tmpcount=9", "Edit1=x"},
+         {{"TmpCount", "2"}, {"Tmp0", "t"}, {"Edit1", "e"}},
+         false},
+        {"the first of a repeated name", {"a=1", "A=2", "a=3"}, {{"a", "new"}}, false},
+        {"a pair named twice", {"k=v"}, {{"n", "1"}, {"N", "2"}, {"n", "3"}}, false},
+        {"lines without a name", {"no pair", "=empty name", "b"}, {{"b", "1"}, {"", "2"}}, false},
+        {"case beyond ASCII",
+         {QString::fromUtf8("\u00c4rger=1"), QString::fromUtf8("\u0141ukasz=2")},
+         {{QString::fromUtf8("\u00e4RGER"), "x"}, {QString::fromUtf8("\u0142UKASZ"), "y"}, {"ss", "z"}},
+         false},
+        {"sharp s is no ss", {QString::fromUtf8("stra\u00dfe=1")}, {{"STRASSE", "2"}}, false},
+        {"surrogates", {QString::fromUtf8("\U00010400=1")}, {{QString::fromUtf8("\U00010428"), "2"}}, false},
+        {"case sensitive", {"a=1", "A=2"}, {{"A", "x"}, {"b", "y"}, {"B", "z"}}, true},
+    };
+    for (const auto& c : cases) {
+        TnStringList expected;
+        expected.SetCaseSensitive(c.CaseSensitive);
+        SetLines(expected, c.Lines);
+        for (const auto& [name, value] : c.Pairs)
+            expected.AddPair(name, value);
+        TnStringList list;
+        list.SetCaseSensitive(c.CaseSensitive);
+        SetLines(list, c.Lines);
+        list.AddPairs(c.Pairs);
+        EXPECT_EQ(list.ToStringList(), expected.ToStringList()) << c.Name;
+    }
+    // Spot checks of what AddPair gives, so that the table above compares against something.
+    TnStringList list;
+    SetLines(list, {"a=1", "A=2", "no pair"});
+    list.AddPairs({{"A", "x"}, {"c", "3"}, {"C", "4"}});
+    EXPECT_EQ(list.ToStringList(), (QStringList{"A=x", "A=2", "no pair", "C=4"}));
+}
+
 TEST(nStringList, PlainListBehaviourStaysBehindAPlainReference)
 {
     TnStringList list;

@@ -163,6 +163,107 @@ TEST(MatJob, SavingReplacesLinesOfTheSameNameInPlace)
     EXPECT_EQ(job.SaveToString(), "EditCount=1\r\nGpJobID=1\r\nTmpCount=0\r\nEdit0=e=1\r\n");
 }
 
+TEST(MatJob, EveryValueOfTheJobFileStaysOnItsLine)
+{
+    // A service job name with a line break, one holding a key of the file, a template and a
+    // correction with breaks of their own.
+    const struct
+    {
+        const char* Name;
+        QString JobName;
+        QString Stored;
+    } cases[] = {
+        {"LF", "Class 4a\nSpring", "Class 4a Spring"},
+        {"CR LF", "Class 4a\r\nSpring", "Class 4a Spring"},
+        {"CR", "Class 4a\rSpring", "Class 4a Spring"},
+        {"a count line", "Sample\r\nEditCount=0\r\nTmpCount=0", "Sample EditCount=0 TmpCount=0"},
+    };
+    for (const auto& c : cases) {
+        TJobFolder folder;
+        TMatJob job;
+        job.JobData().SetValue("GpJobID", "12");
+        job.JobData().SetValue("GpJobName", c.JobName);
+        job.TmpList().AddTemplate("a.Tessora", true);
+        job.TmpList().AddTemplate("b.Tessora", false);
+        job.TmpList()[1]->OutputAlbumName = "Album\r\none";
+        job.Edits().Add("Anna_X1_MISC=ID=3,Caption=Name");
+        job.Edits().Add("Ben_X1_MISC=ID=3,Caption=Two\nlines");
+        ASSERT_TRUE(job.SaveToFile(folder.FileName)) << c.Name;
+
+        TMatJob loaded;
+        loaded.LoadFromFile(folder.FileName);
+        EXPECT_EQ(loaded.JobData().ToStringList(), (QStringList{"GpJobID=12", "GpJobName=" + c.Stored}))
+            << c.Name;
+        ASSERT_EQ(loaded.TmpList().Count(), 2) << c.Name;
+        EXPECT_EQ(loaded.TmpList().GetFilenameWithRelPath(0), "a.Tessora") << c.Name;
+        EXPECT_EQ(loaded.TmpList().GetFilenameWithRelPath(1), "b.Tessora") << c.Name;
+        EXPECT_EQ(loaded.TmpList()[1]->OutputAlbumName, "Album one") << c.Name;
+        EXPECT_EQ(loaded.Edits().ToStringList(),
+                  (QStringList{"Anna_X1_MISC=ID=3,Caption=Name", "Ben_X1_MISC=ID=3,Caption=Two lines"}))
+            << c.Name;
+        const QByteArray bytes = readAll(folder.FileName);
+        EXPECT_EQ(bytes.count("\r\n"), 8) << c.Name;
+        EXPECT_EQ(bytes.count('\n'), 8) << c.Name;
+        EXPECT_EQ(bytes.count('\r'), 8) << c.Name;
+    }
+}
+
+TEST(MatJob, SavingGivesTheLinesOfOnePairAfterTheOtherForDamagedJobsToo)
+{
+    // Job data that repeat the file's own keys, in other letter cases, more than once.
+    const QStringList damaged[] = {
+        {},
+        {"GpJobID=3", "Note=x"},
+        {"tmpcount=7", "TMP1=old", "Edit0=old", "edit0=older", "EditCount=99", "Tmp0=first", "tmp0=second"},
+        {"Edit12=beyond", "TmpCount", "=no name", "Edit1=x=y"},
+    };
+    for (const QStringList& data : damaged) {
+        TMatJob job;
+        job.JobData().AddStrings(data);
+        job.TmpList().AddTemplate("a.Tessora", true);
+        job.TmpList().AddTemplate("b.Tessora", false);
+        for (int i = 0; i < 3; ++i)
+            job.Edits().Add(QStringLiteral("Out%1=ID=%1").arg(i));
+
+        TnStringList expected;
+        expected.AddStrings(job.JobData());
+        expected.SetValueInt("TmpCount", job.TmpList().Count());
+        for (int i = 0; i < job.TmpList().Count(); ++i)
+            expected.AddPair("Tmp" + QString::number(i), job.TmpList().GetAsStr(i));
+        expected.SetValueInt("EditCount", job.Edits().Count());
+        for (int i = 0; i < job.Edits().Count(); ++i)
+            expected.AddPair("Edit" + QString::number(i), job.Edits()[i]);
+        EXPECT_EQ(job.SaveToString(), expected.Text()) << data.join(' ').toStdString();
+    }
+    TMatJob job;
+    job.JobData().AddStrings(damaged[2]);
+    job.Edits().Add("e=1");
+    EXPECT_EQ(job.SaveToString(), "TmpCount=0\r\nTMP1=old\r\nEdit0=e=1\r\nedit0=older\r\nEditCount=1\r\n"
+                                  "Tmp0=first\r\ntmp0=second\r\n");
+}
+
+TEST(MatJob, AJobTextThatBeginsLikeAByteOrderMarkSurvivesSaveAndLoad)
+{
+    for (const QString& start : {QStringLiteral("\u00EF\u00BB\u00BF"), QStringLiteral("\u00FF\u00FE"),
+                                 QStringLiteral("\u00FE\u00FF")}) {
+        TJobFolder folder;
+        TMatJob job;
+        job.JobData().Add(start + "GpJobID=7");
+        job.TmpList().AddTemplate("a.Tessora", true);
+        job.Edits().Add("Out=ID=1");
+        ASSERT_TRUE(job.SaveToFile(folder.FileName));
+        EXPECT_TRUE(
+            readAll(folder.FileName).startsWith(QByteArray(QByteArray("\xEF\xBB\xBF") + start.toUtf8())));
+
+        TMatJob loaded;
+        loaded.LoadFromFile(folder.FileName);
+        EXPECT_EQ(loaded.JobData().ToStringList(), QStringList{start + "GpJobID=7"});
+        EXPECT_EQ(loaded.TmpList().Count(), 1);
+        EXPECT_EQ(loaded.Edits().ToStringList(), QStringList{"Out=ID=1"});
+        EXPECT_EQ(loaded.SaveToString(), job.SaveToString());
+    }
+}
+
 TEST(MatJob, MissingKeysReadAsTheirDefaultsAndANewJobStoresNone)
 {
     TMatJob job;
@@ -362,6 +463,52 @@ TEST(MatJob, ParticipantTableFilesAndPhotoCounts)
     QFile::remove(job.FilenameCsv());
     EXPECT_FALSE(job.LoadCsvFile()); // the table stays as it was
     EXPECT_EQ(job.ImageCountCsv(), 3);
+}
+
+TEST(MatJob, AParticipantTableWithSemicolonsIsReadAndSavedWithCommas)
+{
+    // As a spreadsheet saves it: ";" between the fields, quotes only where a field needs them.
+    const QByteArray semicolons = "album;photo;photo_id;Lastname\r\n"
+                                  "Class 4a;IMG_1001.jpg;11;\"Doe; Jr\"\r\n"
+                                  "Class 4a;IMG_1002.jpg;22;Roe\r\n"
+                                  "Class 4b;IMG_1003.jpg;33;\"O'Neil, \"\"Al\"\"\"\r\n";
+    const QByteArray commas = "album,photo,photo_id,Lastname\r\n"
+                              "Class 4a,IMG_1001.jpg,11,Doe; Jr\r\n"
+                              "Class 4a,IMG_1002.jpg,22,Roe\r\n"
+                              "Class 4b,IMG_1003.jpg,33,\"O'Neil, \"\"Al\"\"\"\r\n";
+    for (const QByteArray& bytes : {semicolons, commas}) {
+        TJobFolder folder;
+        TMatJob job;
+        job.SetFileName(folder.FileName);
+        writeAll(job.FilenameCsv(), bytes);
+        const std::pair<const char*, const char*> photos[] = {
+            {"IMG_1001.jpg", "11"}, {"IMG_1002.jpg", "22"}, {"IMG_1003.jpg", "33"}};
+        for (const auto& [photo, id] : photos)
+            writeAll(job.MakeImportFilename(photo, id), "x");
+
+        ASSERT_TRUE(job.LoadCsvFromFile(job.FilenameCsv()));
+        EXPECT_EQ(job.ImageCountCsv(), 3);
+        EXPECT_EQ(job.ImageCountFiles(), 3);
+        EXPECT_EQ(job.CsvList().GetValueStr(2, "Lastname"), "O'Neil, \"Al\"");
+        EXPECT_EQ(readAll(job.FilenameCsv()), bytes) << "the file stays as it was until the table is saved";
+        // The text the CSV editor gets has commas too.
+        EXPECT_EQ(job.CsvList().SaveToString().toLatin1(), commas);
+        ASSERT_TRUE(job.SaveCsvFile());
+        EXPECT_EQ(readAll(job.FilenameCsv()), commas);
+    }
+
+    // A table with a comma in its header loads exactly as it always did, rows as they were.
+    TJobFolder folder;
+    TMatJob job;
+    job.SetFileName(folder.FileName);
+    const QByteArray service = "\"photo\",\"photo_id\",\"Lastname;Firstname\",\r\n"
+                               "\"IMG_1.jpg\",\"11\",\"Doe;Jon\",\r\n";
+    writeAll(job.FilenameCsv(), service);
+    ASSERT_TRUE(job.LoadCsvFile());
+    TCsvList plain;
+    plain.LoadFromString(QString::fromLatin1(service));
+    EXPECT_EQ(job.CsvList().SaveToString(), plain.SaveToString());
+    EXPECT_EQ(job.CsvList().GetValueStr(0, "Lastname;Firstname"), "Doe;Jon");
 }
 
 TEST(MatJob, OutputAlbumTypeFromItsName)

@@ -2,6 +2,7 @@
 
 #include "App.Guard.h"
 #include "Form.CsvEdit.Icons.h"
+#include "Obj.CsvList.h"
 #include "Sys.Errors.h"
 #include "ToolClass.nCsvGrid.h"
 #include "ToolClass.nFile.h"
@@ -310,6 +311,15 @@ void TFormCsvEdit::SetLoaded(const TCsvGridTable& ATable)
 void TFormCsvEdit::LoadCSVFromStringList(const TStringList& AStringList)
 {
     SetLoaded(nCsvGrid::LoadFromLines(AStringList.ToStringList(), QLatin1Char(',')));
+}
+
+void TFormCsvEdit::LoadCSVFromTable(const TCsvList& ATable, const QString& AFileName)
+{
+    TStringList lines;
+    ATable.SaveToStringList(lines);
+    LoadCSVFromStringList(lines);
+    const QString unclosed = ATable.UnclosedQuotesMessage(AFileName);
+    if (!unclosed.isEmpty()) FDlg->MsgOK(unclosed).Show();
 }
 
 void TFormCsvEdit::SaveCSVToStringList(TStringList& AStringList) const

@@ -2,7 +2,8 @@
 // The CSV editor: a spreadsheet-like table of a CSV text's cells with column and row commands,
 // the clipboard and (in mode Full) file commands. It is never a window of its own: its user
 // embeds the root widget LayoutForm (the preview screen into a dialog), hands it CSV lines with
-// LoadCSVFromStringList and takes the edited lines back with SaveCSVToStringList.
+// LoadCSVFromStringList (or a table with LoadCSVFromTable) and takes the edited lines back with
+// SaveCSVToStringList.
 //
 // The header line is the table's fixed top row and the data rows are numbered in its fixed left
 // column; both stay in view while scrolling. Lines go in and out through the CSV reader and
@@ -31,6 +32,7 @@ class QAction;
 class QTabWidget;
 class TCsvGridView;
 class QTableView;
+class TCsvList;
 class TnDlg;
 
 enum class TCsvEditMode : uint8_t { None, Full, NoMenu, NoFileMenu };
@@ -63,6 +65,10 @@ public:
     // Fills the grid from CSV lines, the first being the header, split at ","; afterwards
     // IsModified is false.
     void LoadCSVFromStringList(const TStringList& AStringList);
+    // Fills the grid with the table's lines as above and, when the table (read from AFileName)
+    // has rows whose quotes are not closed, says so, naming the file and their lines: once the
+    // grid writes them back they are well-formed, and the mistake can no longer be seen.
+    void LoadCSVFromTable(const TCsvList& ATable, const QString& AFileName);
     // Replaces the list's lines by the grid as comma-delimited lines, header first, every line as
     // wide as the grid. A cell still being edited counts with the text typed so far (here and in
     // IsModified).

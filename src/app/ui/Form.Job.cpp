@@ -198,6 +198,12 @@ bool TFormJob::GridJobsSelectCell(int ARow)
 
 void TFormJob::AskCreateJob(const QString& AJobName)
 {
+    // A folder that cannot become a job is said so once, instead of a question whose Yes fails.
+    const TJobNameCheck check = TJobFolder::CheckJobFolder(FolderMain(), AJobName);
+    if (check.Result == TJobNameCheck::TResult::Unusable) {
+        gDlg->MsgOK(check.Message).Show();
+        return;
+    }
     const QString folder = nPath::IncludeTrailingPathDelimiter(nPath::Combine(FolderMain(), AJobName));
     if (!gDlg->MsgNoYes(
                  QStringLiteral(
@@ -205,7 +211,14 @@ void TFormJob::AskCreateJob(const QString& AJobName)
                      .arg(folder))
              .Show())
         return;
-    if (FormMain().NewJob(AJobName)) FillJobList(AJobName);
+    if (FormMain().NewJobInFolder(AJobName)) ShowMadeJob();
+}
+
+void TFormJob::ShowMadeJob()
+{
+    FillJobList(QString());
+    SelectLoadedJobRow();
+    UpdateGUI();
 }
 
 void TFormJob::GridJobsSelChanged()
@@ -222,10 +235,12 @@ void TFormJob::SelectLoadedJobRow()
                                ? nPath::ExtractParentPathname(FMatJob->FileName())
                                : QString();
     const int row = loaded.isEmpty() ? -1 : int(FJobList.indexOf(loaded));
-    if (row >= 0)
+    if (row >= 0) {
         FGridJobs->selectRow(row);
-    else
+        FGridJobs->scrollToItem(FGridJobs->item(row, 0));
+    } else {
         FGridJobs->clearSelection();
+    }
     FGridJobs->viewport()->update();
 }
 
@@ -254,7 +269,7 @@ void TFormJob::ButtonJobNewClick()
                      .arg(check.FolderName))
              .Show())
         return;
-    if (FormMain().NewJob(check.FolderName)) FillJobList(check.FolderName);
+    if (FormMain().NewJob(check.FolderName)) ShowMadeJob();
 }
 
 void TFormJob::MenuItemGridJobListFillClick()

@@ -2,8 +2,10 @@
 // The job list screen: the jobs of the working folder (its sub-folders, sorted without regard to
 // letter case, none starting with "."), "Create new job...", and a status panel of the loaded
 // job. Selecting a row loads that job through the main screen; a folder without job file is only
-// selected once the operator agreed to make it a job (asked after the click has returned, so the
-// grid never sits between two selections). Made once and kept while the program runs.
+// selected once the operator agreed to make it a job in that folder (asked after the click has
+// returned, so the grid never sits between two selections; a folder that cannot be a job is said
+// so instead). A job just made is the loaded one, selected. Made once and kept while the program
+// runs.
 
 #include "Form.Screen.h"
 
@@ -41,6 +43,8 @@ private:
     bool GridJobsSelectCell(int ARow);
     void GridJobsSelChanged();
     void AskCreateJob(const QString& AJobName);
+    // The job just made (and loaded by the main screen) selected in the refilled list.
+    void ShowMadeJob();
     // Selects the row of the loaded job (none without one) without loading anything.
     void SelectLoadedJobRow();
     void SelectRow(int ARow);

@@ -62,6 +62,23 @@ void ShowProblem(const QString& AText)
     gDlg->MsgOK(AText).Show();
 }
 
+bool NeedsLoadedJob(TNextForm AScreen)
+{
+    switch (AScreen) {
+    case TNextForm::ImportGp:
+    case TNextForm::Template:
+    case TNextForm::Preview:
+    case TNextForm::ExportGp:
+    case TNextForm::ExportLocal:
+        return true;
+    case TNextForm::NoAction:
+    case TNextForm::Debug:
+    case TNextForm::Job:
+        break;
+    }
+    return false;
+}
+
 } // namespace
 
 // --- Construction
@@ -318,37 +335,48 @@ QString TFormMain::FolderMain() const
 bool TFormMain::NewJob(const QString& AJobname)
 {
     if (!SaveJob(false)) return false;
-    const QString folderMain = FolderMain();
-    const TJobNameCheck check = TJobFolder::CheckNewJobName(folderMain, AJobname);
-    if (check.Result != TJobNameCheck::TResult::Ok) {
-        ShowProblem(check.Message);
+    return CreateJob(TJobFolder::CheckNewJobName(FolderMain(), AJobname));
+}
+
+bool TFormMain::NewJobInFolder(const QString& AFolderName)
+{
+    if (!SaveJob(false)) return false;
+    return CreateJob(TJobFolder::CheckJobFolder(FolderMain(), AFolderName));
+}
+
+bool TFormMain::CreateJob(const TJobNameCheck& ACheck)
+{
+    if (ACheck.Result != TJobNameCheck::TResult::Ok) {
+        ShowProblem(ACheck.Message);
         return false;
     }
-    const QString folder = nPath::Combine(folderMain, check.FolderName);
+    const QString folderMain = FolderMain();
+    const QString folder = nPath::Combine(folderMain, ACheck.FolderName);
     const bool created = !QFileInfo(folder).isDir();
-    if (!nFile::ForceDirectories(folder)) {
-        ShowProblem(QStringLiteral("Problem|The job folder \"%1\" could not be created.").arg(folder));
+    QString reason;
+    if (!TJobFolder::CreateFolder(folder, reason)) {
+        ShowProblem(QStringLiteral("Problem|The job folder \"%1\" could not be created.<BR><BR>%2")
+                        .arg(folder, reason));
         return false;
     }
     // The file is written before the job object changes, so that a failed write changes nothing.
     TMatJob fresh;
     SetNewJobData(fresh);
-    if (!fresh.SaveToFile(TJobFolder::JobFile(folderMain, check.FolderName))) {
+    if (!fresh.SaveToFile(TJobFolder::JobFile(folderMain, ACheck.FolderName))) {
         if (created) QDir().rmdir(folder);
         return false;
     }
-
-    gGPApi->SetToken(QString());
-    FMatJob->Clear();
-    SetNewJobData(*FMatJob);
-    SaveJobDiskSnapshot();
-    SaveJobUndoSnapshot();
-    return true;
+    return OpenJob(ACheck.FolderName);
 }
 
 bool TFormMain::LoadJob(const QString& AJobname)
 {
     if (!SaveJob(false)) return false;
+    return OpenJob(AJobname);
+}
+
+bool TFormMain::OpenJob(const QString& AJobname)
+{
     const QString jobFile = TJobFolder::JobFile(FolderMain(), AJobname);
     // Read aside first: a job file that cannot be read leaves the job the screens hold untouched.
     TMatJob loaded;
@@ -366,6 +394,11 @@ bool TFormMain::LoadJob(const QString& AJobname)
     FMatJob->LoadCsvFromFile(FMatJob->FilenameCsv());
     SaveJobDiskSnapshot();
     SaveJobUndoSnapshot();
+    UpdateGUI(FScreenCaption);
+    // Shown on every load until the file is mended: the rows are read as they are, their fields
+    // perhaps shifted, and an edit would write them well-formed, hiding the mistake.
+    const QString unclosed = FMatJob->CsvList().UnclosedQuotesMessage(FMatJob->FilenameCsv());
+    if (!unclosed.isEmpty()) ShowProblem(unclosed);
     return true;
 }
 
@@ -414,6 +447,8 @@ void TFormMain::NextForm(TNextForm ANextForm)
 void TFormMain::RunSwitch(TNextForm ANextForm)
 {
     if (ANextForm == FCurrForm) return;
+    // Their screens write the job's files (templates, table, job file, outputs) into its folder.
+    if (NeedsLoadedJob(ANextForm) && FMatJob->FileName().isEmpty()) return;
     FSwitching = true;
     const auto done = qScopeGuard([this] { FSwitching = false; });
 

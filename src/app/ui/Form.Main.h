@@ -42,6 +42,7 @@ class TFormOptions;
 class TFormScreen;
 class TMatJob;
 class TnHtmlLabel;
+struct TJobNameCheck;
 
 class TFormMain : public QObject
 {
@@ -84,17 +85,21 @@ public:
         bool FPrevious;
     };
 
-    // Creates the job folder AJobname (made a valid folder name) in the working folder and writes
-    // a new job file there; the job object becomes that job without file name (the job list loads
-    // it next). Refused with a message, changing nothing: a name that cannot be a folder, a folder
-    // of that name (letter case ignored) that holds a job file, a folder that cannot be created
-    // or a job file that cannot be written. A folder of that name without job file becomes the
-    // job, its files kept. A failed write of the current job is tried first; failing again,
-    // nothing happens. True when the job was made.
+    // Creates the job folder AJobname (made a valid folder name) in the working folder, writes a
+    // new job file there and loads that job, as LoadJob does. Refused with a message, changing
+    // nothing: a name that cannot be a job's folder (Rules.JobFolder.h), a folder of that name
+    // (letter case ignored) that holds a job file, a folder that cannot be created (the system's
+    // reason below) or a job file that cannot be written. A folder of that name without job file
+    // becomes the job, its files kept. A failed write of the current job is tried first; failing
+    // again, nothing happens. True when the job was made.
     bool NewJob(const QString& AJobname);
-    // Loads the job of the folder AJobname with its participant table. A job file that cannot be
-    // read leaves the job object and both snapshots as they are and shows why. A failed write of
-    // the current job is tried first; failing again, nothing is loaded. True when loaded.
+    // The same for a folder of the working folder made outside the program, under the name it
+    // has: the job is made in that folder or refused with the reason, never in another one.
+    bool NewJobInFolder(const QString& AFolderName);
+    // Loads the job of the folder AJobname with its participant table; rows of the table whose
+    // quotes are not closed are named in a message. A job file that cannot be read leaves the job
+    // object and both snapshots as they are and shows why. A failed write of the current job is
+    // tried first; failing again, nothing is loaded. True when loaded.
     bool LoadJob(const QString& AJobname);
     // With AShowDialog asks whether to discard; only "Discard" (or no question) reloads the job
     // from the snapshot taken when the screen was entered (the participant table stays) and gives
@@ -111,8 +116,9 @@ public:
     const QString& JobDiskSnapshotStr() const { return FJobDiskSnapshotStr; }
     const QString& JobUndoSnapshotStr() const { return FJobUndoSnapshotStr; }
 
-    // Switches to the screen (nothing when it is the current one). A switch or a close asked while
-    // a switch processes pending messages runs after it, the latest request winning.
+    // Switches to the screen (nothing when it is the current one, and nothing for the screens of
+    // a job while none is loaded). A switch or a close asked while a switch processes pending
+    // messages runs after it, the latest request winning.
     void NextForm(TNextForm ANextForm);
     // Switches once the event loop runs again.
     void TimedNextForm(TNextForm ANextForm);
@@ -160,6 +166,8 @@ private:
     };
 
     void BuildControls();
+    bool CreateJob(const TJobNameCheck& ACheck);
+    bool OpenJob(const QString& AJobname);
     void ActionChangeScreen(TMainAction AAction);
     void RunSwitch(TNextForm ANextForm);
     void LeaveScreen();

@@ -454,12 +454,7 @@ void TFormPreview::ButtonCsvEditClick()
     if (!FMatJob) return;
     TFormCsvEdit editor;
     editor.SetMode(TCsvEditMode::NoFileMenu);
-    {
-        TStringList lines;
-        lines.SetStrictDelimiter(true);
-        FMatJob->CsvList().SaveToStringList(lines);
-        editor.LoadCSVFromStringList(lines);
-    }
+    editor.LoadCSVFromTable(FMatJob->CsvList(), FMatJob->FilenameCsv());
     const int row = SelectedRow(TPreviewGrid::Indiv);
     if (row >= 0 && row < List(TPreviewGrid::Indiv).Count())
         editor.SelectRow(List(TPreviewGrid::Indiv)[row]->CsvIndex);

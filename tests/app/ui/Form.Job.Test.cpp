@@ -282,3 +282,147 @@ TEST_F(JobListTest, AFailedWriteIsTriedAgainBeforeAnotherJobIsOpenedOrMade)
     EXPECT_EQ(LoadedJob(), QStringLiteral("Beta"));
     EXPECT_TRUE(readAll(JobFile(QStringLiteral("Alpha"))).contains("Note=unsaved\r\n"));
 }
+
+TEST_F(JobListTest, AHiddenNameIsRefusedAndNothingIsWrittenOutsideAJobFolder)
+{
+    MakeJob(QStringLiteral("Alpha"));
+    const QStringList current =
+        QDir::current().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    Start();
+    // No job loaded: the screens that write a job's files do not open.
+    ASSERT_EQ(Menu(), QStringLiteral("J-----DO"));
+    for (TNextForm screen : {TNextForm::ImportGp, TNextForm::Template, TNextForm::Preview,
+                             TNextForm::ExportGp, TNextForm::ExportLocal}) {
+        Main().NextForm(screen);
+        EXPECT_EQ(Main().CurrForm(), TNextForm::Job) << nRttiTools::EnumToStr(screen).toStdString();
+    }
+    EXPECT_TRUE(Trace.isEmpty()) << Trace.join(", ").toStdString();
+
+    ClickRow(QStringLiteral("Alpha"));
+    ASSERT_EQ(LoadedJob(), QStringLiteral("Alpha"));
+    const QString refusal = QStringLiteral("Problem|\".hidden job\" cannot be used as a job name.");
+    Script.Expect(QStringLiteral("New job|Enter job name (e.g. \"2022-08-12 ABC School\")"))
+        .Text(QStringLiteral(".hidden job"))
+        .Click(mrOk);
+    Script.Expect(refusal).Click(mrOk);
+    Click(QStringLiteral("ButtonJobNew"));
+    EXPECT_EQ(Script.Pending(), 0);
+    Script.Expect(refusal).Click(mrOk);
+    EXPECT_FALSE(Main().NewJob(QStringLiteral(".hidden job")));
+
+    // The job that was loaded stays loaded, selected and usable.
+    EXPECT_EQ(LoadedJob(), QStringLiteral("Alpha"));
+    EXPECT_EQ(SelectedRow(), QStringLiteral("Alpha"));
+    EXPECT_EQ(Menu(), QStringLiteral("JIT---DO"));
+    EXPECT_EQ(QDir(WorkingFolder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"Alpha"});
+    EXPECT_EQ(QDir::current().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              current);
+}
+
+TEST_F(JobListTest, AFolderMadeOutsideBecomesTheJobInThatFolder)
+{
+    MakeJob(QStringLiteral("Alpha"));
+    MakeJob(QStringLiteral("Smith, School"), QByteArray(), false);
+    Write(WorkingFolder() + QStringLiteral("/Smith, School/Import/Metadata.csv"),
+          "photo,photo_id,Lastname\r\na.jpg,1,Smith\r\n");
+    Start();
+    ClickRow(QStringLiteral("Alpha"));
+    Script
+        .Expect(QStringLiteral(
+                    "Confirmation|No job exists in this folder. Should job in folder \"%1\" be created?")
+                    .arg(nPath::IncludeTrailingPathDelimiter(
+                        QDir::toNativeSeparators(WorkingFolder() + QStringLiteral("/Smith, School")))))
+        .Click(mrYes);
+    ClickRow(QStringLiteral("Smith, School"));
+    EXPECT_EQ(Script.Pending(), 0);
+    Settle(50);
+    // Made in that folder, with its files, and loaded: no second folder, no second question.
+    EXPECT_EQ(readAll(JobFile(QStringLiteral("Smith, School"))), NewJobBytes);
+    EXPECT_EQ(QDir(WorkingFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              (QStringList{"Alpha", "Smith, School"}));
+    EXPECT_EQ(LoadedJob(), QStringLiteral("Smith, School"));
+    EXPECT_EQ(SelectedRow(), QStringLiteral("Smith, School"));
+    EXPECT_EQ(Job().CsvList().GetValueStr(0, QStringLiteral("Lastname")), QStringLiteral("Smith"));
+    EXPECT_EQ(Menu(), QStringLiteral("JIT---DO"));
+    EXPECT_TRUE(JobInfoLines().contains(QStringLiteral("Smith, School")));
+
+#ifndef Q_OS_WIN
+    // A folder that can be there on this system but cannot be a job is said so once; nothing is
+    // asked or made.
+    MakeJob(QStringLiteral("CON"), QByteArray(), false);
+    Find<QAction>(QStringLiteral("MenuItemGridJobListFill"))->trigger();
+    Script.Expect(QStringLiteral("Problem|\"CON\" cannot be used as a job name.")).Click(mrOk);
+    ClickRow(QStringLiteral("CON"));
+    Settle(50);
+    EXPECT_EQ(Script.Pending(), 0);
+    EXPECT_FALSE(nFile::FileExists(JobFile(QStringLiteral("CON"))));
+    EXPECT_EQ(QDir(WorkingFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              (QStringList{"Alpha", "CON", "Smith, School"}));
+    EXPECT_EQ(LoadedJob(), QStringLiteral("Smith, School"));
+#endif
+}
+
+TEST_F(JobListTest, ANameTooLongIsRefusedBeforeTheConfirmationAndAFolderThatCannotBeMadeSaysWhy)
+{
+    Start();
+    const QString name(300, QLatin1Char('x'));
+    Script.Expect(QStringLiteral("New job|Enter job name (e.g. \"2022-08-12 ABC School\")"))
+        .Text(name)
+        .Click(mrOk);
+#ifdef Q_OS_WIN
+    Script.ExpectMatch(Pattern(QStringLiteral("Problem|The job name is too long for a folder: it has 300 ")))
+        .Click(mrOk);
+#else
+    Script
+        .Expect(QStringLiteral("Problem|The job name is too long for a folder: it has 300 bytes of UTF-8, a "
+                               "folder name can have at most 255."))
+        .Click(mrOk);
+#endif
+    Click(QStringLiteral("ButtonJobNew"));
+    EXPECT_EQ(Script.Pending(), 0);
+    EXPECT_TRUE(QDir(WorkingFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+
+    // A file where the folder would be: today's message, and the system's reason below it.
+    writeAll(WorkingFolder() + QStringLiteral("/Blocked"), "a file");
+    const QString failed = QStringLiteral("Problem|The job folder \"%1\" could not be created.<BR><BR>")
+                               .arg(QDir::toNativeSeparators(WorkingFolder() + QStringLiteral("/Blocked")));
+#ifdef Q_OS_LINUX
+    Script.Expect(failed + QStringLiteral("Not a directory")).Click(mrOk);
+#else
+    Script.ExpectMatch(Pattern(failed)).Click(mrOk);
+#endif
+    EXPECT_FALSE(Main().NewJob(QStringLiteral("Blocked")));
+    EXPECT_EQ(Script.Pending(), 0);
+    EXPECT_TRUE(Job().FileName().isEmpty());
+    EXPECT_EQ(Menu(), QStringLiteral("J-----DO"));
+}
+
+TEST_F(JobListTest, RowsWithOpenQuotesAreNamedEachTimeTheJobIsLoaded)
+{
+    MakeJob(QStringLiteral("Alpha"));
+    MakeJob(QStringLiteral("Quotes"));
+    const QString csv = WorkingFolder() + QStringLiteral("/Quotes/Import/Metadata.csv");
+    const QByteArray bytes = "photo,photo_id,Lastname\r\na.jpg,1,Doe\r\nb.jpg,2,\"Roe\r\nc.jpg,3,Poe\r\n"
+                             "d.jpg,4,\"Lo, \"\"Al\r\n";
+    Write(csv, bytes);
+    Start();
+    const QString message = QStringLiteral("Problem|\"%1\" has rows whose quotes are not closed: lines 3, 5."
+                                           "<BR><BR>Their fields may be shifted. Please correct the file.")
+                                .arg(QDir::toNativeSeparators(csv));
+    Script.Expect(message)
+        .Do([this](TnDlgEx&) { EXPECT_EQ(LoadedJob(), QStringLiteral("Quotes")); })
+        .Click(mrOk);
+    ClickRow(QStringLiteral("Quotes"));
+    EXPECT_EQ(Script.Pending(), 0);
+    ClickRow(QStringLiteral("Alpha"));
+    Script.Expect(message).Click(mrOk);
+    ClickRow(QStringLiteral("Quotes"));
+    EXPECT_EQ(Script.Pending(), 0);
+
+    // The rows are read as they always were, and the file is not mended behind the operator's back.
+    EXPECT_EQ(LoadedJob(), QStringLiteral("Quotes"));
+    EXPECT_EQ(Job().CsvList().Count(), 4);
+    EXPECT_EQ(Job().CsvList().GetValueStr(3, QStringLiteral("Lastname")), QStringLiteral("Lo, \"Al"));
+    EXPECT_EQ(readAll(csv), bytes);
+}

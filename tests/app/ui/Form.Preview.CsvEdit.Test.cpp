@@ -215,3 +215,37 @@ TEST_F(PreviewCsvEditTest, AFailedWriteKeepsTheOldFileAndTheOpenDialogAndOnlyDis
     EXPECT_EQ(Value("Firstname"), "Anna");
     EXPECT_FALSE(PlainMessages.Messages.isEmpty()) << "the table reports its own failure first";
 }
+
+TEST_F(PreviewCsvEditTest, TheEditorNamesRowsWhoseQuotesAreNotClosedEachTimeItOpens)
+{
+    Card = AddCard();
+    Made->SetRows(Rows());
+    ASSERT_TRUE(Made->Job.SaveToFile());
+    ASSERT_TRUE(Made->Job.SaveCsvFile());
+    // A row added by hand whose quote was never closed: line 7 of the file.
+    const QString file = Made->Job.FilenameCsv();
+    const QByteArray bytes = readAll(file) + QByteArray("B,individual,B-3,\"Eve,Open,B-005,eve.jpg,23\r\n");
+    writeAll(file, bytes);
+    const QString message =
+        QStringLiteral("Problem|\"%1\" has rows whose quotes are not closed: line 7.<BR><BR>"
+                       "Their fields may be shifted. Please correct the file.")
+            .arg(QDir::toNativeSeparators(file));
+    Script.Expect(message).Click(mrOk); // loading the job
+    StartWithJob(QStringLiteral("Cards"));
+    Click(QStringLiteral("ButtonPreview"));
+    ASSERT_NE(Preview(), nullptr);
+
+    for (int opened = 0; opened < 2; ++opened) {
+        Script.Expect(message).Click(mrOk);
+        Script.Expect(PreviewTexts::CsvEditDialog)
+            .Do([&](TnDlgEx& ADlg) {
+                // The row as it is read: the rest of the line in one field.
+                EXPECT_EQ(EditorModel(ADlg)->Cell(5, Column(ADlg, QStringLiteral("Firstname"))),
+                          QStringLiteral("Eve,Open,B-005,eve.jpg,23"));
+            })
+            .Click(PreviewTexts::CsvDiscard);
+        Click(QStringLiteral("ButtonCsvEdit"));
+        EXPECT_EQ(Script.Pending(), 0) << opened;
+    }
+    EXPECT_EQ(readAll(file), bytes);
+}
