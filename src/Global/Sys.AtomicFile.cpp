@@ -20,7 +20,7 @@ QString WriteFailureReason(const QIODevice& ADevice)
 
 QString WriteFailedText(const QString& AFileName, const QString& AReason)
 {
-    return QStringLiteral("Cannot write the file \"%1\": %2").arg(AFileName, AReason);
+    return QStringLiteral("Cannot write \"%1\": %2").arg(AFileName, AReason);
 }
 
 QString WriteFailedText(const QIODevice& ADevice, const QString& AReason)

@@ -22,7 +22,7 @@ bool WriteAllBytes(QIODevice& ADevice, const QByteArray& ABytes, QString* AReaso
 QString WriteFailureReason(const QIODevice& ADevice);
 
 // What a failed write reports: the file and the reason, as in
-//   Cannot write the file "/jobs/A/Job.VemitraJob": No space left on device
+//   Cannot write "/jobs/A/Job.VemitraJob": No space left on device
 QString WriteFailedText(const QString& AFileName, const QString& AReason);
 // The same for a device: a file (also a QSaveFile) is named by its file name, any other device
 // is "the data".

@@ -256,7 +256,7 @@ void TMetaPic::SaveToFile(const QString& AFilename) const
     SaveToStream(buffer);
     QString error;
     if (!WriteFileAtomic(filename, buffer.data(), &error))
-        throw EFileError(QStringLiteral("Cannot write the file \"%1\": %2").arg(filename, error));
+        throw EFileError(WriteFailedText(filename, error));
 }
 
 void TMetaPic::AddUserComment(const QString& AUserComment, double ADpi)

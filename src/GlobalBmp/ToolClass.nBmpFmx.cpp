@@ -232,7 +232,7 @@ void TnBmpFmx::SaveToFile(const QImage& ABitmap, const QString& AFilename, int A
             QStringLiteral("Cannot save the picture \"%1\": %2").arg(AFilename, writer.errorString()));
     QString error;
     if (!WriteFileAtomic(AFilename, encoded.data(), &error))
-        throw EFileError(QStringLiteral("Cannot write the file \"%1\": %2").arg(AFilename, error));
+        throw EFileError(WriteFailedText(AFilename, error));
 }
 
 void TnBmpFmx::LoadFromFile(QImage& ABitmap, const QString& AFilename)

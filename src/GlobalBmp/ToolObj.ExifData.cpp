@@ -210,7 +210,7 @@ void TExifData::SaveToFile(const QString& AFilename) const
     in.close();
     QString error;
     if (!WriteFileAtomic(AFilename, jpeg, &error))
-        throw EFileError(QStringLiteral("Cannot write the file \"%1\": %2").arg(AFilename, error));
+        throw EFileError(WriteFailedText(AFilename, error));
 }
 
 const TExifTag* TExifData::FindTag(TExifSection ASection, quint16 AID) const

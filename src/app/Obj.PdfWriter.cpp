@@ -42,11 +42,6 @@ QByteArray Real(double AValue)
     return text.toLatin1();
 }
 
-QString CannotWrite(const QString& AFileName, const QString& AReason)
-{
-    return QStringLiteral("Cannot write \"%1\": %2").arg(AFileName, AReason);
-}
-
 std::filesystem::path FileSystemPath(const QString& AFileName)
 {
 #ifdef Q_OS_WIN
@@ -176,7 +171,7 @@ void TPdfWriter::Put(const QByteArray& ABytes)
         if (ABytes.size() > BufferSize) {
             // Picture data goes straight to the file.
             QString reason;
-            if (!WriteAllBytes(*FFile, ABytes, &reason)) Fail(CannotWrite(FTarget, reason), nullptr);
+            if (!WriteAllBytes(*FFile, ABytes, &reason)) Fail(WriteFailedText(FTarget, reason), nullptr);
             FPos += ABytes.size();
             return;
         }
@@ -191,7 +186,7 @@ bool TPdfWriter::Flush()
     if (FBuffer.isEmpty()) return true;
     // The file is unbuffered: a short write (a full disk) shows here.
     QString reason;
-    if (!WriteAllBytes(*FFile, FBuffer, &reason)) return Fail(CannotWrite(FTarget, reason), nullptr);
+    if (!WriteAllBytes(*FFile, FBuffer, &reason)) return Fail(WriteFailedText(FTarget, reason), nullptr);
     FBuffer.clear();
     return true;
 }
@@ -357,7 +352,7 @@ bool TPdfWriter::FinishAs(const QString& AFileName, QString* AError)
 {
     if (!FFile) return true;
     if (FFailed && !Rewind()) {
-        const QString reason = CannotWrite(AFileName, WriteFailureReason(*FFile));
+        const QString reason = WriteFailedText(AFileName, WriteFailureReason(*FFile));
         Cancel();
         return Fail(reason, AError);
     }
@@ -413,7 +408,7 @@ bool TPdfWriter::Complete(const QString& ATarget, QString* AError)
     // On the disk before it takes the old file's place, so that a crash cannot leave an empty one.
     if (written && ::fsync(FFile->handle()) != 0) {
         written = false;
-        reason = CannotWrite(ATarget, WriteFailureReason(*FFile));
+        reason = WriteFailedText(ATarget, WriteFailureReason(*FFile));
     }
 #endif
     if (written) {
@@ -422,7 +417,7 @@ bool TPdfWriter::Complete(const QString& ATarget, QString* AError)
         std::filesystem::rename(FileSystemPath(FFile->fileName()), FileSystemPath(ATarget), error);
         if (error) {
             written = false;
-            reason = CannotWrite(ATarget, QString::fromLocal8Bit(error.message().c_str()));
+            reason = WriteFailedText(ATarget, QString::fromLocal8Bit(error.message().c_str()));
         }
     }
     if (!written) {

@@ -97,11 +97,6 @@ quint32 Crc32OfFile(const QString& AFileName)
     }
 }
 
-QString CannotWrite(const QString& AFileName, const QString& AReason)
-{
-    return QStringLiteral("Cannot write \"%1\": %2").arg(AFileName, AReason);
-}
-
 // The photo record: a JSON object. A login page, a cut reply or another JSON value is none.
 QJsonObject PhotoRecordOf(const TGPResponse& ARecord)
 {
@@ -410,14 +405,14 @@ TGPApi::TDownloadOutcome TGPApi::FetchCheckSave(const TGPDownloadParams& AParams
                 file = std::make_unique<QSaveFile>(fileName);
                 // Unbuffered: a short write (a full disk) shows at once, with the system's reason.
                 if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-                    *AReason = CannotWrite(fileName, WriteFailureReason(*file));
+                    *AReason = WriteFailedText(fileName, WriteFailureReason(*file));
                     return false;
                 }
             }
             crc = quint32(crc32_z(crc, reinterpret_cast<const Bytef*>(AData), size_t(ASize)));
             QString reason;
             if (WriteAllBytes(*file, AData, ASize, &reason)) return true;
-            *AReason = CannotWrite(fileName, reason);
+            *AReason = WriteFailedText(fileName, reason);
             return false;
         };
         TGPRequest fetch = AParams.Fetch;
@@ -442,7 +437,7 @@ TGPApi::TDownloadOutcome TGPApi::FetchCheckSave(const TGPDownloadParams& AParams
             PhotoResult(task, AParams, TPhotoFile::Untouched, true, {TGPFailureKind::CrcMismatch, QString()});
             return TDownloadOutcome::Failed;
         }
-        if (!file->commit()) throw EFileError(CannotWrite(fileName, WriteFailureReason(*file)));
+        if (!file->commit()) throw EFileError(WriteFailedText(fileName, WriteFailureReason(*file)));
     } catch (...) {
         Sleep(AParams.Timing.DownloadFetchPause);
         const std::exception_ptr error = std::current_exception();

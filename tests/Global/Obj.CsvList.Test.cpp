@@ -302,7 +302,7 @@ TEST(CsvList, FailedSaveKeepsTheOldFile)
     EXPECT_FALSE(csv.SaveToFile(file));
     EXPECT_EQ(readAll(file), QByteArray("Old,Header\r\nold,row\r\n"));
     // The fixed text, and below it the file and the reason.
-    EXPECT_EQ(messages.Messages, QStringList{"Error in TCsvList.SaveToStream\nCannot write the file \"" +
+    EXPECT_EQ(messages.Messages, QStringList{"Error in TCsvList.SaveToStream\nCannot write \"" +
                                              file + "\": File name too long"})
         << messages.Messages.join(QLatin1Char('|')).toStdString();
 

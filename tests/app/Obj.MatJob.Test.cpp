@@ -332,7 +332,7 @@ TEST(MatJob, FailedSavesKeepTheOldFileAndShowTheMessage)
     PlainMessageRecorder recorder;
     const QString missing = folder.Folder + D + "missing" + D + "Job.VemitraJob";
     EXPECT_FALSE(job.SaveToFile(missing));
-    EXPECT_EQ(recorder.Messages, QStringList{"Error in TMatJob.SaveToStream\nCannot write the file \"" +
+    EXPECT_EQ(recorder.Messages, QStringList{"Error in TMatJob.SaveToStream\nCannot write \"" +
                                              missing + "\": No such file or directory"});
 
     QBuffer readOnly;
@@ -352,7 +352,7 @@ TEST(MatJob, FailedSavesKeepTheOldFileAndShowTheMessage)
     }
     EXPECT_EQ(readAll(folder.FileName), old);
     EXPECT_EQ(recorder.Messages.size(), 3);
-    EXPECT_EQ(recorder.Messages.last(), "Error in TMatJob.SaveToStream\nCannot write the file \"" +
+    EXPECT_EQ(recorder.Messages.last(), "Error in TMatJob.SaveToStream\nCannot write \"" +
                                             folder.FileName + "\": File too large");
 #endif
 }

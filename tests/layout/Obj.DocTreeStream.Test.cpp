@@ -715,7 +715,7 @@ TEST(DocTreeStream, AShortWriteFailsTheSaveAndKeepsTheOldFile)
     }
 
     EXPECT_FALSE(saved);
-    EXPECT_EQ(messages.Messages, QStringList{"Error in TDocTree.SaveToStream\nCannot write the file \"" +
+    EXPECT_EQ(messages.Messages, QStringList{"Error in TDocTree.SaveToStream\nCannot write \"" +
                                              path + "\": File too large"});
     QFile old(path);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));

@@ -141,7 +141,7 @@ TEST_F(ShellTest, SaveStateWritesTheOptionsOnlyWhenTheyChanged)
     Script
         .Expect(
             QStringLiteral(
-                "Problem|Settings could not be saved.<BR><BR>Cannot write the file \"%1\": File too large")
+                "Problem|Settings could not be saved.<BR><BR>Cannot write \"%1\": File too large")
                 .arg(OptionsFile()))
         .Click(mrOk);
     {

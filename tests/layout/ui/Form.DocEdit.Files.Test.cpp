@@ -99,7 +99,7 @@ TEST_F(DocEditFilesTest, ASaveThatFailsKeepsTheOldFileTheHistoryAndTheModifiedFl
         PlainMessageRecorder messages;
         TFileSizeLimit limit(before.size() + 100);
         Trigger("ActionFileSave");
-        EXPECT_EQ(messages.Messages, QStringList{"Error in TDocTree.SaveToStream\nCannot write the file \"" +
+        EXPECT_EQ(messages.Messages, QStringList{"Error in TDocTree.SaveToStream\nCannot write \"" +
                                                  file + "\": File too large"});
     }
     EXPECT_EQ(readAll(file), before);
