@@ -255,8 +255,7 @@ void TMetaPic::SaveToFile(const QString& AFilename) const
     buffer.open(QIODevice::WriteOnly);
     SaveToStream(buffer);
     QString error;
-    if (!WriteFileAtomic(filename, buffer.data(), &error))
-        throw EFileError(WriteFailedText(filename, error));
+    if (!WriteFileAtomic(filename, buffer.data(), &error)) throw EFileError(WriteFailedText(filename, error));
 }
 
 void TMetaPic::AddUserComment(const QString& AUserComment, double ADpi)

@@ -209,8 +209,7 @@ void TExifData::SaveToFile(const QString& AFilename) const
     const QByteArray jpeg = SaveToJpeg(in.readAll());
     in.close();
     QString error;
-    if (!WriteFileAtomic(AFilename, jpeg, &error))
-        throw EFileError(WriteFailedText(AFilename, error));
+    if (!WriteFileAtomic(AFilename, jpeg, &error)) throw EFileError(WriteFailedText(AFilename, error));
 }
 
 const TExifTag* TExifData::FindTag(TExifSection ASection, quint16 AID) const
