@@ -907,9 +907,9 @@ void TnDlgEx::FocusFirst()
         return;
     }
     if (FEmbedControl) {
-        // Where the control's owner put the focus, unless that is a button: Enter would press
-        // it, which the user cannot see coming.
-        QWidget* focus = FEmbedFocus;
+        // Where the control's owner put the focus (before embedding it, or as it was shown),
+        // unless that is a button: Enter would press it, which the user cannot see coming.
+        QWidget* focus = FEmbedFocus ? FEmbedFocus.data() : FEmbedControl->focusWidget();
         if (!focus || qobject_cast<QAbstractButton*>(focus)) focus = FEmbedControl->focusProxy();
         if (focus) {
             focus->setFocus();
