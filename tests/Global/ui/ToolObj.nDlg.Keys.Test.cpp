@@ -1,5 +1,6 @@
 // Keys in the dialog helper's real windows, pressed as a person presses them: a click into the
 // field, typed text, and Enter, Escape, Tab or Space sent to the widget that has the focus.
+#include "../../layout/LayoutTestPrint.h"
 #include "DialogDriver.h"
 #include "ToolObj.nDlg.h"
 

@@ -3,8 +3,10 @@
 // focus. Each flow ends in what the user meant: the job made, the login tried, the choice taken.
 #include "TemplateFixture.h"
 
+#include "../../layout/LayoutTestPrint.h"
+#include "DialogFixture.h"
+
 #include "App.Globals.h"
-#include "DialogDriver.h"
 #include "Form.CsvEdit.h"
 #include "Obj.DocItem.h"
 #include "Rules.DocProp.h"
@@ -23,30 +25,11 @@
 namespace {
 
 using D = DialogDriver;
+using namespace DialogFixture;
 
 QByteArray Checksum(const QString& AFileName)
 {
     return QCryptographicHash::hash(readAll(AFileName), QCryptographicHash::Sha256).toHex();
-}
-
-// A left click on the list's row with this text.
-void ClickListRow(QListWidget* AList, const QString& AText)
-{
-    ASSERT_NE(AList, nullptr);
-    const QList<QListWidgetItem*> rows = AList->findItems(AText, Qt::MatchExactly);
-    ASSERT_EQ(rows.size(), 1) << AText.toStdString();
-    QRect rect = AList->visualItemRect(rows.first());
-    // Right of a check box, on the row's text.
-    QTest::mouseClick(AList->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      QPoint(rect.left() + rect.width() / 2, rect.center().y()));
-}
-
-// Everything in a field replaced by the typed text, as a person does it: a click, select all, type.
-void Retype(QWidget* AField, const QString& AText)
-{
-    D::ClickInto(AField);
-    D::Press(Qt::Key_A, Qt::ControlModifier);
-    D::Type(AText);
 }
 
 } // namespace
@@ -54,37 +37,6 @@ void Retype(QWidget* AField, const QString& AText)
 class DialogKeysTest : public TemplateScreenTest
 {
 protected:
-    // A service job with the albums A and B, one participant in each; the one in A has two index
-    // photos, "a_first.jpg" and "b_last.jpg".
-    qint64 AddSchool()
-    {
-        const qint64 job = AddServiceJob(QStringLiteral("School 2024"), QStringLiteral("school-2024"));
-        const qint64 a = Server.AddGallery(job, QStringLiteral("A"));
-        const qint64 b = Server.AddGallery(job, QStringLiteral("B"));
-        const auto person = [&](const QString& ACode) {
-            GpStandInParticipant participant;
-            participant.JobId = job;
-            participant.Values =
-                QStringList{"Ann", "Adams",   "f",     "2015-01-02",  "School", "I-" + ACode, "Team", "Mr T",
-                            "",    "Main St", "12345", "Springfield", "IL",     ACode,        "41"};
-            return Server.AddParticipant(participant);
-        };
-        const auto photo = [&](const QString& AName, qint64 AGallery, int AParticipant) {
-            GpStandInPhoto p;
-            p.JobId = job;
-            p.GalleryId = AGallery;
-            p.FileName = AName;
-            p.IndexPhoto = true;
-            p.Participant = AParticipant;
-            p.Bytes = GpStandIn::MakePortraitJpeg(AParticipant);
-            Server.AddPhoto(p);
-        };
-        const int adams = person(QStringLiteral("AA-1"));
-        photo(QStringLiteral("a_first.jpg"), a, adams);
-        photo(QStringLiteral("b_last.jpg"), a, adams);
-        photo(QStringLiteral("meyer.jpg"), b, person(QStringLiteral("MM-2")));
-        return job;
-    }
     // "album|photo" per row of the imported table.
     QStringList Imported()
     {
@@ -179,7 +131,7 @@ TEST_F(DialogKeysTest, AlbumAndIndexPhotoChosenByKeysLetTheImportGoOn)
          QStringLiteral("First indexphoto"),
          {"A|a_first.jpg"}},
     };
-    const qint64 school = AddSchool();
+    const qint64 school = AddDoublesSchool(Server);
     StartWithJob(QStringLiteral("School"),
                  ServiceJobBytes(school, QStringLiteral("School 2024"), QStringLiteral("school-2024")));
     EnterImportLoggedIn();

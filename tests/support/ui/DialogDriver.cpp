@@ -33,7 +33,10 @@ TModalResult DialogDriver::ShowDialog(TnDlgEx& ADlg)
     const QString raw = ADlg.RawText();
     TStep step;
     if (FSteps.empty()) {
-        ADD_FAILURE() << "unexpected dialog \"" << raw.toStdString() << "\"";
+        if (FOtherwise)
+            step = FOtherwise;
+        else
+            ADD_FAILURE() << "unexpected dialog \"" << raw.toStdString() << "\"";
     } else {
         step = std::move(FSteps.front());
         FSteps.pop_front();
@@ -66,8 +69,16 @@ TModalResult DialogDriver::ShowDialog(TnDlgEx& ADlg)
     watchdog.start(WatchdogMs);
     const TModalResult result = TnDlgWindowPresenter::ShowDialog(ADlg);
     FLastResult = result;
+    FResults.emplace_back(raw, result);
     FTranscript << raw + QStringLiteral(" -> ") + QString::number(result);
     return result;
+}
+
+TModalResult DialogDriver::ResultOf(const QString& ARawText) const
+{
+    for (const auto& [raw, result] : FResults)
+        if (raw.startsWith(ARawText)) return result;
+    return -1;
 }
 
 bool DialogDriver::ChooseOpenFile(const TnFileChoice& AChoice, QString&)

@@ -28,6 +28,8 @@
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 class DialogDriver : public TnDlgWindowPresenter
 {
@@ -41,6 +43,9 @@ public:
 
     // What is done in the next dialog that comes up.
     DialogDriver& Then(TStep AStep);
+    // What is done in any dialog that comes up when no step is left; without it, such a dialog
+    // fails the test.
+    void Otherwise(TStep AStep) { FOtherwise = std::move(AStep); }
     // Steps not yet used.
     int Pending() const { return int(FSteps.size()); }
     // One line per dialog that has closed: "Title|Message -> 1" (the raw text as the code passed
@@ -48,6 +53,8 @@ public:
     const QStringList& Transcript() const { return FTranscript; }
     // The modal result of the last dialog that closed (mrNone before any).
     TModalResult LastResult() const { return FLastResult; }
+    // The modal result of the first dialog whose raw text starts with ARawText; -1 when none did.
+    TModalResult ResultOf(const QString& ARawText) const;
     // The titles of the file and folder choosers the code opened.
     const QStringList& Choosers() const { return FChoosers; }
 
@@ -77,6 +84,8 @@ public:
 
 private:
     std::deque<TStep> FSteps;
+    TStep FOtherwise;
+    std::vector<std::pair<QString, TModalResult>> FResults;
     QStringList FTranscript;
     QStringList FChoosers;
     TModalResult FLastResult = mrNone;
