@@ -97,15 +97,15 @@ sleep 1
 question=$("$xwindow" wait "Confirmation" 20 "$app") || fail "Enter in \"New job\" did not ask to make the job"
 sleep 1
 "$xwindow" key "$question" Return || fail "could not press Enter in \"Confirmation\""
+# The folder is made first, then the job file written into it.
 jobs=()
 for _ in $(seq 1 100); do
-  mapfile -t jobs < <(find "$work/documents/Vemitra" -mindepth 1 -maxdepth 1 -type d -name '????-??-?? Demo School')
+  mapfile -t jobs < <(find "$work/documents/Vemitra" -mindepth 2 -maxdepth 2 -path '*/????-??-?? Demo School/Job.VemitraJob')
   [ "${#jobs[@]}" -gt 0 ] && break
   sleep 0.1
 done
-[ "${#jobs[@]}" -eq 1 ] || { ls "$work/documents/Vemitra"; fail "no job folder \"<date> Demo School\""; }
-[ -f "${jobs[0]}/Job.VemitraJob" ] || fail "the job folder has no job file"
-echo "job made: $(basename "${jobs[0]}")"
+[ "${#jobs[@]}" -eq 1 ] || { ls "$work/documents/Vemitra"; fail "no job \"<date> Demo School\" with its job file"; }
+echo "job made: $(basename "$(dirname "${jobs[0]}")")"
 
 "$xwindow" close "$window" || fail "could not send WM_DELETE_WINDOW"
 rc=0
