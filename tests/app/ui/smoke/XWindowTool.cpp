@@ -149,17 +149,19 @@ bool Key(xcb_connection_t* AConnection, xcb_window_t ARoot, xcb_window_t AWindow
         std::fprintf(stderr, "no key gives the symbol 0x%x\n", unsigned(AKeySym));
         return false;
     }
-    for (const uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
-        xcb_key_press_event_t event{};
-        event.response_type = type;
-        event.detail = code;
-        event.time = XCB_CURRENT_TIME;
-        event.root = ARoot;
-        event.event = AWindow;
-        event.state = shift ? uint16_t(XCB_MOD_MASK_SHIFT) : uint16_t(0);
-        event.same_screen = 1;
-        if (!Send(AConnection, AWindow, &event)) return false;
-    }
+    xcb_key_press_event_t event{};
+    event.response_type = XCB_KEY_PRESS;
+    event.detail = code;
+    event.time = XCB_CURRENT_TIME;
+    event.root = ARoot;
+    event.event = AWindow;
+    event.state = shift ? uint16_t(XCB_MOD_MASK_SHIFT) : uint16_t(0);
+    event.same_screen = 1;
+    if (!Send(AConnection, AWindow, &event)) return false;
+    // A dialog that the press answered may be gone already: the release is not waited for.
+    event.response_type = XCB_KEY_RELEASE;
+    xcb_send_event(AConnection, 0, AWindow, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_flush(AConnection);
     return true;
 }
 
@@ -206,7 +208,10 @@ int main(int argc, char** argv)
                                     : std::strcmp(argv[3], "Escape") == 0 ? 0xFF1B
                                     : std::strcmp(argv[3], "Tab") == 0    ? 0xFF09
                                                                           : 0;
-        result = symbol != 0 && Key(connection, root, window, symbol) ? 0 : Usage();
+        if (symbol == 0)
+            result = Usage();
+        else
+            result = Key(connection, root, window, symbol) ? 0 : 1;
     } else if (std::strcmp(argv[1], "close") == 0) {
         xcb_client_message_event_t event{};
         event.response_type = XCB_CLIENT_MESSAGE;
