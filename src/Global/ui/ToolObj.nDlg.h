@@ -253,9 +253,8 @@ public:
 
     // The presenter calls BeginShow once the root widget sits in its host and the host is shown
     // (BeginShow places the keyboard focus), and EndShow when the dialog has closed (before the
-    // host goes). ACloseRequest is called with the modal result
-    // whenever a click, Escape or the window's frame asks the dialog to close and the
-    // allow-close handler agreed.
+    // host goes). ACloseRequest is called with the modal result whenever a click, Escape or the
+    // window's frame asks the dialog to close and the allow-close handler agreed.
     void BeginShow(std::function<void(TModalResult)> ACloseRequest);
     void EndShow();
     // Escape: the dialog's answer, else a click on its cancel button, else nothing.
@@ -265,7 +264,6 @@ public:
     void PressEnter(QWidget* AFocus);
     // The button that Enter answers: the first with OK, Retry or Yes; null when there is none.
     QPushButton* DefaultButton() const;
-    bool KeepsEnter() const { return FKeepEnter; }
     // Closing the window by its frame: the dialog's answer, else Cancel.
     void CloseWindow();
     // Asks the allow-close handler (none: true).
