@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QScopeGuard>
 #include <QSignalBlocker>
+#include <QToolButton>
 #include <exception>
 #include <utility>
 
@@ -153,6 +154,8 @@ void TnDlgEx::FreeDialog()
     ResultItemIndex = -1;
     FModalResult = mrNone;
     FEscapeResult = mrNone;
+    FKeepEnter = false;
+    FCaretAtEnd = false;
     FAllowResize = false;
     FLabelPlaced = false;
     FLabelAtTop = false;
@@ -291,6 +294,9 @@ QPushButton* TnDlgEx::Button(const QString& AText, int AWidth, quint32 AColor, T
     button->setProperty(nFMXTools::StyleLookupProperty, FButtonStyleLookup);
     button->setProperty("tintColor", AColor);
     button->setProperty("cancel", IsCancelResult(AModalResult));
+    // No button makes itself the default when it takes the focus: Enter is the dialog's
+    // (PressEnter), and the default frame stays on OK, Yes or Retry.
+    button->setAutoDefault(false);
     button->setDefault(IsDefaultResult(AModalResult));
     const QString text = CssColor(FButtonTextColor);
     button->setStyleSheet(
@@ -423,6 +429,19 @@ TnDlgEx& TnDlgEx::EscapeResult(TModalResult AModalResult)
     return *this;
 }
 
+TnDlgEx& TnDlgEx::KeepEnter()
+{
+    FKeepEnter = true;
+    return *this;
+}
+
+QPushButton* TnDlgEx::DefaultButton() const
+{
+    for (QPushButton* button : Buttons())
+        if (IsDefaultResult(button->property("modalResult").toInt())) return button;
+    return nullptr;
+}
+
 QList<QPushButton*> TnDlgEx::Buttons() const
 {
     QList<QPushButton*> result;
@@ -480,6 +499,19 @@ void TnDlgEx::PressEscape()
             button->click();
             return;
         }
+}
+
+void TnDlgEx::PressEnter(QWidget* AFocus)
+{
+    // Check boxes and radio buttons are inputs of the dialog; only what is pressed is a button.
+    if (qobject_cast<QPushButton*>(AFocus) || qobject_cast<QToolButton*>(AFocus)) {
+        auto* button = static_cast<QAbstractButton*>(AFocus);
+        if (button->isEnabled()) button->click();
+        return;
+    }
+    if (FKeepEnter) return;
+    QPushButton* button = DefaultButton();
+    if (button && button->isEnabled()) button->click();
 }
 
 void TnDlgEx::CloseWindow()
@@ -752,6 +784,8 @@ TnDlgEx& TnDlgEx::Embed(QWidget* AEmbedControl, int MarginL, int MarginT, int Ma
     if (!AEmbedControl) return *this;
     ReleaseEmbedControl();
     LabelToTop();
+    // Taken into another window, the control forgets where its owner put the focus.
+    FEmbedFocus = AEmbedControl->focusWidget();
     const int width = AEmbedControl->width();
     int height = AEmbedControl->height() + MarginT + MarginB;
     if (FLabelPlaced) height += FLabelText->heightForWidth(std::max(1, width - 16)) + 8 + 4;
@@ -765,6 +799,7 @@ TnDlgEx& TnDlgEx::Embed(QWidget* AEmbedControl, int MarginL, int MarginT, int Ma
 
 void TnDlgEx::ReleaseEmbedControl()
 {
+    FEmbedFocus = nullptr;
     if (!FEmbedControl) return;
     QWidget* control = FEmbedControl;
     FEmbedControl = nullptr;
@@ -778,6 +813,12 @@ TnDlgEx& TnDlgEx::SelectText()
         FEdit->selectAll();
     else if (FMemo)
         FMemo->selectAll();
+    return *this;
+}
+
+TnDlgEx& TnDlgEx::CaretAtEnd()
+{
+    FCaretAtEnd = true;
     return *this;
 }
 
@@ -830,14 +871,54 @@ void TnDlgEx::BeginShow(std::function<void(TModalResult)> ACloseRequest)
 {
     FCloseRequest = std::move(ACloseRequest);
     if (FListBox) ListBoxChange();
-    if (FEdit)
-        FEdit->setFocus();
-    else if (FMemo)
+    // A dialog records its default button only while the button sits inside it, which it does
+    // from now on; made default before, the button only looked like one.
+    if (QPushButton* button = DefaultButton()) {
+        button->setDefault(false);
+        button->setDefault(true);
+    }
+    // The embedded control's buttons would make themselves the default on focus as well.
+    if (FLayoutMain)
+        for (QPushButton* button : FLayoutMain->findChildren<QPushButton*>())
+            button->setAutoDefault(false);
+    FocusFirst();
+}
+
+void TnDlgEx::FocusFirst()
+{
+    if (QLineEdit* edit = FEdit ? FEdit.data() : FColorText.data()) {
+        edit->setFocus();
+        if (FCaretAtEnd) {
+            edit->deselect();
+            edit->end(false);
+        } else {
+            edit->selectAll();
+        }
+        return;
+    }
+    if (FMemo) {
         FMemo->setFocus();
-    else if (FListBox)
+        FMemo->selectAll();
+        return;
+    }
+    if (FListBox) {
         FListBox->setFocus();
-    for (QPushButton* button : Buttons())
-        if (button->isDefault()) button->setFocus();
+        if (QListWidgetItem* item = FListBox->currentItem()) FListBox->scrollToItem(item);
+        return;
+    }
+    if (FEmbedControl) {
+        // Where the control's owner put the focus (before embedding it, or as it was shown),
+        // unless that is a button: Enter would press it, which the user cannot see coming.
+        QWidget* focus = FEmbedFocus ? FEmbedFocus.data() : FEmbedControl->focusWidget();
+        if (!focus || qobject_cast<QAbstractButton*>(focus)) focus = FEmbedControl->focusProxy();
+        if (focus) {
+            focus->setFocus();
+            return;
+        }
+        // An editor's dialog never opens with Enter on a button that closes it.
+        if (FKeepEnter) return;
+    }
+    if (QPushButton* button = DefaultButton()) button->setFocus();
 }
 
 void TnDlgEx::EndShow()

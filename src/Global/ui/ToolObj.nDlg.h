@@ -14,6 +14,15 @@
 // tests. Escape clicks the cancel button and closing the window by its frame gives Cancel,
 // unless the dialog names another answer for both with EscapeResult: a confirmation whose
 // cancel-type button throws work away uses it, so that only a click on that button does.
+//
+// Enter answers the default button (OK, Yes or Retry) wherever the keyboard focus is, once the
+// control with the focus has had its turn: a spin box takes the typed value first, a memo and an
+// open combo-box list keep Enter for themselves. A button that has the focus is pressed by Enter
+// (and Space) instead. A dialog that hosts an editor (KeepEnter) leaves Enter to the editor.
+//
+// The dialog opens with the keyboard focus in its edit or memo, text selected (CaretAtEnd keeps a
+// suggestion to be completed), else in its list, else where the embedded control put it, else on
+// the default button.
 
 #include "Sys.DockLayout.h"
 #include "ToolObj.nDlgBase.h"
@@ -87,6 +96,9 @@ public:
     // What Escape and closing the window answer for this dialog, instead of the cancel button's
     // click and Cancel. The answer passes the allow-close handler like a click.
     TnDlgEx& EscapeResult(TModalResult AModalResult);
+    // The embedded control is an editor that keeps Enter: Enter commits the field that has the
+    // focus and never answers the dialog; only a button that has the focus is pressed by it.
+    TnDlgEx& KeepEnter();
 
     // --- Inputs and content.
     // A one-line input; ResultStr always equals its text, the initial one included.
@@ -121,6 +133,9 @@ public:
     TnDlgEx& Embed(QWidget* AEmbedControl, int MarginL = 0, int MarginT = 0, int MarginR = 0,
                    int MarginB = 0);
     TnDlgEx& SelectText();
+    // The edit opens with the caret after its text and nothing selected, so that typing completes
+    // the suggestion instead of replacing it.
+    TnDlgEx& CaretAtEnd();
     TnDlgEx& ReadOnlyText();
     // The window as a percentage of the main window's size (both, width only, height only).
     TnDlgEx& SizeToMainForm(int APercent, Qt::Alignment AAlign = Qt::AlignCenter);
@@ -236,14 +251,19 @@ public:
     int SizeToMainFormPercentH() const { return FSizeToMainFormPercentH; }
     Qt::Alignment Alignment() const { return FAlignment; }
 
-    // The presenter calls BeginShow once the root widget sits in its host, and EndShow when the
-    // dialog has closed (before the host goes). ACloseRequest is called with the modal result
-    // whenever a click, Escape or the window's frame asks the dialog to close and the
-    // allow-close handler agreed.
+    // The presenter calls BeginShow once the root widget sits in its host and the host is shown
+    // (BeginShow places the keyboard focus), and EndShow when the dialog has closed (before the
+    // host goes). ACloseRequest is called with the modal result whenever a click, Escape or the
+    // window's frame asks the dialog to close and the allow-close handler agreed.
     void BeginShow(std::function<void(TModalResult)> ACloseRequest);
     void EndShow();
     // Escape: the dialog's answer, else a click on its cancel button, else nothing.
     void PressEscape();
+    // Enter that the control with the focus (AFocus, null: an input) left to the dialog: a
+    // focused button is clicked; otherwise the default button, unless the dialog keeps Enter.
+    void PressEnter(QWidget* AFocus);
+    // The button that Enter answers: the first with OK, Retry or Yes; null when there is none.
+    QPushButton* DefaultButton() const;
     // Closing the window by its frame: the dialog's answer, else Cancel.
     void CloseWindow();
     // Asks the allow-close handler (none: true).
@@ -268,6 +288,7 @@ private:
     bool IsItemChecked(const QListWidgetItem* AItem) const;
     void SetItemChecked(QListWidgetItem* AItem, bool AValue);
     void ReleaseEmbedControl();
+    void FocusFirst();
     QProgressBar* CheckedProgressBar() const;
 
     // Settings.
@@ -303,6 +324,8 @@ private:
     QPointer<QProgressBar> FProgressBar;
     QPointer<QLabel> FProgressBarLabel;
     QPointer<QWidget> FEmbedControl; // not owned
+    // The widget in the embedded control that had the focus when it was embedded.
+    QPointer<QWidget> FEmbedFocus;
     bool FLabelPlaced = false;
     bool FLabelAtTop = false;
     bool FCheckBoxesVisible = false;
@@ -313,6 +336,8 @@ private:
     QElapsedTimer FProgressStopWatch;
     TModalResult FModalResult = mrNone;
     TModalResult FEscapeResult = mrNone;
+    bool FKeepEnter = false;
+    bool FCaretAtEnd = false;
     std::function<void(TModalResult)> FCloseRequest;
     // What the allow-close handler raised while the dialog showed; Show raises it once the dialog
     // has ended.

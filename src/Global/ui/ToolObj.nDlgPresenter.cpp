@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QProcess>
 #include <QScopeGuard>
@@ -18,8 +19,8 @@
 
 namespace {
 
-// The modal window that hosts a dialog of the helper. Escape and the window's frame are handed to
-// the helper, which decides what they answer and whether the dialog may close.
+// The modal window that hosts a dialog of the helper. Enter, Escape and the window's frame are
+// handed to the helper, which decides what they answer and whether the dialog may close.
 class TnDlgWindow : public QDialog
 {
 public:
@@ -28,6 +29,19 @@ public:
     void reject() override { FDlg.PressEscape(); }
 
 protected:
+    // Only what the control with the focus left unhandled arrives here. QDialog would press
+    // whichever button happens to be marked default at that moment; the helper knows the answer.
+    void keyPressEvent(QKeyEvent* AEvent) override
+    {
+        const bool enter = AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter;
+        if (enter && (AEvent->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            AEvent->accept();
+            FDlg.PressEnter(focusWidget());
+            return;
+        }
+        QDialog::keyPressEvent(AEvent);
+    }
+
     void closeEvent(QCloseEvent* AEvent) override
     {
         if (isVisible()) FDlg.CloseWindow();
@@ -144,12 +158,14 @@ TModalResult TnDlgWindowPresenter::ShowDialog(TnDlgEx& ADlg)
     window.setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
     QObject::connect(&window, &QDialog::finished, &loop, &QEventLoop::exit);
-    ADlg.BeginShow([&window](TModalResult AModalResult) { window.done(AModalResult); });
     const auto ended = qScopeGuard([&ADlg, &window] {
         window.hide();
         ADlg.EndShow();
     });
+    // Shown first: showing a dialog hands its focus widget a tab-focus event, which would select
+    // an edit's text whatever the helper chose.
     window.show();
+    ADlg.BeginShow([&window](TModalResult AModalResult) { window.done(AModalResult); });
     return loop.exec(QEventLoop::DialogExec);
 }
 

@@ -257,6 +257,7 @@ void TFormJob::ButtonJobNewClick()
     const QString today = nStr::DateTimeToStr(QDateTime::currentDateTime(), QStringLiteral("yyyy-mm-dd "));
     if (!gDlg->MsgCancelOK(QStringLiteral("New job|Enter job name (e.g. \"2022-08-12 ABC School\")"))
              .InputEdit(today)
+             .CaretAtEnd()
              .Show())
         return;
     const TJobNameCheck check = TJobFolder::CheckNewJobName(FolderMain(), gDlg->ResultStr);

@@ -630,6 +630,7 @@ void TFormMain::ActionDesignerExecute()
         .InfoText(QStringLiteral("Create or modify template files"))
         .SizeToMainForm(100)
         .AllowResize()
+        .KeepEnter()
         .AllowClose([this](TnDlgEx&) { return DesignerMayClose(); })
         .Show();
 }

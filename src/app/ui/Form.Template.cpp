@@ -419,17 +419,12 @@ bool TFormTemplate::EditLayout(const QString& AFileName)
         .ButtonCancel(TemplateTexts::EditDiscard, 180)
         .SizeToMainForm(100)
         .AllowResize()
+        .KeepEnter()
         .EscapeResult(mrIgnore);
-    // Which button asked the dialog to close; Escape and the window's frame ask with none.
-    TModalResult asked = mrNone;
-    for (QPushButton* button : dlg.Buttons()) {
-        const TModalResult result = button->text() == TemplateTexts::EditSave ? mrOk : mrCancel;
-        QObject::connect(button, &QPushButton::pressed, button, [&asked, result] { asked = result; });
-    }
     bool saved = false;
-    dlg.AllowClose([&](TnDlgEx&) {
-        const TModalResult how = asked;
-        asked = mrNone;
+    dlg.AllowClose([&](TnDlgEx& ADlg) {
+        // The answer that asks to close: a button's, or Ignore for Escape and the window's frame.
+        const TModalResult how = ADlg.ModalResult();
         if (how == mrCancel || !doc.CanUndo()) return true;
         // Changes go only by "Discard changes and close"; a failed save keeps them in the dialog.
         if (how != mrOk) return false;

@@ -22,6 +22,8 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QImage>
+#include <QPainter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -33,6 +35,8 @@ namespace {
 const QString IconRoot = QStringLiteral(":/designer/icons/");
 constexpr int ButtonSize = 36;
 constexpr int IconSize = 24;
+// How much of a disabled command's icon shows.
+constexpr qreal DisabledIconOpacity = 0.3;
 
 QWidget* NewBar(QWidget* AParent, const QString& AName)
 {
@@ -83,6 +87,8 @@ TFormDocEdit::TFormDocEdit(QObject* AParent)
     viewer->setObjectName(QStringLiteral("ControlViewer"));
     nFMXTools::ChangeParent(viewer, FLayoutDocViewer, TAlignLayout::Client);
     viewer->SetBackgroundColor(0xFF404040);
+    // A host that gives the designer the focus gives it to the page, where Enter presses nothing.
+    FLayoutDocEdit->setFocusProxy(viewer);
 
     // 3. The property panel at the right.
     FFormDocProp = std::make_unique<TFormDocProp>(nullptr);
@@ -100,10 +106,12 @@ TFormDocEdit::TFormDocEdit(QObject* AParent)
     FDocClientFNCTreeView = std::make_unique<TDocClientFncTreeView>();
     FDocClientFNCTreeView->SetSkipRoot(true);
 
-    // 6. Both panels shown, no grid, then the full tool set.
+    // 6. Both panels shown, no grid, the placeholder button as the viewer starts, then the full
+    // tool set.
     SetShowProperties(true);
     SetShowLayers(true);
     SetShowPlotGrid(false);
+    SetReplacePlaceHolders(ReplacePlaceHolders());
     FMode = TDocEditMode::None;
     SetMode(TDocEditMode::Full);
 
@@ -278,8 +286,21 @@ void TFormDocEdit::CreateActions()
 void TFormDocEdit::ApplyIcons()
 {
     const QString folder = IconRoot + (IsDark() ? QStringLiteral("dark/") : QStringLiteral("light/"));
-    for (QAction* action : FActions->All)
-        action->setIcon(QIcon(folder + TActions::IconName(action) + QStringLiteral(".png")));
+    for (QAction* action : FActions->All) {
+        const QImage image(folder + TActions::IconName(action) + QStringLiteral(".png"));
+        QIcon icon(QPixmap::fromImage(image));
+        // The style's own disabled picture of a light icon is as light as the icon: a disabled
+        // command (Save on a layout never saved) would look as pressable as any other.
+        QImage faint(image.size(), QImage::Format_ARGB32_Premultiplied);
+        faint.fill(Qt::transparent);
+        {
+            QPainter painter(&faint);
+            painter.setOpacity(DisabledIconOpacity);
+            painter.drawImage(0, 0, image);
+        }
+        icon.addPixmap(QPixmap::fromImage(faint), QIcon::Disabled);
+        action->setIcon(icon);
+    }
 }
 
 bool TFormDocEdit::IsDark() const

@@ -423,7 +423,8 @@ TEST_F(DlgWindowTest, MemoResultIsItsLinesAsCommaText)
         auto* memo = Child<QPlainTextEdit>(AWindow, "Memo");
         EXPECT_EQ(memo->toPlainText(), QStringLiteral("line 1\nsecond, with comma"));
         memo->appendPlainText(QStringLiteral("say \"hi\""));
-        Key(AWindow, Qt::Key_Return);
+        // Enter belongs to the memo.
+        Child<QPushButton>(AWindow, "ButtonOK")->click();
     });
     dlg.Msg(QStringLiteral("Notes")).InputMemo(QStringLiteral("line 1<BR>second, with comma")).ButtonOK();
     EXPECT_EQ(dlg.ResultStr, QStringLiteral("\"line 1\",\"second, with comma\""));

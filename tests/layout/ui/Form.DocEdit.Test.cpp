@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QtTest/QTest>
 
 using namespace ViewerMouse;
 
@@ -176,6 +177,19 @@ TEST_F(DocEditTest, ActionsCarryTheirHintsAndIconsOnToolButtons)
     }
     EXPECT_EQ(Widget<QTabWidget>("TabControlMenu1")->count(), 3);
     EXPECT_EQ(Widget<QTabWidget>("TabControlMenu1")->tabText(2), QStringLiteral("Align"));
+}
+
+TEST_F(DocEditTest, PlaceholderButtonIsCheckedExactlyWhilePlaceholdersAreShown)
+{
+    QAction* placeholders = Action("ActionViewPlaceholders");
+    EXPECT_TRUE(Designer->ReplacePlaceHolders()) << "a new designer shows the values";
+    EXPECT_EQ(placeholders->isChecked(), Designer->ReplacePlaceHolders());
+    auto* button = Widget<QToolButton>("ButtonViewPlaceholders");
+    for (int click = 1; click <= 2; ++click) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(Designer->ReplacePlaceHolders(), click % 2 == 0) << "click " << click;
+        EXPECT_EQ(placeholders->isChecked(), Designer->ReplacePlaceHolders()) << "click " << click;
+    }
 }
 
 TEST_F(DocEditTest, DeleteFollowsTheSelectionAtTheNextRefreshAndAddingSelectsOnlyTheNewItem)

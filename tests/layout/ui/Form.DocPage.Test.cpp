@@ -1,6 +1,7 @@
 // The page settings dialog: its controls, their reactions and what it writes back.
 #include "Form.DocPage.h"
 
+#include "DialogDriver.h"
 #include "EventLoop.h"
 #include "Fmx.nColorButton.h"
 #include "Obj.DocTree.h"
@@ -201,6 +202,31 @@ TEST_F(DocPageTest, CancelLeavesTheItemAndThePlaceholdersAlone)
     EXPECT_FALSE(Form.ShowDialog(true, QString()));
     EXPECT_EQ(Form.DocItem().AsStr(), before);
     EXPECT_EQ(Doc.PlaceHolderList().CommaText(), QStringLiteral("Firstname"));
+}
+
+TEST_F(DocPageTest, EnterInItsFieldsAnswersOKWithTheValuesAsTyped)
+{
+    Fill(1011, 638, 300, TnUnits::MM);
+    DialogDriver dialogs;
+    dialogs.Then([this](QDialog& AWindow) {
+        // The units come first.
+        EXPECT_EQ(DialogDriver::Focus(), Form.ComboBoxUnits());
+        // The notes keep Enter for their lines.
+        DialogDriver::ClickInto(Form.MemoNotes());
+        DialogDriver::Type(QStringLiteral("front"));
+        DialogDriver::Press(Qt::Key_Return);
+        DialogDriver::Type(QStringLiteral("back"));
+        EXPECT_TRUE(AWindow.isVisible());
+        DialogDriver::ClickInto(Form.NumberBoxWidth());
+        DialogDriver::Press(Qt::Key_A, Qt::ControlModifier);
+        DialogDriver::Type(QStringLiteral("90.5"));
+        DialogDriver::Press(Qt::Key_Return);
+    });
+    ASSERT_TRUE(Form.ShowDialog(true, QString()));
+    // 90.5 mm at 300 DPI.
+    EXPECT_EQ(Form.DocItem().SizeX, 1069);
+    EXPECT_EQ(Form.DocItem().SizeY, 638);
+    EXPECT_EQ(Form.DocItem().Text(), QStringLiteral("front,back"));
 }
 
 TEST_F(DocPageTest, TheDialogShowsItsOptionalPartsOnlyWhenAsked)

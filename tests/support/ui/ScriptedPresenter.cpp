@@ -51,11 +51,8 @@ ScriptedPresenter::Answer& ScriptedPresenter::Answer::Click(const QString& ACapt
 ScriptedPresenter::Answer& ScriptedPresenter::Answer::Enter()
 {
     FDescription << QStringLiteral("Enter");
-    FSteps.push_back([](TnDlgEx& ADlg) {
-        if (QPushButton* button = FindButton(ADlg, [](QPushButton* B) { return B->isDefault(); })) {
-            if (button->isEnabled()) button->click();
-        }
-    });
+    // Pressed in an input: the dialog decides what it answers.
+    FSteps.push_back([](TnDlgEx& ADlg) { ADlg.PressEnter(nullptr); });
     return *this;
 }
 

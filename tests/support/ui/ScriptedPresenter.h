@@ -41,7 +41,7 @@ public:
         // Clicks the first button with that modal result / that caption.
         Answer& Click(TModalResult AModalResult);
         Answer& Click(const QString& ACaption);
-        // The keys Enter and Escape, and closing the window by its frame.
+        // The keys Enter (pressed in an input) and Escape, and closing the window by its frame.
         Answer& Enter();
         Answer& Escape();
         Answer& CloseWindow();

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Start-up smoke test on a real X server (Xvfb): the program starts on Qt's xcb platform with a
 # fresh public Documents folder (optionally beside the photo-service stand-in, with its addresses
-# in the environment), shows its window with the dark side menu, and closes when asked as a window
-# manager asks (WM_DELETE_WINDOW): exit code 0, the working folder made, no options file written.
+# in the environment), shows its window with the dark side menu, makes a job from the keyboard (a
+# name typed into the new-job dialog, Enter, Enter on the question), and closes when asked as a
+# window manager asks (WM_DELETE_WINDOW): exit code 0, the working folder and the job folder made,
+# no options file written.
 #
 #   SmokeXvfb.sh <vemitra> <vemitra-xwindow> <screenshot.png> [<vemitra-gp-standin>]
 #
@@ -81,6 +83,29 @@ import -window "$window" "$screenshot" || fail "import could not take the screen
 pixel=$(convert "$screenshot" -crop 1x1+12+360 -depth 8 txt:- | tail -n 1)
 echo "side menu pixel: $pixel"
 case "$pixel" in *"#3B3B3B"*) ;; *) fail "the side menu is not #3B3B3B";; esac
+
+# A new job from the keyboard, as a person makes one: a click on "Create new job...", the name
+# typed into the dialog that opens (after the date it suggests), Enter, and Enter on the question.
+button=$(convert "$screenshot" -crop 1x1+195+84 -depth 8 txt:- | tail -n 1)
+case "$button" in *"#6485C3"*) ;; *) fail "no \"Create new job...\" button at 195,84 ($button)";; esac
+"$xwindow" click "$window" 195 84 || fail "could not click \"Create new job...\""
+dialog=$("$xwindow" wait "New job" 20 "$app") || { cat "$work/vemitra.log"; fail "no dialog \"New job\""; }
+# The dialog takes the keyboard once it is active.
+sleep 1
+"$xwindow" type "$dialog" "Demo School" || fail "could not type into \"New job\""
+"$xwindow" key "$dialog" Return || fail "could not press Enter in \"New job\""
+question=$("$xwindow" wait "Confirmation" 20 "$app") || fail "Enter in \"New job\" did not ask to make the job"
+sleep 1
+"$xwindow" key "$question" Return || fail "could not press Enter in \"Confirmation\""
+# The folder is made first, then the job file written into it.
+jobs=()
+for _ in $(seq 1 100); do
+  mapfile -t jobs < <(find "$work/documents/Vemitra" -mindepth 2 -maxdepth 2 -path '*/????-??-?? Demo School/Job.VemitraJob')
+  [ "${#jobs[@]}" -gt 0 ] && break
+  sleep 0.1
+done
+[ "${#jobs[@]}" -eq 1 ] || { ls "$work/documents/Vemitra"; fail "no job \"<date> Demo School\" with its job file"; }
+echo "job made: $(basename "$(dirname "${jobs[0]}")")"
 
 "$xwindow" close "$window" || fail "could not send WM_DELETE_WINDOW"
 rc=0

@@ -1,9 +1,14 @@
 // What the start-up smoke test needs of an X display without a window manager: wait until a
-// top-level window with a given title is mapped, and ask it to close as a window manager would
-// (a WM_DELETE_WINDOW client message), so that the program runs its own close handling.
+// top-level window with a given title is mapped, click into it and type into it as a mouse and a
+// keyboard would (events sent to the window, which the toolkit takes like real ones), and ask it to
+// close as a window manager would (a WM_DELETE_WINDOW client message), so that the program runs
+// its own close handling.
 //
 //   vemitra-xwindow wait "<title>" <seconds> [<pid>]   prints the window's id (decimal) once it is
 //                                                   mapped; with <pid>, only a window of that process
+//   vemitra-xwindow click <id> <x> <y>             a left click at that point of the window
+//   vemitra-xwindow type <id> "<text>"             the text's keys (printable ASCII)
+//   vemitra-xwindow key <id> Return|Escape|Tab     one key
 //   vemitra-xwindow close <id>
 #include <xcb/xcb.h>
 
@@ -73,8 +78,91 @@ xcb_window_t FindWindow(xcb_connection_t* AConnection, xcb_window_t ARoot, const
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: vemitra-xwindow wait <title> <seconds> [<pid>] | close <id>\n");
+    std::fprintf(stderr, "usage: vemitra-xwindow wait <title> <seconds> [<pid>] | click <id> <x> <y> | "
+                         "type <id> <text> | key <id> Return|Escape|Tab | close <id>\n");
     return 2;
+}
+
+// Sends AEvent (32 bytes) to AWindow's own client and waits until the server took it: written and
+// disconnected at once, an event can be dropped when the server sees the closed connection before
+// it reads it.
+bool Send(xcb_connection_t* AConnection, xcb_window_t AWindow, const void* AEvent)
+{
+    std::unique_ptr<xcb_generic_error_t, TFree> error(xcb_request_check(
+        AConnection, xcb_send_event_checked(AConnection, 0, AWindow, XCB_EVENT_MASK_NO_EVENT,
+                                            static_cast<const char*>(AEvent))));
+    if (error) std::fprintf(stderr, "the event was refused (X error %d)\n", int(error->error_code));
+    return !error;
+}
+
+// A left click at (AX, AY) of the window.
+bool Click(xcb_connection_t* AConnection, xcb_window_t ARoot, xcb_window_t AWindow, int AX, int AY)
+{
+    TReply<xcb_translate_coordinates_reply_t> onRoot(xcb_translate_coordinates_reply(
+        AConnection, xcb_translate_coordinates(AConnection, AWindow, ARoot, int16_t(AX), int16_t(AY)),
+        nullptr));
+    if (!onRoot) return false;
+    for (const uint8_t type : {uint8_t(XCB_BUTTON_PRESS), uint8_t(XCB_BUTTON_RELEASE)}) {
+        xcb_button_press_event_t event{};
+        event.response_type = type;
+        event.detail = 1;
+        event.time = XCB_CURRENT_TIME;
+        event.root = ARoot;
+        event.event = AWindow;
+        event.root_x = onRoot->dst_x;
+        event.root_y = onRoot->dst_y;
+        event.event_x = int16_t(AX);
+        event.event_y = int16_t(AY);
+        event.state = type == XCB_BUTTON_RELEASE ? uint16_t(XCB_BUTTON_MASK_1) : uint16_t(0);
+        event.same_screen = 1;
+        if (!Send(AConnection, AWindow, &event)) return false;
+    }
+    return true;
+}
+
+// The key that gives AKeySym, and whether Shift is needed for it; false when the keyboard has none.
+bool FindKey(xcb_connection_t* AConnection, xcb_keysym_t AKeySym, xcb_keycode_t& AKeyCode, bool& AShift)
+{
+    const xcb_setup_t* setup = xcb_get_setup(AConnection);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    TReply<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
+        AConnection, xcb_get_keyboard_mapping(AConnection, setup->min_keycode, uint8_t(count)), nullptr));
+    if (!mapping) return false;
+    const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping.get());
+    const int perKey = mapping->keysyms_per_keycode;
+    for (const int level : {0, 1})
+        for (int key = 0; key < count && level < perKey; ++key)
+            if (symbols[key * perKey + level] == AKeySym) {
+                AKeyCode = xcb_keycode_t(setup->min_keycode + key);
+                AShift = level == 1;
+                return true;
+            }
+    return false;
+}
+
+// One key pressed and released, with Shift held where the key's symbol needs it.
+bool Key(xcb_connection_t* AConnection, xcb_window_t ARoot, xcb_window_t AWindow, xcb_keysym_t AKeySym)
+{
+    xcb_keycode_t code = 0;
+    bool shift = false;
+    if (!FindKey(AConnection, AKeySym, code, shift)) {
+        std::fprintf(stderr, "no key gives the symbol 0x%x\n", unsigned(AKeySym));
+        return false;
+    }
+    xcb_key_press_event_t event{};
+    event.response_type = XCB_KEY_PRESS;
+    event.detail = code;
+    event.time = XCB_CURRENT_TIME;
+    event.root = ARoot;
+    event.event = AWindow;
+    event.state = shift ? uint16_t(XCB_MOD_MASK_SHIFT) : uint16_t(0);
+    event.same_screen = 1;
+    if (!Send(AConnection, AWindow, &event)) return false;
+    // A dialog that the press answered may be gone already: the release is not waited for.
+    event.response_type = XCB_KEY_RELEASE;
+    xcb_send_event(AConnection, 0, AWindow, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_flush(AConnection);
+    return true;
 }
 
 } // namespace
@@ -106,6 +194,24 @@ int main(int argc, char** argv)
         else
             std::fprintf(stderr, "no window \"%s\" appeared\n", argv[2]);
         result = window ? 0 : 1;
+    } else if (std::strcmp(argv[1], "click") == 0 && argc == 5) {
+        const auto window = xcb_window_t(std::strtoul(argv[2], nullptr, 10));
+        result = Click(connection, root, window, std::atoi(argv[3]), std::atoi(argv[4])) ? 0 : 1;
+    } else if (std::strcmp(argv[1], "type") == 0 && argc == 4) {
+        const auto window = xcb_window_t(std::strtoul(argv[2], nullptr, 10));
+        // Printable ASCII characters are their own key symbols.
+        for (const char* c = argv[3]; *c && result == 0; ++c)
+            result = *c >= 0x20 && *c < 0x7F && Key(connection, root, window, xcb_keysym_t(*c)) ? 0 : 1;
+    } else if (std::strcmp(argv[1], "key") == 0 && argc == 4) {
+        const auto window = xcb_window_t(std::strtoul(argv[2], nullptr, 10));
+        const xcb_keysym_t symbol = std::strcmp(argv[3], "Return") == 0   ? 0xFF0D
+                                    : std::strcmp(argv[3], "Escape") == 0 ? 0xFF1B
+                                    : std::strcmp(argv[3], "Tab") == 0    ? 0xFF09
+                                                                          : 0;
+        if (symbol == 0)
+            result = Usage();
+        else
+            result = Key(connection, root, window, symbol) ? 0 : 1;
     } else if (std::strcmp(argv[1], "close") == 0) {
         xcb_client_message_event_t event{};
         event.response_type = XCB_CLIENT_MESSAGE;
@@ -114,15 +220,7 @@ int main(int argc, char** argv)
         event.type = Atom(connection, "WM_PROTOCOLS");
         event.data.data32[0] = Atom(connection, "WM_DELETE_WINDOW");
         event.data.data32[1] = XCB_CURRENT_TIME;
-        // A checked request waits for the server's answer: written and disconnected at once, the
-        // message can be dropped when the server sees the closed connection before it reads it.
-        std::unique_ptr<xcb_generic_error_t, TFree> error(xcb_request_check(
-            connection, xcb_send_event_checked(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
-                                               reinterpret_cast<const char*>(&event))));
-        if (error) {
-            std::fprintf(stderr, "the close message was refused (X error %d)\n", int(error->error_code));
-            result = 1;
-        }
+        result = Send(connection, event.window, &event) ? 0 : 1;
     } else {
         result = Usage();
     }
