@@ -99,9 +99,27 @@ public:
     // Each export file once, in the order of the walk's first visits.
     QStringList FirstVisits()
     {
-        QStringList names = WalkNames();
-        names.removeDuplicates();
+        QStringList names = CountedOutputs();
+        names.removeAll(QString());
         return names;
+    }
+    // The outputs as a run counts them: each file once at its first visit, and an album without
+    // participants as an output that makes no file (an empty name).
+    QStringList CountedOutputs()
+    {
+        QStringList outputs;
+        TFilteredLists& lists = Job.Lists();
+        lists.FillGroupList();
+        for (bool more = lists.First(); more; more = lists.Next()) {
+            if (lists.IndivList().Count() == 0) {
+                outputs << QString();
+                continue;
+            }
+            const QString name =
+                Job.MakeExportFilename(lists.TmpList().CurrentItem()->NameValues.GetValue("Filename"));
+            if (!outputs.contains(name)) outputs << name;
+        }
+        return outputs;
     }
     void Clean()
     {
@@ -312,7 +330,7 @@ TEST(ExportEngine, StoppingWritesTheFirstOutputsWithoutAGap)
 {
     SKIP_UNLESS_TOOLS(HavePdfTools(), "qpdf or poppler-utils missing");
     TFortyOutputs job;
-    const QStringList walk = job.FirstVisits();
+    const QStringList walk = job.CountedOutputs();
     int previews = 0;
     int stoppedAt = -1;
     const TExportRunResult result = job.Export(4, true, [&](TExportEngine& AEngine) {
@@ -336,7 +354,8 @@ TEST(ExportEngine, StoppingWritesTheFirstOutputsWithoutAGap)
     QStringList expected;
     int pages = 0;
     for (int i = 0; i < k; ++i) {
-        if (!expected.contains(FileName(walk[i]))) expected << FileName(walk[i]);
+        if (walk[i].isEmpty()) continue;
+        expected << FileName(walk[i]);
         if (!FileName(walk[i]).startsWith("b5_")) ++pages;
     }
     expected.sort();
