@@ -93,6 +93,23 @@ TNextForm ScreenForm(TNextForm AScreen)
     return AScreen == TNextForm::ExportLocal ? TNextForm::ExportGp : AScreen;
 }
 
+bool ScreenNeedsLoadedJob(TNextForm AScreen)
+{
+    switch (AScreen) {
+    case TNextForm::ImportGp:
+    case TNextForm::Template:
+    case TNextForm::Preview:
+    case TNextForm::ExportGp:
+    case TNextForm::ExportLocal:
+        return true;
+    case TNextForm::NoAction:
+    case TNextForm::Debug:
+    case TNextForm::Job:
+        break;
+    }
+    return false;
+}
+
 QString MainCaption(const QString& AScreenCaption, bool AHasJob, const QString& AJobFolderName)
 {
     if (!AHasJob) return AScreenCaption;

@@ -85,6 +85,9 @@ struct TScreenLife
 const TScreenLife& ScreenLife(TNextForm AScreen);
 // The form class behind a screen: the two exports share one.
 TNextForm ScreenForm(TNextForm AScreen);
+// Whether the screen works on a loaded job: its screens write the job's files (templates, table,
+// job file, outputs) into the job's folder, so none of them opens while no job is loaded.
+bool ScreenNeedsLoadedJob(TNextForm AScreen);
 
 // The screen caption with the job's folder name small and grey after it (the folder name is
 // escaped, so any name shows as it is). Without a job object only the caption.

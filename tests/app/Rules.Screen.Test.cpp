@@ -85,6 +85,22 @@ TEST(ScreenRules, ExportsShareTheirFormAndDifferInTheirFlag)
     EXPECT_FALSE(ScreenLife(TNextForm::NoAction).HasForm);
 }
 
+// A screen that writes a job's files stays shut without a loaded job, whichever way it is asked
+// for: exactly the screens whose action the side menu disables then.
+TEST(ScreenRules, TheScreensOfAJobNeedALoadedOne)
+{
+    TMenuInput input;
+    input.HasJob = true;
+    const auto enabled = MenuEnabled(input);
+    for (const TMainActionInfo& info : MainActions()) {
+        if (info.Screen == TNextForm::NoAction) continue;
+        EXPECT_EQ(ScreenNeedsLoadedJob(info.Screen), !enabled[std::size_t(info.Action)])
+            << nRttiTools::EnumToStr(info.Screen).toStdString();
+    }
+    EXPECT_FALSE(ScreenNeedsLoadedJob(TNextForm::NoAction));
+    EXPECT_FALSE(ScreenNeedsLoadedJob(TNextForm::Debug));
+}
+
 TEST(ScreenRules, CaptionEscapesTheJobsFolderName)
 {
     EXPECT_EQ(

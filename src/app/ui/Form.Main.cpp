@@ -62,23 +62,6 @@ void ShowProblem(const QString& AText)
     gDlg->MsgOK(AText).Show();
 }
 
-bool NeedsLoadedJob(TNextForm AScreen)
-{
-    switch (AScreen) {
-    case TNextForm::ImportGp:
-    case TNextForm::Template:
-    case TNextForm::Preview:
-    case TNextForm::ExportGp:
-    case TNextForm::ExportLocal:
-        return true;
-    case TNextForm::NoAction:
-    case TNextForm::Debug:
-    case TNextForm::Job:
-        break;
-    }
-    return false;
-}
-
 } // namespace
 
 // --- Construction
@@ -448,7 +431,7 @@ void TFormMain::RunSwitch(TNextForm ANextForm)
 {
     if (ANextForm == FCurrForm) return;
     // Their screens write the job's files (templates, table, job file, outputs) into its folder.
-    if (NeedsLoadedJob(ANextForm) && FMatJob->FileName().isEmpty()) return;
+    if (ScreenNeedsLoadedJob(ANextForm) && FMatJob->FileName().isEmpty()) return;
     FSwitching = true;
     const auto done = qScopeGuard([this] { FSwitching = false; });
 
