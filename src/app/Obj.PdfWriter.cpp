@@ -6,8 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -18,6 +20,10 @@
 #endif
 
 namespace {
+
+// Taken as the program loads: a temporary file last written before it belongs to no run that is
+// still going in this program.
+const QDateTime ProgramStart = QDateTime::currentDateTimeUtc();
 
 // The small objects of a page are collected and written with it; larger data goes straight through.
 constexpr qsizetype BufferSize = 1 << 16;
@@ -195,14 +201,15 @@ bool TPdfWriter::Begin(QString* AError)
 {
     // A name of its own beside the target, so that putting it in place is a rename on one disk.
     for (int attempt = 0; attempt < 64 && !FFile; ++attempt) {
-        auto file = std::make_unique<QFile>(
-            FFileName +
-            QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        auto file =
+            std::make_unique<QFile>(TemporaryFileName(FFileName, QRandomGenerator::global()->generate()));
         if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
             FFile = std::move(file);
         else if (!file->exists())
-            return Fail(QStringLiteral("Cannot create \"%1\": %2").arg(FFileName, WriteFailureReason(*file)),
-                        AError);
+            // The file that could not be made: its name may be what is wrong with it (too long).
+            return Fail(
+                QStringLiteral("Cannot create \"%1\": %2").arg(file->fileName(), WriteFailureReason(*file)),
+                AError);
     }
     if (!FFile)
         return Fail(
@@ -283,6 +290,29 @@ bool TPdfWriter::AddPage(const TPdfImage& AImage, QString* AError)
     FPageObjects.push_back(page);
     FWhole = TMark{FPos, FLastObject, FLeafNodes.size()};
     return true;
+}
+
+QString TPdfWriter::TemporaryFileName(const QString& AFileName, quint32 ANumber)
+{
+    return AFileName + QStringLiteral(".%1.tmp").arg(ANumber, 8, 16, QLatin1Char('0'));
+}
+
+void TPdfWriter::RemoveStaleTemporaries(const QString& AFileName)
+{
+    RemoveStaleTemporaries(AFileName, ProgramStart);
+}
+
+void TPdfWriter::RemoveStaleTemporaries(const QString& AFileName, const QDateTime& ABefore)
+{
+    const QFileInfo target(AFileName);
+    const QRegularExpression own(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(target.fileName()) + QStringLiteral("\\.[0-9a-fA-F]{8}\\.tmp")));
+    // No name filter: a job name may hold the filter's wildcard characters ("[").
+    for (const QFileInfo& file : target.dir().entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        // A removal that fails leaves the file for the next export; the run does not depend on it.
+        if (own.match(file.fileName()).hasMatch() && file.lastModified() < ABefore)
+            QFile::remove(file.filePath());
+    }
 }
 
 double TPdfWriter::PageSide(int ASidePixels, double ADpi)

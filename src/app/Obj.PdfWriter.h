@@ -10,9 +10,11 @@
 // The document is written to a temporary file beside the target that replaces the target only
 // when it is complete: a failed or dropped document leaves no file behind, and an earlier file of
 // that name stays whole. A document that is ended under another name (the pages of a run that
-// failed) leaves the target alone too.
+// failed) leaves the target alone too. A run that is killed leaves its temporary file behind;
+// the next export of the job removes it (RemoveStaleTemporaries).
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -73,6 +75,16 @@ public:
     bool FinishAs(const QString& AFileName, QString* AError = nullptr);
     // Drops the document: its temporary file goes, an earlier file stays.
     void Cancel();
+
+    // The temporary file a document for AFileName is written to: "<AFileName>.<ANumber as 8 hex
+    // digits>.tmp".
+    static QString TemporaryFileName(const QString& AFileName, quint32 ANumber);
+    // Removes the temporary files of documents for AFileName (named as TemporaryFileName makes
+    // them) that were last written before this program started: what a run killed midway left.
+    // A run of this program, or of one that is still writing, has newer ones. Other files stay.
+    static void RemoveStaleTemporaries(const QString& AFileName);
+    // Only files last written before ABefore.
+    static void RemoveStaleTemporaries(const QString& AFileName, const QDateTime& ABefore);
 
     // The page's side in points for ASidePixels at ADpi: pixels x 72 / DPI, or the pixels
     // themselves when ADpi is 0 or less.

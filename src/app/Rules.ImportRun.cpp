@@ -142,12 +142,14 @@ TImportOutcome TImportRun::Steps()
         FQuestions.Inform(ImportTexts::Finished(FClient.NumPhotosDownLoaded()));
         return TImportOutcome::Finished;
     }
+    // The job's whole photos, not this run's: photos an earlier import brought stay whole when the
+    // service fails before it gets to them, and the job list counts them the same way.
+    const int whole = FMatJob.ImageCountFiles();
     if (FClient.DownloadStopped()) {
-        FQuestions.Inform(ImportTexts::Stopped(FClient.NumPhotosWhole(), csv.Count()));
+        FQuestions.Inform(ImportTexts::Stopped(whole, csv.Count()));
         return TImportOutcome::Stopped;
     }
-    FQuestions.Inform(
-        ImportTexts::Incomplete(FClient.NumPhotosWhole(), csv.Count(), FClient.DownloadFailure()));
+    FQuestions.Inform(ImportTexts::Incomplete(whole, csv.Count(), FClient.DownloadFailure()));
     return TImportOutcome::Incomplete;
 }
 

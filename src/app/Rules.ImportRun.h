@@ -16,8 +16,9 @@
 //   10. sorted, the dated copy "Metadata.csv_<yyyymmdd@hhnnss>" and then "Metadata.csv";
 //   11. the job's table reloaded from "Metadata.csv";
 //   12.-13. the photos into the Import folder (OnProgress and OnMessage attached), each checked
-//      against its record's checksum before it takes its name; the end message counts the photos
-//      that are whole and, when some failed, says why ("Stopped" only after a stop);
+//      against its record's checksum before it takes its name; the end message of a run short of
+//      all photos counts the job's rows whose photo is in the Import folder under its name (whole,
+//      whichever import fetched it) and, when some failed, says why ("Stopped" only after a stop);
 //   14. processing off.
 // A CSV file that cannot be written ends the run before the job's table is reloaded or any photo
 // is fetched, so the job's own table and photos stay as they were. The client's OnProgress and

@@ -51,16 +51,16 @@ QString TJobFolder::Refusal(const QString& AName, const QString& AShown)
         IsDeviceName(AName))
         return Problem(
             QStringLiteral("\"%1\" cannot be used as a job name.").arg(AName.isEmpty() ? AShown : AName));
-    if (FolderNameLength(AName) > MaxFolderNameLength) {
+    if (FolderNameLength(AName) > MaxJobNameLength) {
 #ifdef Q_OS_WIN
         const QString unit = QStringLiteral("characters");
 #else
         const QString unit = QStringLiteral("bytes of UTF-8");
 #endif
         return Problem(
-            QStringLiteral("The job name is too long for a folder: it has %1 %2, a folder name can "
-                           "have at most %3.")
-                .arg(QString::number(FolderNameLength(AName)), unit, QString::number(MaxFolderNameLength)));
+            QStringLiteral("The job name is too long: it has %1 %2, a job name can have at most "
+                           "%3, so that the files named after the job fit.")
+                .arg(QString::number(FolderNameLength(AName)), unit, QString::number(MaxJobNameLength)));
     }
     return QString();
 }

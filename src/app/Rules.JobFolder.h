@@ -4,9 +4,9 @@
 // another job's folder or on a name that some system cannot hold, so a name is refused when its
 // cleaned form is empty, "." or "..", starts with a dot (the job list never shows such a folder)
 // or ends with one, is a Windows device name (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, in any
-// letter case and with any extension), is longer than a folder name can be (MaxFolderNameLength),
-// or names a folder that already holds a job file (letter case ignored on every platform, so
-// that a job folder can be carried between systems).
+// letter case and with any extension), is too long for the files named after it
+// (MaxJobNameLength), or names a folder that already holds a job file (letter case ignored on
+// every platform, so that a job folder can be carried between systems).
 
 #include <QString>
 #include <QStringList>
@@ -41,9 +41,16 @@ public:
     // name here), for becoming a job: the same refusals as for a new name.
     static TJobNameCheck CheckJobFolder(const QString& AWorkingFolder, const QString& AFolderName);
 
-    // The most a folder name can hold: 255 bytes of UTF-8 (255 UTF-16 code units on Windows).
-    static constexpr int MaxFolderNameLength = 255;
-    // A folder name's length in the unit of MaxFolderNameLength.
+    // The most a file or folder name can hold: 255 bytes of UTF-8 (255 UTF-16 code units on
+    // Windows).
+    static constexpr int MaxFileNameLength = 255;
+    // What the longest names made from a job name add to it: the job's PDF "Vemitra<name>.pdf"
+    // while it is written as "<pdf>.<8 hex digits>.tmp", and the pages of a failed run in
+    // "Vemitra<name> (incomplete).pdf".
+    static constexpr int JobNameFileOverhead = 24;
+    // The longest job name, so that every file named after the job can be made.
+    static constexpr int MaxJobNameLength = MaxFileNameLength - JobNameFileOverhead;
+    // A name's length in the unit of MaxFileNameLength.
     static int FolderNameLength(const QString& AName);
 
     // Creates the folder with its missing parents; false with the system's reason when it

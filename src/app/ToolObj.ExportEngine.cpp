@@ -486,7 +486,11 @@ void TExportEngine::TRun::Work()
 void TExportEngine::TRun::Write()
 {
     std::unique_ptr<TPdfWriter> pdf;
-    if (!FSettings.PdfFileName.isEmpty()) pdf = std::make_unique<TPdfWriter>(FSettings.PdfFileName);
+    if (!FSettings.PdfFileName.isEmpty()) {
+        // What an export that was killed midway left beside the PDF would stay there for good.
+        TPdfWriter::RemoveStaleTemporaries(FSettings.PdfFileName);
+        pdf = std::make_unique<TPdfWriter>(FSettings.PdfFileName);
+    }
     QSet<QString> uploaded;
     QSet<QString> withoutPhoto;
     for (;;) {

@@ -18,8 +18,9 @@
 // first outputs of the walk without a gap, and the PDF holds their pages. A template that cannot
 // be loaded, an output that cannot be rendered, encoded or written stops the run the same way and
 // names what failed; then an earlier PDF stays as it is and the pages made go to a PDF of their
-// own ("<name> (incomplete).pdf"). No thread but the user-interface thread touches the job, and
-// none shows a dialog.
+// own ("<name> (incomplete).pdf"). A run with a PDF first removes the temporary PDFs that runs
+// killed midway left beside it (TPdfWriter::RemoveStaleTemporaries). No thread but the
+// user-interface thread touches the job, and none shows a dialog.
 //
 // A screen drives it: set Settings and the handlers, call Run inside the start button's click
 // handler (or Start and wait for OnFinished), Stop from the stop button; everything the handlers

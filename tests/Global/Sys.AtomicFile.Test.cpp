@@ -80,14 +80,7 @@ TEST(AtomicFile, EveryWriterNamesTheFileAndTheReasonOfAShortWrite)
     const QString photo = QDir(sources.path()).filePath(QStringLiteral("photo.jpg"));
     writeAll(photo, big.toLatin1());
 
-    struct TWriter
-    {
-        const char* Name;
-        QString FileName;
-        TSaveAndReport Save;
-        QString FirstLine;
-    };
-    const TWriter writers[] = {
+    ExpectWriteFailuresReported({
         {"CSV table", QStringLiteral("Metadata.csv"),
          [&](const QString& AFileName) {
              TCsvList csv;
@@ -119,11 +112,6 @@ TEST(AtomicFile, EveryWriterNamesTheFileAndTheReasonOfAShortWrite)
              return raised([&] { nFile::FileCopy(photo, AFileName, true, false); });
          },
          QString()},
-    };
-    for (const TWriter& writer : writers) {
-        SCOPED_TRACE(writer.Name);
-        ExpectWriteFailuresReported(writer.FileName, writer.Save, writer.FirstLine);
-        if (IsSkipped()) return;
-    }
+    });
 }
 #endif

@@ -12,6 +12,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -284,6 +285,74 @@ TEST(PdfWriter, AFullDiskIsNamedAndTheEarlierFileStays)
     EXPECT_EQ(readAll(file), earlier);
     EXPECT_EQ(QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
               (QStringList{".filler", "job.pdf"}));
+}
+#endif
+
+TEST(PdfWriter, OnlyItsOwnTemporariesOfThePdfLeftBeforeTheStartAreRemoved)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("VemitraJob [1].pdf");
+    const QDateTime start = QDateTime::currentDateTimeUtc();
+    const QDateTime before = start.addSecs(-3600);
+    const QDateTime after = start.addSecs(60);
+    const struct
+    {
+        const char* Name;
+        bool Before;
+        bool Removed;
+    } cases[] = {
+        {"VemitraJob [1].pdf.0a1b2c3d.tmp", true, true},
+        {"VemitraJob [1].pdf.FFFFFFFF.tmp", true, true},
+        // A run going on now.
+        {"VemitraJob [1].pdf.12345678.tmp", false, false},
+        // Not the writer's: other digits, another PDF, the user's and the job save's own files.
+        {"VemitraJob [1].pdf.1234567.tmp", true, false},
+        {"VemitraJob [1].pdf.123456789.tmp", true, false},
+        {"VemitraJob [1].pdf.1234567g.tmp", true, false},
+        {"VemitraJob [1].pdf.0a1b2c3d.tmp.keep", true, false},
+        {"VemitraJob 1.pdf.0a1b2c3d.tmp", true, false},
+        {"VemitraJob [1] (incomplete).pdf", true, false},
+        {"VemitraJob [1].pdf", true, false},
+        {"Job.VemitraJob.backup", true, false},
+        {"Job.VemitraJob.a1B2c3", true, false},
+    };
+    for (const auto& c : cases)
+        writeAllDated(dir.filePath(c.Name), "bytes", c.Before ? before : after);
+    // A folder of that form is no temporary file of the writer.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("VemitraJob [1].pdf.0b1b2c3d.tmp"));
+
+    TPdfWriter::RemoveStaleTemporaries(file, start);
+    for (const auto& c : cases)
+        EXPECT_NE(QFileInfo::exists(dir.filePath(c.Name)), c.Removed) << c.Name;
+    EXPECT_TRUE(QFileInfo(dir.filePath("VemitraJob [1].pdf.0b1b2c3d.tmp")).isDir());
+
+    // Without a time: the program's start. A file of this minute was made since.
+    writeAllDated(dir.filePath("VemitraJob [1].pdf.0a1b2c3d.tmp"), "old", before);
+    writeAll(dir.filePath("VemitraJob [1].pdf.00000001.tmp"), "new");
+    TPdfWriter::RemoveStaleTemporaries(file);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("VemitraJob [1].pdf.0a1b2c3d.tmp")));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("VemitraJob [1].pdf.00000001.tmp")));
+    // A folder that is not there is nothing to clean.
+    TPdfWriter::RemoveStaleTemporaries(dir.filePath("gone/VemitraJob.pdf"), start);
+}
+
+#ifdef Q_OS_UNIX
+TEST(PdfWriter, ATemporaryFileThatCannotBeMadeIsNamed)
+{
+    QTemporaryDir dir;
+    // The PDF's own name fits; its temporary name, 12 bytes longer, does not.
+    const QString file = dir.filePath(QStringLiteral("Vemitra") + QString(244, QLatin1Char('x')) + ".pdf");
+    TPdfWriter pdf(file);
+    QString error;
+    EXPECT_FALSE(pdf.AddPage(TPdfImage::FromPixels(Picture(8, 8, 5)), &error));
+    const QRegularExpression named(QRegularExpression::anchoredPattern(
+        QStringLiteral("Cannot create \"%1\\.[0-9a-f]{8}\\.tmp\": File name too long")
+            .arg(QRegularExpression::escape(file))));
+    EXPECT_TRUE(named.match(error).hasMatch()) << error.toStdString();
+    QString finished;
+    EXPECT_FALSE(pdf.Finish(&finished));
+    EXPECT_EQ(finished, error);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 #endif
 

@@ -78,7 +78,7 @@ TEST(JobFolder, NamesAreCleanedOrRefused)
         R::Ok);
 }
 
-TEST(JobFolder, ANameLongerThanAFolderNameCanBeIsRefused)
+TEST(JobFolder, ANameThatLeavesNoRoomForTheFilesNamedAfterItIsRefused)
 {
     QTemporaryDir dir;
     using R = TJobNameCheck::TResult;
@@ -88,12 +88,13 @@ TEST(JobFolder, ANameLongerThanAFolderNameCanBeIsRefused)
         QString Typed;
         int Length;
     } cases[] = {
+        {QString(231, QLatin1Char('x')), 231},
+        {QString(232, QLatin1Char('x')), 232},
         {QString(255, QLatin1Char('x')), 255},
-        {QString(256, QLatin1Char('x')), 256},
         {QString(300, QLatin1Char('x')), 300},
-        {sharpZ.repeated(127), 254},
-        {sharpZ.repeated(128), 256},
-        {QStringLiteral("  ") + QString(255, QLatin1Char('x')) + QStringLiteral("  "), 255},
+        {sharpZ.repeated(115) + QLatin1Char('x'), 231},
+        {sharpZ.repeated(116), 232},
+        {QStringLiteral("  ") + QString(231, QLatin1Char('x')) + QStringLiteral("  "), 231},
     };
     for (const auto& c : cases) {
         const TJobNameCheck check = TJobFolder::CheckNewJobName(dir.path(), c.Typed);
@@ -103,7 +104,7 @@ TEST(JobFolder, ANameLongerThanAFolderNameCanBeIsRefused)
         const int length = c.Length;
 #endif
         EXPECT_EQ(TJobFolder::FolderNameLength(c.Typed.trimmed()), length);
-        if (length <= TJobFolder::MaxFolderNameLength) {
+        if (length <= 231) {
             EXPECT_EQ(check.Result, R::Ok) << length;
             EXPECT_EQ(check.FolderName, c.Typed.trimmed()) << length;
             // Such a folder can be made.
@@ -115,8 +116,8 @@ TEST(JobFolder, ANameLongerThanAFolderNameCanBeIsRefused)
         EXPECT_EQ(check.Result, R::Unusable) << length;
 #ifndef Q_OS_WIN
         EXPECT_EQ(check.Message,
-                  QStringLiteral("Problem|The job name is too long for a folder: it has %1 bytes "
-                                 "of UTF-8, a folder name can have at most 255.")
+                  QStringLiteral("Problem|The job name is too long: it has %1 bytes of UTF-8, a job name "
+                                 "can have at most 231, so that the files named after the job fit.")
                       .arg(length));
 #endif
     }

@@ -2,6 +2,7 @@
 // Small file helpers that many tests share.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
 #include <QString>
 #include <gtest/gtest.h>
@@ -27,6 +28,17 @@ inline void writeAll(const QString& AFileName, const QByteArray& ABytes)
     QFile file(AFileName);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(file.write(ABytes), ABytes.size());
+}
+
+// Writes the file and dates its last change back to ATime, as a file left by an earlier run.
+inline void writeAllDated(const QString& AFileName, const QByteArray& ABytes, const QDateTime& ATime)
+{
+    QFile file(AFileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(ABytes), ABytes.size());
+    // Written before it is dated: a later write would date it again.
+    ASSERT_TRUE(file.flush());
+    ASSERT_TRUE(file.setFileTime(ATime, QFileDevice::FileModificationTime));
 }
 
 #ifdef Q_OS_UNIX

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 #ifdef Q_OS_UNIX
 // Saves to the file it is given and returns what the user would read about a failure (the
@@ -36,38 +37,59 @@ inline void ExpectOldFileWhole(const QString& AFolder, const QString& AName, con
 }
 } // namespace WriteFailureDetail
 
-// Runs ASave on the file AName twice: under a file-size limit of 64 KiB, where the report must say
-// "File too large", and on a small file system filled up to 32 KiB, where it must say "No space
-// left on device". Both times the report names the file, never says "Unknown error", and starts
-// with AFirstLine on a line of its own when that is given; the earlier file stays byte for byte
-// and no temporary file is left. The full file system needs a mount: where that is refused, the
-// test is skipped with the reason after the first half has run.
-inline void ExpectWriteFailuresReported(const QString& AName, const TSaveAndReport& ASave,
-                                        const QString& AFirstLine = QString())
+// One writer under test: the name of its file, how it saves and reports, and the first line of
+// its report when it has one of its own.
+struct TWriterUnderTest
+{
+    const char* Name;
+    QString FileName;
+    TSaveAndReport Save;
+    QString FirstLine;
+};
+
+// Runs each writer's save on its file twice: under a file-size limit of 64 KiB, where the report
+// must say "File too large", and on a small file system filled up to 32 KiB, where it must say
+// "No space left on device". Both times the report names the file, never says "Unknown error",
+// and starts with the writer's first line on a line of its own when that is given; the earlier
+// file stays byte for byte and no temporary file is left. The full file system needs a mount:
+// every writer's file-size half runs first, so that where the mount is refused only the full
+// file systems are skipped, with the reason.
+inline void ExpectWriteFailuresReported(const std::vector<TWriterUnderTest>& AWriters)
 {
     using namespace WriteFailureDetail;
     const QByteArray old("the earlier contents\r\n");
-    {
+    for (const TWriterUnderTest& writer : AWriters) {
+        SCOPED_TRACE(writer.Name);
         SCOPED_TRACE("under a file-size limit");
         QTemporaryDir dir;
-        const QString file = QDir(dir.path()).filePath(AName);
+        const QString file = QDir(dir.path()).filePath(writer.FileName);
         writeAll(file, old);
         QString report;
         {
             const TFileSizeLimit limit(64 * 1024);
-            report = ASave(file);
+            report = writer.Save(file);
         }
-        ExpectReported(report, file, QStringLiteral("File too large"), AFirstLine);
-        ExpectOldFileWhole(dir.path(), AName, old);
+        ExpectReported(report, file, QStringLiteral("File too large"), writer.FirstLine);
+        ExpectOldFileWhole(dir.path(), writer.FileName, old);
     }
-    SCOPED_TRACE("on a full file system");
-    TSmallFileSystem disk(1024 * 1024);
-    if (!disk.Ok()) GTEST_SKIP() << disk.Why().toStdString();
-    const QString file = disk.FilePath(AName);
-    writeAll(file, old);
-    disk.Fill(32 * 1024);
-    const QString report = ASave(file);
-    ExpectReported(report, file, QStringLiteral("No space left on device"), AFirstLine);
-    ExpectOldFileWhole(disk.Path(), AName, old);
+    for (const TWriterUnderTest& writer : AWriters) {
+        SCOPED_TRACE(writer.Name);
+        SCOPED_TRACE("on a full file system");
+        TSmallFileSystem disk(1024 * 1024);
+        if (!disk.Ok()) GTEST_SKIP() << disk.Why().toStdString();
+        const QString file = disk.FilePath(writer.FileName);
+        writeAll(file, old);
+        disk.Fill(32 * 1024);
+        const QString report = writer.Save(file);
+        ExpectReported(report, file, QStringLiteral("No space left on device"), writer.FirstLine);
+        ExpectOldFileWhole(disk.Path(), writer.FileName, old);
+    }
+}
+
+// The same for one writer whose file is AName.
+inline void ExpectWriteFailuresReported(const QString& AName, const TSaveAndReport& ASave,
+                                        const QString& AFirstLine = QString())
+{
+    ExpectWriteFailuresReported({TWriterUnderTest{"the writer", AName, ASave, AFirstLine}});
 }
 #endif

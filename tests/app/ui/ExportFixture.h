@@ -52,7 +52,7 @@ protected:
             Made->Job.JobData().Add(line);
         ASSERT_TRUE(Made->Job.SaveToFile());
         ASSERT_TRUE(Made->Job.SaveCsvFile());
-        StartWithJob(QStringLiteral("Cards"));
+        StartWithJob(QFileInfo(Made->Folder).fileName());
     }
 
     // Opens the local (AService false) or the service export.
@@ -82,7 +82,11 @@ protected:
     }
 
     QString ExportFolder() const { return JobFolder() + QStringLiteral("/Export"); }
-    QString PdfFile() const { return JobFolder() + QStringLiteral("/VemitraCards.pdf"); }
+    QString PdfFile() const
+    {
+        return JobFolder() + QStringLiteral("/Vemitra") + QFileInfo(JobFolder()).fileName() +
+               QStringLiteral(".pdf");
+    }
     QString Label(const QString& AName) { return Find<QLabel>(AName)->text(); }
     int BarValue(const QString& AName) { return Find<QProgressBar>(AName)->value(); }
     QCheckBox* Check(const QString& AName) { return Find<QCheckBox>(AName); }

@@ -68,7 +68,7 @@ protected:
             if (!files.contains(QStringLiteral("Import/") + name)) files << QStringLiteral("Import/") + name;
         for (const QString& output : AOutputs)
             files << QStringLiteral("Export/") + output;
-        if (APdf) files << QStringLiteral("VemitraCards.pdf");
+        if (APdf) files << QFileInfo(PdfFile()).fileName();
         return files;
     }
 
@@ -91,6 +91,47 @@ protected:
                    "exported to folder<BR>\"%1/\".")
             .arg(JobFolder());
     }
+
+#ifdef Q_OS_UNIX
+    // A complete export of the made job, then one whose PDF a file-size limit cuts short (a full
+    // disk for it, every picture fits): the complete PDF stays, the pages made go beside it.
+    void ExpectACutPdfToLeaveTheEarlierOneAndTheIncompleteOne()
+    {
+        MakeCards(3, 3);
+        OpenJob();
+        EnterExport(false);
+        ExpectStart(false, 7);
+        Script.ExpectOpenDocument(PdfFile());
+        Script.Expect(EndText()).Click(mrOk);
+        ClickStart();
+        const QByteArray earlier = readAll(PdfFile());
+        ASSERT_EQ(PdfPageCount(PdfFile()), 6);
+        qint64 largest = 0;
+        for (const QByteArray& bytes : ExportBytes())
+            largest = std::max<qint64>(largest, bytes.size());
+
+        const QString incomplete =
+            JobFolder() +
+            QStringLiteral("/Vemitra%1 (incomplete).pdf").arg(QFileInfo(JobFolder()).fileName());
+        ExpectStart(false, 7);
+        ExpectFailure(PdfFile() + "\": File too large",
+                      "<BR><BR>The pages made so far are in<BR>\"" + incomplete +
+                          "\".<BR><BR>The earlier Pdf file<BR>\"" + PdfFile() + "\"<BR>was kept as it was.");
+        {
+            TFileSizeLimit limit(rlim_t(largest * 3 / 2));
+            ClickStart();
+        }
+        ExpectIdle();
+        EXPECT_EQ(readAll(PdfFile()), earlier);
+        EXPECT_TRUE(QpdfCheck(PdfFile()));
+        EXPECT_TRUE(QpdfCheck(incomplete));
+        EXPECT_EQ(PdfPageCount(incomplete), ExportScreen()->LastResult().PdfPages);
+        EXPECT_GT(PdfPageCount(incomplete), 0);
+        EXPECT_LT(PdfPageCount(incomplete), 6);
+        EXPECT_EQ(Leftovers(JobFolder(), JobFiles(WalkFiles(), true) << QFileInfo(incomplete).fileName()),
+                  QStringList());
+    }
+#endif
 
     QString Card;
 };
@@ -306,42 +347,49 @@ TEST_F(LocalExportTest, AnExportFolderThatIsAFileStopsTheRunNamingIt)
 TEST_F(LocalExportTest, APdfThatCannotBeWrittenStopsTheRunAndTheEarlierOneStaysWhole)
 {
     SKIP_UNLESS_TOOLS(HavePdfTools(), "qpdf or poppler-utils missing");
-    MakeCards(3, 3);
+    ExpectACutPdfToLeaveTheEarlierOneAndTheIncompleteOne();
+}
+
+TEST_F(LocalExportTest, AJobNamedAtTheLimitWritesItsPdfAndItsIncompletePdf)
+{
+    SKIP_UNLESS_TOOLS(HavePdfTools(), "qpdf or poppler-utils missing");
+    // The longest name the job list takes: the PDF's temporary name and its "(incomplete)" name
+    // then fill a file name's 255 bytes exactly.
+    const QString name(231, QLatin1Char('x'));
+    Made = std::make_unique<TExportJob>(WorkingFolder() + QLatin1Char('/') + name);
+    ExpectACutPdfToLeaveTheEarlierOneAndTheIncompleteOne();
+    EXPECT_EQ(QFileInfo(PdfFile()).fileName().toUtf8().size() + 13, 255);
+}
+#endif
+
+TEST_F(LocalExportTest, TheNextExportRemovesTheTemporaryPdfThatAKilledOneLeft)
+{
+    MakeCards(2, 1);
     OpenJob();
+    // What an export killed midway left yesterday, beside the user's own copy of the job file;
+    // and a temporary PDF that is being written now (by another run of the program).
+    const QDateTime yesterday = QDateTime::currentDateTime().addDays(-1);
+    const QString stale = PdfFile() + QStringLiteral(".0a1b2c3d.tmp");
+    const QString backup = JobFolder() + QStringLiteral("/Job.VemitraJob.backup");
+    const QString fresh = PdfFile() + QStringLiteral(".00c0ffee.tmp");
+    writeAllDated(stale, QByteArray("%PDF-1.5\n") + QByteArray(512 * 1024, 'x'), yesterday);
+    writeAllDated(backup, "TmpCount=0\r\n", yesterday);
+    writeAll(fresh, "%PDF-1.5\n");
     EnterExport(false);
-    ExpectStart(false, 7);
+    const QStringList walk = WalkFiles();
+    ExpectStart(false, 4);
     Script.ExpectOpenDocument(PdfFile());
     Script.Expect(EndText()).Click(mrOk);
     ClickStart();
-    const QByteArray earlier = readAll(PdfFile());
-    ASSERT_EQ(PdfPageCount(PdfFile()), 6);
-    qint64 largest = 0;
-    for (const QByteArray& bytes : ExportBytes())
-        largest = std::max<qint64>(largest, bytes.size());
-
-    // Every picture fits under the limit, the PDF of all of them does not (a full disk for it):
-    // the complete PDF stays, the pages made go beside it.
-    const QString incomplete = JobFolder() + QStringLiteral("/VemitraCards (incomplete).pdf");
-    ExpectStart(false, 7);
-    ExpectFailure(PdfFile() + "\": File too large", "<BR><BR>The pages made so far are in<BR>\"" +
-                                                        incomplete + "\".<BR><BR>The earlier Pdf file<BR>\"" +
-                                                        PdfFile() + "\"<BR>was kept as it was.");
-    {
-        TFileSizeLimit limit(rlim_t(largest * 3 / 2));
-        ClickStart();
-    }
     ExpectIdle();
-    EXPECT_EQ(readAll(PdfFile()), earlier);
-    EXPECT_TRUE(QpdfCheck(PdfFile()));
-    EXPECT_TRUE(QpdfCheck(incomplete));
-    EXPECT_EQ(PdfPageCount(incomplete), ExportScreen()->LastResult().PdfPages);
-    EXPECT_GT(PdfPageCount(incomplete), 0);
-    EXPECT_LT(PdfPageCount(incomplete), 6);
-    EXPECT_EQ(Leftovers(JobFolder(), JobFiles(WalkFiles(), true)
-                                         << QStringLiteral("VemitraCards (incomplete).pdf")),
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_EQ(readAll(backup), QByteArray("TmpCount=0\r\n"));
+    EXPECT_EQ(readAll(fresh), QByteArray("%PDF-1.5\n"));
+    EXPECT_TRUE(readAll(PdfFile()).startsWith("%PDF-"));
+    EXPECT_EQ(Leftovers(JobFolder(), JobFiles(walk, true)
+                                         << QFileInfo(backup).fileName() << QFileInfo(fresh).fileName()),
               QStringList());
 }
-#endif
 
 TEST_F(LocalExportTest, ACorrectionChangesItsOwnOutputOnly)
 {

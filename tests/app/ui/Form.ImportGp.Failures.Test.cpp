@@ -277,6 +277,45 @@ TEST_F(ImportFailureTest, TheServiceStopsAnsweringAfterEightOfTwelvePhotos)
     EXPECT_EQ(Photos().size(), 12);
 }
 
+TEST_F(ImportFailureTest, AnEndShortOfAllPhotosCountsTheJobsWholePhotos)
+{
+    Prepare(30);
+    ScriptToAlbums();
+    Script.Expect(ImportTexts::Finished(30)).Click(mrOk);
+    Click(QStringLiteral("ButtonStart"));
+    ExpectIdle();
+    // Five are lost: the job holds 25 of its 30 photos, whole.
+    for (int i = 25; i < 30; ++i)
+        ASSERT_TRUE(QFile::remove(PhotoFile(i)));
+
+    // The service ends while the album choice is open: the export comes, then nothing more.
+    Server.ClearRequests();
+    Server.StopAnsweringAfter(GpEndpoint::ExportCsv, 1);
+    ScriptToAlbums(true);
+    Script
+        .ExpectMatch(QRegularExpression(QStringLiteral(
+            "Incomplete\\|25 of 30 photos processed\\.<BR><BR>.*The photo service cannot be reached: .+")))
+        .Click(mrOk);
+    Click(QStringLiteral("ButtonStart"));
+    ExpectIdle();
+    EXPECT_EQ(Server.RequestCount(GpEndpoint::PhotoFile), 0);
+    EXPECT_EQ(Photos().size(), 25);
+
+    // A stop at the same point: the photo records are awaited.
+    Server.ClearFaults();
+    Server.ClearRequests();
+    Server.SetDelay(GpEndpoint::PhotoRecord, 20000);
+    WhenRunning([this] { return Server.RequestCount(GpEndpoint::PhotoRecord) > 0; },
+                [this] { Click(QStringLiteral("ButtonStop")); });
+    ScriptToAlbums(true);
+    Script.Expect(ImportTexts::Stopped(25, 30)).Click(mrOk);
+    Click(QStringLiteral("ButtonStart"));
+    ASSERT_TRUE(WatchFired());
+    ExpectIdle();
+    EXPECT_EQ(Server.RequestCount(GpEndpoint::PhotoFile), 0);
+    EXPECT_EQ(Photos().size(), 25);
+}
+
 TEST_F(ImportFailureTest, EndlessPhotosEndTheRunWithoutFillingTheMemory)
 {
     // As many photos as the client fetches at once, each without end: held in memory up to the

@@ -366,17 +366,20 @@ TEST_F(JobListTest, AFolderMadeOutsideBecomesTheJobInThatFolder)
 TEST_F(JobListTest, ANameTooLongIsRefusedBeforeTheConfirmationAndAFolderThatCannotBeMadeSaysWhy)
 {
     Start();
-    const QString name(300, QLatin1Char('x'));
+    // One byte more than the files named after the job leave room for.
+    const QString over(232, QLatin1Char('x'));
     Script.Expect(QStringLiteral("New job|Enter job name (e.g. \"2022-08-12 ABC School\")"))
-        .Text(name)
+        .Text(over)
         .Click(mrOk);
 #ifdef Q_OS_WIN
-    Script.ExpectMatch(Pattern(QStringLiteral("Problem|The job name is too long for a folder: it has 300 ")))
+    Script
+        .Expect(QStringLiteral("Problem|The job name is too long: it has 232 characters, a job name can have "
+                               "at most 231, so that the files named after the job fit."))
         .Click(mrOk);
 #else
     Script
-        .Expect(QStringLiteral("Problem|The job name is too long for a folder: it has 300 bytes of UTF-8, a "
-                               "folder name can have at most 255."))
+        .Expect(QStringLiteral("Problem|The job name is too long: it has 232 bytes of UTF-8, a job name can "
+                               "have at most 231, so that the files named after the job fit."))
         .Click(mrOk);
 #endif
     Click(QStringLiteral("ButtonJobNew"));
@@ -396,6 +399,20 @@ TEST_F(JobListTest, ANameTooLongIsRefusedBeforeTheConfirmationAndAFolderThatCann
     EXPECT_EQ(Script.Pending(), 0);
     EXPECT_TRUE(Job().FileName().isEmpty());
     EXPECT_EQ(Menu(), QStringLiteral("J-----DO"));
+
+    // At the limit the job is made.
+    const QString limit(231, QLatin1Char('x'));
+    Script.Expect(QStringLiteral("New job|Enter job name (e.g. \"2022-08-12 ABC School\")"))
+        .Text(limit)
+        .Click(mrOk);
+    Script
+        .Expect(QStringLiteral("Confirmation|The new job will be created in folder \"%1\"?<BR><BR>Continue?")
+                    .arg(limit))
+        .Click(mrYes);
+    Click(QStringLiteral("ButtonJobNew"));
+    EXPECT_EQ(Script.Pending(), 0);
+    EXPECT_EQ(readAll(JobFile(limit)), NewJobBytes);
+    EXPECT_EQ(LoadedJob(), limit);
 }
 
 TEST_F(JobListTest, RowsWithOpenQuotesAreNamedEachTimeTheJobIsLoaded)
