@@ -338,6 +338,8 @@ void TFormDocProp::ConnectChanges()
 
 void TFormDocProp::ColorButtonClick(TnColorButton* AButton)
 {
+    // The value being typed goes in before the dialog comes.
+    CommitTyped();
     if (!FDlg->MsgCancelOK(QStringLiteral("Change color|")).InputColor(AButton->Color()).Show()) return;
     AButton->SetColor(FDlg->ResultColor());
     FromGUI(AButton);
@@ -345,6 +347,8 @@ void TFormDocProp::ColorButtonClick(TnColorButton* AButton)
 
 void TFormDocProp::InsertPlaceholderClick(QObject* AButton)
 {
+    // The value being typed goes in before the dialog comes.
+    CommitTyped();
     if (!FDocTree) return;
     const QString placeholder = TDocTreeDlg::ShowPlaceHolderDialog(*FDocTree, StyleBook());
     if (placeholder.isEmpty()) return;
@@ -365,6 +369,8 @@ void TFormDocProp::InsertPlaceholderClick(QObject* AButton)
 
 void TFormDocProp::BrowseImageFileClick()
 {
+    // The value being typed goes in before the dialog comes.
+    CommitTyped();
     // Both letter cases, so that the chooser offers "PHOTO.JPG" where its filter is strict.
     const QString filter = QStringLiteral("Image Files (*.jpg;*.png)|*.jpg;*.jpeg;*.png;*.JPG;*.JPEG;*.PNG");
     if (!FDlg->FileOpen(QStringLiteral("Select Image File"), FControls->EditImageFilename->text(), filter,
