@@ -591,6 +591,8 @@ void TFormMain::CreateDesigner()
 
 bool TFormMain::DesignerMayClose()
 {
+    // A value still being typed is a change like any other.
+    FFormDocEdit->CommitTyped();
     if (!FDocTree->CanUndo()) return true;
     // The shared helper shows the designer itself; the question gets a helper of its own. Only a
     // decision to leave closes: Escape and the window's frame keep the designer open.

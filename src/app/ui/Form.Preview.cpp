@@ -277,6 +277,8 @@ void TFormPreview::Prepare(TMatJob& AMatJob)
 
 void TFormPreview::UnPrepare()
 {
+    // A value still being typed belongs to the output shown.
+    FFormDocEdit->CommitTyped();
     if (!FMatJob) return;
     TFilteredLists& lists = FMatJob->Lists();
     lists.OnItemIndexChange = nullptr;
@@ -296,6 +298,8 @@ void TFormPreview::UpdateGUI()
 
 void TFormPreview::MoveCursor(const std::function<void()>& AMove)
 {
+    // A value still being typed belongs to the output shown, not to the next one.
+    FFormDocEdit->CommitTyped();
     {
         ++FCursorMoving;
         const auto done = qScopeGuard([this] { --FCursorMoving; });

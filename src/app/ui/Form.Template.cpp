@@ -423,6 +423,8 @@ bool TFormTemplate::EditLayout(const QString& AFileName)
         .EscapeResult(mrIgnore);
     bool saved = false;
     dlg.AllowClose([&](TnDlgEx& ADlg) {
+        // A value still being typed is a change like any other.
+        designer.CommitTyped();
         // The answer that asks to close: a button's, or Ignore for Escape and the window's frame.
         const TModalResult how = ADlg.ModalResult();
         if (how == mrCancel || !doc.CanUndo()) return true;

@@ -6,6 +6,7 @@
 #include "Form.DocEdit.Actions.h"
 #include "Form.DocEdit.h"
 #include "Form.DocPage.h"
+#include "Form.DocProp.h"
 #include "Obj.DocTree.h"
 #include "Sys.AtomicFile.h"
 #include "Sys.Errors.h"
@@ -22,7 +23,7 @@ void TFormDocEdit::UpdateGUI()
     // A host that was freed with the designer's widgets in it took the buttons along.
     if (!FLayoutDocEdit) return;
     const TDocEditCommandStates states = DocEditCommandStates(FDocTree);
-    FnFileDialog->SetIsModified(states.IsModified);
+    FnFileDialog->SetIsModified(states.IsModified || (FFormDocProp && FFormDocProp->IsTyping()));
     // The controller enables the file buttons; their actions follow, so that a click on a
     // disabled button and the action itself agree.
     for (QToolButton* button : {FActions->ButtonFileNew, FActions->ButtonFileOpen, FActions->ButtonFileOpenRecent,

@@ -20,6 +20,7 @@
 #include "ToolObj.nLang.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QImage>
@@ -27,6 +28,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <functional>
 #include <utility>
 
@@ -103,6 +105,10 @@ TFormDocEdit::TFormDocEdit(QObject* AParent)
     // 5. The layer list at the left; the page gets no row of its own.
     FFormDocTreeView = std::make_unique<TFormDocTreeView>();
     nFMXTools::ChangeParent(FFormDocTreeView->LayoutForm(), FLayoutDocTree, TAlignLayout::Client);
+    // A value typed for the selected layers goes to them before a click selects others.
+    viewer->viewport()->installEventFilter(this);
+    FFormDocTreeView->TreeViewDoc()->viewport()->installEventFilter(this);
+    FFormDocProp->OnTyping = [this] { UpdateGUI(); };
     FDocClientFNCTreeView = std::make_unique<TDocClientFncTreeView>();
     FDocClientFNCTreeView->SetSkipRoot(true);
 
@@ -241,6 +247,9 @@ void TFormDocEdit::CreateActions()
         if (button->defaultAction() == a.ActionZoomIn || button->defaultAction() == a.ActionZoomOut)
             button->setAutoRepeat(true);
 
+    // Connected first, so that it runs before the command.
+    for (QAction* action : std::as_const(a.All))
+        QObject::connect(action, &QAction::triggered, this, [this] { CommitTyped(); });
     Connect(a.ActionFileNew, &TFormDocEdit::ActionFileNewExecute);
     Connect(a.ActionFileOpen, &TFormDocEdit::ActionFileOpenExecute);
     Connect(a.ActionFileOpenRecent, &TFormDocEdit::ActionFileOpenRecentExecute);
@@ -301,6 +310,19 @@ void TFormDocEdit::ApplyIcons()
         icon.addPixmap(QPixmap::fromImage(faint), QIcon::Disabled);
         action->setIcon(icon);
     }
+}
+
+void TFormDocEdit::CommitTyped()
+{
+    // The panel goes before the viewer when the designer is freed.
+    if (FFormDocProp) FFormDocProp->CommitTyped();
+}
+
+bool TFormDocEdit::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    if (AEvent->type() == QEvent::MouseButtonPress || AEvent->type() == QEvent::MouseButtonDblClick)
+        CommitTyped();
+    return QObject::eventFilter(AWatched, AEvent);
 }
 
 bool TFormDocEdit::IsDark() const

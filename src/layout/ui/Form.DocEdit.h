@@ -108,8 +108,14 @@ public:
     void ActionFileSaveImage();
 
     // The window state refresh (the 500 ms timer and the commands run it): modified flag, Save,
-    // Delete, Undo and Redo.
+    // Delete, Undo and Redo. A value being typed in the property panel counts as a change.
     void UpdateGUI();
+
+    // Writes the value being typed in the property panel into the items it was typed for. Every
+    // command of the designer and a click on the page or the layer list do it first (the tool
+    // buttons take no focus, so the field does not lose it); hosts call it before they close the
+    // designer or show other data in it.
+    void CommitTyped();
 
     // The quality of saved JPEG pictures.
     static constexpr int JpegQuality = 80;
@@ -124,6 +130,8 @@ private:
     QToolButton* AddButton(QWidget* ABar, QAction* AAction, const QString& AName);
     // Runs an action's handler guarded, then the window state refresh.
     void Connect(QAction* AAction, void (TFormDocEdit::*AHandler)());
+    // A press on the page or in the layer list commits the typing before it selects.
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
     // File commands.
     void ActionFileOpenExecute();

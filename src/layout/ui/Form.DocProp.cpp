@@ -12,6 +12,7 @@
 #include "ToolObj.nDlg.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFontComboBox>
@@ -82,6 +83,8 @@ const TDocItem* TFormDocProp::PageItem() const
 void TFormDocProp::SetItem(PItem AValue)
 {
     if (AValue == FItem && AValue != nullptr) return;
+    // Typing not committed before the item changed belonged to the item that is gone.
+    FTyped.clear();
     FItem = AValue;
     FDocItem = FDocTree && AValue ? FDocTree->DocItems(AValue) : nullptr;
     if (!FDocItem) FItem = nullptr;
@@ -162,6 +165,8 @@ void TFormDocProp::ToGUI(TPropGroups)
     if (FFromGUIActive || FToGUIActive || !FDocItem || !FDocTree || FItem != FDocTree->FocusedItem() ||
         !FLayoutDocControlProp)
         return;
+    // The fields show the item as it is now: typing that nobody committed is gone.
+    FTyped.clear();
     FToGUIActive = true;
     {
         const auto done = qScopeGuard([this] { FToGUIActive = false; });
@@ -183,6 +188,10 @@ void TFormDocProp::FromGUI(QObject* ASender)
     if (FToGUIActive || FFromGUIActive || !FDocItem || !FDocTree || !FLayoutDocControlProp) return;
     const auto binding = FControls->Bindings.constFind(ASender);
     if (binding == FControls->Bindings.constEnd()) return;
+    FTyped.remove(ASender);
+    // What was typed in another field goes first, to the items it was typed for.
+    CommitTyped();
+    if (!FDocItem || !FDocTree) return;
     FFromGUIActive = true;
     Guarded([this, &binding] {
         const auto done = qScopeGuard([this] { FFromGUIActive = false; });
@@ -196,7 +205,75 @@ void TFormDocProp::FromGUI(QObject* ASender)
             {TEnumOption::SelectedOnly, TEnumOption::SkipPage});
         if (valid && OnPropChanged) OnPropChanged(*this);
     });
+    // The field shows what was stored: a refused text gives way to the item's value, a length to
+    // its whole pixels.
+    Refill(ASender);
     UpdateGUI();
+}
+
+void TFormDocProp::Refill(QObject* AControl)
+{
+    const auto binding = FControls->Bindings.constFind(AControl);
+    if (binding == FControls->Bindings.constEnd() || !binding->Fill || !FDocItem || FToGUIActive) return;
+    FToGUIActive = true;
+    const auto done = qScopeGuard([this] { FToGUIActive = false; });
+    try {
+        binding->Fill(*FDocItem);
+    } catch (const std::exception&) {
+        // As in ToGUI: a stored value the control cannot show leaves the control as it is.
+    }
+}
+
+void TFormDocProp::CommitTyped()
+{
+    // Copied: writing a value refreshes the form.
+    const QList<QObject*> typed = FTyped.values();
+    for (QObject* control : typed)
+        Commit(control);
+}
+
+void TFormDocProp::Commit(QObject* AControl)
+{
+    if (!FTyped.remove(AControl)) return;
+    // A spin box checks its text itself and writes a changed value through its change signal; a
+    // text that is no number gives the box its value back.
+    if (auto* box = qobject_cast<QAbstractSpinBox*>(AControl))
+        box->interpretText();
+    else
+        FromGUI(AControl);
+}
+
+void TFormDocProp::Typed(QObject* AControl)
+{
+    if (FToGUIActive) return;
+    const bool first = FTyped.isEmpty();
+    FTyped.insert(AControl);
+    if (first && OnTyping) OnTyping();
+}
+
+void TFormDocProp::ConnectTyping(QObject* AControl)
+{
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(AControl)) {
+        // Enter is a line break in a memo: its text is committed when the focus leaves.
+        connect(memo, &QPlainTextEdit::textChanged, this, [this, memo] { Typed(memo); });
+        memo->installEventFilter(this);
+        return;
+    }
+    // The line edit itself, or the one inside a spin box or an editable choice.
+    auto* edit = qobject_cast<QLineEdit*>(AControl);
+    if (!edit) edit = AControl->findChild<QLineEdit*>();
+    if (!edit) return;
+    connect(edit, &QLineEdit::textEdited, this, [this, AControl] { Typed(AControl); });
+    if (auto* box = qobject_cast<QAbstractSpinBox*>(AControl))
+        connect(box, &QAbstractSpinBox::editingFinished, this, [this, box] { Commit(box); });
+    else
+        connect(edit, &QLineEdit::editingFinished, this, [this, AControl] { Commit(AControl); });
+}
+
+bool TFormDocProp::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    if (AEvent->type() == QEvent::FocusOut) Commit(AWatched);
+    return QObject::eventFilter(AWatched, AEvent);
 }
 
 void TFormDocProp::UpdateGUI()
@@ -223,20 +300,26 @@ void TFormDocProp::ConnectChanges()
             connect(colorButton, &QPushButton::clicked, this,
                     [this, colorButton] { Guarded([this, colorButton] { ColorButtonClick(colorButton); }); });
         } else if (auto* fontPicker = dynamic_cast<QFontComboBox*>(control)) {
+            // The font changes by a choice from the list or a name committed by Enter or Tab.
             connect(fontPicker, &QFontComboBox::currentFontChanged, this, changed);
+            ConnectTyping(fontPicker);
         } else if (auto* combo = dynamic_cast<QComboBox*>(control)) {
-            if (combo->isEditable())
-                connect(combo, &QComboBox::editTextChanged, this, changed);
-            else
+            if (combo->isEditable()) {
+                connect(combo, &QComboBox::textActivated, this, changed);
+                ConnectTyping(combo);
+            } else {
                 connect(combo, &QComboBox::currentIndexChanged, this, changed);
+            }
         } else if (auto* floatBox = dynamic_cast<QDoubleSpinBox*>(control)) {
+            // Typing does not change the value (no keyboard tracking): a step, Enter or the focus
+            // leaving does.
             connect(floatBox, &QDoubleSpinBox::valueChanged, this, changed);
+            ConnectTyping(floatBox);
         } else if (auto* intBox = dynamic_cast<QSpinBox*>(control)) {
             connect(intBox, &QSpinBox::valueChanged, this, changed);
-        } else if (auto* edit = dynamic_cast<QLineEdit*>(control)) {
-            connect(edit, &QLineEdit::textChanged, this, changed);
-        } else if (auto* memo = dynamic_cast<QPlainTextEdit*>(control)) {
-            connect(memo, &QPlainTextEdit::textChanged, this, changed);
+            ConnectTyping(intBox);
+        } else if (dynamic_cast<QLineEdit*>(control) || dynamic_cast<QPlainTextEdit*>(control)) {
+            ConnectTyping(control);
         } else if (auto* button = dynamic_cast<QAbstractButton*>(control)) {
             connect(button, &QAbstractButton::toggled, this, changed);
         }
@@ -255,6 +338,8 @@ void TFormDocProp::ConnectChanges()
 
 void TFormDocProp::ColorButtonClick(TnColorButton* AButton)
 {
+    // The value being typed goes in before the dialog comes.
+    CommitTyped();
     if (!FDlg->MsgCancelOK(QStringLiteral("Change color|")).InputColor(AButton->Color()).Show()) return;
     AButton->SetColor(FDlg->ResultColor());
     FromGUI(AButton);
@@ -262,30 +347,46 @@ void TFormDocProp::ColorButtonClick(TnColorButton* AButton)
 
 void TFormDocProp::InsertPlaceholderClick(QObject* AButton)
 {
+    // The value being typed goes in before the dialog comes.
+    CommitTyped();
     if (!FDocTree) return;
     const QString placeholder = TDocTreeDlg::ShowPlaceHolderDialog(*FDocTree, StyleBook());
     if (placeholder.isEmpty()) return;
-    // The target's change signal applies the new text.
-    if (AButton == FControls->ButtonImageInsertPlaceholder)
+    // A placeholder chosen from the list is committed at once, with what was typed around it.
+    QWidget* target = nullptr;
+    if (AButton == FControls->ButtonImageInsertPlaceholder) {
         nFMXTools::InsertText(FControls->EditImageFilename, placeholder);
-    else if (AButton == FControls->ButtonTextInsertPlaceholder)
+        target = FControls->EditImageFilename;
+    } else if (AButton == FControls->ButtonTextInsertPlaceholder) {
         nFMXTools::InsertText(FControls->MemoText, placeholder);
-    else if (AButton == FControls->ButtonCodeInsertPlaceholder)
+        target = FControls->MemoText;
+    } else if (AButton == FControls->ButtonCodeInsertPlaceholder) {
         nFMXTools::InsertText(FControls->MemoCodeText, placeholder);
+        target = FControls->MemoCodeText;
+    }
+    if (target) FromGUI(target);
 }
 
 void TFormDocProp::BrowseImageFileClick()
 {
+    // The value being typed goes in before the dialog comes.
+    CommitTyped();
     // Both letter cases, so that the chooser offers "PHOTO.JPG" where its filter is strict.
     const QString filter = QStringLiteral("Image Files (*.jpg;*.png)|*.jpg;*.jpeg;*.png;*.JPG;*.JPEG;*.PNG");
     if (!FDlg->FileOpen(QStringLiteral("Select Image File"), FControls->EditImageFilename->text(), filter,
                         QStringLiteral(".jpg")))
         return;
-    FControls->EditImageFilename->setText(FDlg->ResultStr);
+    SetImageFilename(FDlg->ResultStr);
 }
 
 void TFormDocProp::ImageFilesDropped(const QStringList& AFileNames)
 {
     const QString fileName = FirstDroppableImageFile(AFileNames);
-    if (!fileName.isEmpty()) FControls->EditImageFilename->setText(fileName);
+    if (!fileName.isEmpty()) SetImageFilename(fileName);
+}
+
+void TFormDocProp::SetImageFilename(const QString& AFileName)
+{
+    FControls->EditImageFilename->setText(AFileName);
+    FromGUI(FControls->EditImageFilename);
 }

@@ -1,6 +1,9 @@
 #pragma once
 // The designer's property editor: a 264-wide panel (LayoutDocControlProp) that shows the values of
 // the document's focused item and writes every change of one control into all selected items.
+// A typed value is written once, when the user commits it (Enter, the focus leaving, a choice
+// from a list, a spin box's step); until then the field only shows what was typed, and
+// CommitTyped writes it before anything else the user does.
 // The form object itself is never shown; the designer puts the panel into its own layout. The
 // property observer (TDocClientProp) hands the form the document and the item, and on each
 // applied change (OnPropChanged) refreshes the observers and takes the undo snapshot.
@@ -14,6 +17,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -64,8 +68,18 @@ public:
     // The image panels by paint mode; each effect expander open exactly when it is checked.
     void UpdateGUI();
 
+    // Writes what is being typed in a field (not yet committed by Enter or the focus leaving) into
+    // the selected items, as Enter would. Whoever lets the user do anything else (a command, a
+    // click on the page, a move to other data, closing) calls it first, so that the value goes to
+    // the items it was typed for.
+    void CommitTyped();
+    // Whether a field holds typing that is not yet written.
+    bool IsTyping() const { return !FTyped.isEmpty(); }
+
     // After each applied change.
     std::function<void(TFormDocProp& ASender)> OnPropChanged;
+    // When a field starts to hold typing that is not yet written.
+    std::function<void()> OnTyping;
 
     // The two controls the designer's reduced modes hide.
     QWidget* ButtonImageFilenameBrowse() const;
@@ -83,6 +97,14 @@ private:
     void CreateBrushTabs();
     void CreateEffectsTab();
     void ConnectChanges();
+    // The typing fields: each keeps its text until it is committed.
+    void ConnectTyping(QObject* AControl);
+    void Typed(QObject* AControl);
+    // Writes the control's typed value, when it holds one.
+    void Commit(QObject* AControl);
+    // Shows the item's value again in a control whose value was refused.
+    void Refill(QObject* AControl);
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
     // Shows the common part and the tabs of the groups.
     void ShowGroups(TPropGroups AValue);
     // The tab page of a group; null for a group without one.
@@ -92,6 +114,8 @@ private:
     void InsertPlaceholderClick(QObject* AButton);
     void BrowseImageFileClick();
     void ImageFilesDropped(const QStringList& AFileNames);
+    // A chosen or dropped picture file, written at once.
+    void SetImageFilename(const QString& AFileName);
     // The page item of the document, which gives positions their units; null without one.
     const TDocItem* PageItem() const;
 
@@ -104,6 +128,8 @@ private:
     QPointer<QWidget> FLastVisibleTabItem;
     bool FFromGUIActive = false;
     bool FToGUIActive = false;
+    // The fields typed into since they were last filled or written.
+    QSet<QObject*> FTyped;
     // The never-shown form holds what lies outside the panel (the edit level choice).
     std::unique_ptr<QWidget> FForm;
     QPointer<QWidget> FLayoutDocControlProp;

@@ -80,6 +80,8 @@ QComboBox* NewChoice(const char* AName, const char* AChoices)
 QDoubleSpinBox* NewFloatBox(const char* AName, double AMin, double AMax, double AStep, int ADecimals)
 {
     auto* box = Named(new QDoubleSpinBox, AName);
+    // The value changes when the typing is committed, not with each key.
+    box->setKeyboardTracking(false);
     box->setDecimals(ADecimals);
     box->setRange(AMin, AMax);
     box->setSingleStep(AStep);
@@ -89,6 +91,7 @@ QDoubleSpinBox* NewFloatBox(const char* AName, double AMin, double AMax, double 
 QSpinBox* NewIntBox(const char* AName, int AMin, int AMax, int AStep)
 {
     auto* box = Named(new QSpinBox, AName);
+    box->setKeyboardTracking(false);
     box->setRange(AMin, AMax);
     box->setSingleStep(AStep);
     return box;

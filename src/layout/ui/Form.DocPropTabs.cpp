@@ -118,6 +118,9 @@ void TFormDocProp::CreateTextAndCodeTabs()
     NewMemoRows(text, c.MemoText, "MemoText", c.ButtonTextInsertPlaceholder, "ButtonTextInsertPlaceholder");
     auto* fontSize = Named(new QComboBox, "ComboEditFontSize");
     fontSize->setEditable(true);
+    // The box shows what was typed ("1" stays "1" on the way to "14"), and Enter adds no item.
+    fontSize->setCompleter(nullptr);
+    fontSize->setInsertPolicy(QComboBox::NoInsert);
     fontSize->addItems(Choices("8,9,10,11,12,14,16,18,20,22,24,26,28,36,48,72,96,128,164,192,256"));
     text->addRow(QStringLiteral("Font"), fontSize);
     auto* fontName = Named(new QFontComboBox, "FontNamePicker");
@@ -159,6 +162,9 @@ void TFormDocProp::CreateTextAndCodeTabs()
             // Looking the family up again on every refresh (each drag step) costs more than it shows.
             if (fontName->currentFont().family() != I.TextSettings.Name)
                 fontName->setCurrentFont(QFont(I.TextSettings.Name));
+            // A typed name that is no font gives way to the one shown in the list.
+            else if (fontName->currentText() != fontName->itemText(fontName->currentIndex()))
+                fontName->setEditText(fontName->itemText(fontName->currentIndex()));
         },
         [fontName](TDocItem& I) {
             I.TextSettings.Name = fontName->currentFont().family();

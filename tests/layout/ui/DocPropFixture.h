@@ -77,3 +77,12 @@ inline void TypeKeys(QWidget* AWidget, const QString& AText)
         QApplication::sendEvent(AWidget, &release);
     }
 }
+
+// One key pressed and released on the widget.
+inline void PressKey(QWidget* AWidget, int AKey)
+{
+    QKeyEvent press(QEvent::KeyPress, AKey, Qt::NoModifier);
+    QApplication::sendEvent(AWidget, &press);
+    QKeyEvent release(QEvent::KeyRelease, AKey, Qt::NoModifier);
+    QApplication::sendEvent(AWidget, &release);
+}

@@ -234,7 +234,7 @@ TEST_F(DocProp, OpacityOnThreeSelectedChangesOnlyThatInOneUndoStep)
     EXPECT_EQ(restored, 3);
 }
 
-TEST_F(DocProp, TypingIntoASpinBoxAppliesEveryKeystrokeEachItsOwnUndoStep)
+TEST_F(DocProp, TypingIntoASpinBoxAppliesOnEnterInOneUndoStep)
 {
     const PItem p = Add(TDocItemKind::Rectangle);
     Doc.ResetUndo();
@@ -242,12 +242,19 @@ TEST_F(DocProp, TypingIntoASpinBoxAppliesEveryKeystrokeEachItsOwnUndoStep)
     ASSERT_EQ(opacity->value(), 100);
     opacity->selectAll();
     TypeKeys(opacity, QStringLiteral("5"));
-    EXPECT_FLOAT_EQ(Item(p).Opacity, 0.05f);
     TypeKeys(opacity, QStringLiteral("0"));
+    EXPECT_FLOAT_EQ(Item(p).Opacity, 1.0f);
+    EXPECT_FALSE(Doc.CanUndo());
+    EXPECT_TRUE(Form.IsTyping());
+    PressKey(opacity, Qt::Key_Return);
     EXPECT_FLOAT_EQ(Item(p).Opacity, 0.5f);
+    EXPECT_FALSE(Form.IsTyping());
+    // A step of the arrow keys is committed at once.
+    PressKey(opacity, Qt::Key_Down);
+    EXPECT_FLOAT_EQ(Item(p).Opacity, 0.49f);
 
     Doc.Undo();
-    EXPECT_FLOAT_EQ(Item(FirstItem()).Opacity, 0.05f);
+    EXPECT_FLOAT_EQ(Item(FirstItem()).Opacity, 0.5f);
     Doc.Undo();
     EXPECT_FLOAT_EQ(Item(FirstItem()).Opacity, 1.0f);
     EXPECT_FALSE(Doc.CanUndo());
@@ -434,20 +441,29 @@ TEST_F(DocProp, FontSizeThatIsNoPositiveNumberIsNotApplied)
     PlainMessageRecorder messages;
     auto* size = Control<QComboBox>("ComboEditFontSize");
     for (const char* bad : {"abc", "-3", "0", ""}) {
-        size->setEditText(QString::fromLatin1(bad));
+        size->lineEdit()->selectAll();
+        TypeKeys(size->lineEdit(), QString::fromLatin1(bad));
+        PressKey(size->lineEdit(), Qt::Key_Return);
         EXPECT_EQ(Item(p).TextSettings.Size, 24.0f) << bad;
+        // The box shows the size the item kept.
+        EXPECT_EQ(size->currentText(), QStringLiteral("24")) << bad;
     }
     EXPECT_FALSE(Doc.CanUndo());
     EXPECT_TRUE(messages.Messages.isEmpty());
 
-    // Typed key by key; "1" applies on the way to "14".
+    // Typed key by key: "1" is neither shown as "10" nor applied on the way to "14".
     size->lineEdit()->selectAll();
-    TypeKeys(size->lineEdit(), QStringLiteral("14"));
-    EXPECT_EQ(Item(p).TextSettings.Size, 14.0f);
-    size->setCurrentIndex(size->findText(QStringLiteral("72")));
-    EXPECT_EQ(Item(p).TextSettings.Size, 72.0f);
-    TypeKeys(size->lineEdit(), QStringLiteral("x"));
-    EXPECT_EQ(Item(p).TextSettings.Size, 72.0f);
+    TypeKeys(size->lineEdit(), QStringLiteral("1"));
+    EXPECT_EQ(size->currentText(), QStringLiteral("1"));
+    EXPECT_EQ(Item(p).TextSettings.Size, 24.0f);
+    TypeKeys(size->lineEdit(), QStringLiteral("5"));
+    PressKey(size->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(Item(p).TextSettings.Size, 15.0f);
+    // A size of its own is not added to the list.
+    EXPECT_EQ(size->findText(QStringLiteral("15")), -1);
+    Doc.Undo();
+    EXPECT_EQ(Item(FirstItem()).TextSettings.Size, 24.0f);
+    EXPECT_FALSE(Doc.CanUndo());
 }
 
 TEST_F(DocProp, ThePageItemIsNeverWritten)
@@ -503,7 +519,12 @@ TEST_F(DocProp, EachControlWritesItsValue)
     EXPECT_FALSE(Control<TnExpander>("ExpanderEffectShadow")->IsExpanded());
 
     const PItem t = Add(TDocItemKind::Text);
-    Control<QPlainTextEdit>("MemoText")->setPlainText(QStringLiteral("one\ntwo"));
+    auto* memo = Control<QPlainTextEdit>("MemoText");
+    const QString before = Item(t).Text();
+    memo->setPlainText(QStringLiteral("one\ntwo"));
+    EXPECT_EQ(Item(t).Text(), before);
+    QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(memo, &focusOut);
     EXPECT_EQ(Item(t).Text(), QStringLiteral("one\r\ntwo"));
     Control<QToolButton>("ButtonFontBold")->click();
     Control<QToolButton>("ButtonFontItalic")->click();
