@@ -294,8 +294,42 @@ void TFormPreview::UpdateGUI()
     FormMain().UpdateGUI(PreviewTexts::Caption);
 }
 
+bool TFormPreview::MayLeave()
+{
+    return MayLeaveOutput();
+}
+
+bool TFormPreview::MayLeaveOutput()
+{
+    if (!FMatJob || !FPreviewDoc.Changed(*FDocTree)) return true;
+    // A helper of its own: the question may come while the shared one is busy.
+    TnDlg dlg(gDlg);
+    // Escape and the window's frame keep the changes; No, a cancel button too, would drop them.
+    const TModalResult answer = dlg.Msg(PreviewTexts::UnsavedQuestion)
+                                    .ButtonYes()
+                                    .ButtonNo()
+                                    .ButtonCancel()
+                                    .EscapeResult(mrCancel)
+                                    .ShowMr();
+    if (answer == mrYes) {
+        ButtonEditOKClick();
+        return true;
+    }
+    if (answer == mrNo) {
+        UpdatePreview();
+        return true;
+    }
+    return false;
+}
+
 void TFormPreview::MoveCursor(const std::function<void()>& AMove)
 {
+    // Only the outermost move leaves the shown output; the cascade it starts follows from there.
+    if (FCursorMoving == 0 && !MayLeaveOutput()) {
+        for (const TPreviewGrid grid : AllGrids)
+            SyncView(grid);
+        return;
+    }
     {
         ++FCursorMoving;
         const auto done = qScopeGuard([this] { --FCursorMoving; });
@@ -451,7 +485,7 @@ void TFormPreview::EditPhotoExternal(const QString& AFileName)
 
 void TFormPreview::ButtonCsvEditClick()
 {
-    if (!FMatJob) return;
+    if (!FMatJob || !MayLeaveOutput()) return;
     TFormCsvEdit editor;
     editor.SetMode(TCsvEditMode::NoFileMenu);
     editor.LoadCSVFromTable(FMatJob->CsvList(), FMatJob->FilenameCsv());
