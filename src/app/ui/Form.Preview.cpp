@@ -266,8 +266,13 @@ void TFormPreview::Prepare(TMatJob& AMatJob)
         view->setModel(FModels[size_t(grid)]);
         delete selection;
         delete model;
-        QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-                         [this, grid] { Guarded([this, grid] { GridSelChanged(grid); }); });
+        // Queued: the list first finishes its own handling of the click or key, which may select
+        // more than once (a key selects the new current row, then the row under it again), so
+        // that a move the user refuses is put back for good and the question never comes in
+        // the middle of the list's mouse or key handling.
+        QObject::connect(
+            view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this, grid] { Guarded([this, grid] { GridSelChanged(grid); }); }, Qt::QueuedConnection);
     }
     TFilteredLists& lists = AMatJob.Lists();
     lists.OnItemIndexChange = [this](TFilteredList& AList) { ListsItemIndexChange(AList); };

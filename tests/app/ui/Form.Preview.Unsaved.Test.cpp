@@ -195,11 +195,20 @@ TEST_F(PreviewUnsavedTest, InTheRealQuestionEnterAnswersYesAndEscapeCancel)
             EXPECT_EQ(buttons, (QStringList{"Yes", "No", "Cancel"}));
             D::Press(Qt::Key_Escape);
         });
+        dialogs.Then([](QDialog&) { D::Press(Qt::Key_Escape); });
         ClickRow(Indiv, 1);
-        EXPECT_EQ(dialogs.Transcript(), QStringList{PreviewTexts::UnsavedQuestion + " -> 2"});
+        EXPECT_EQ(GridSelected(Indiv), 0);
+        // A key in a list moves as a click does (the list clicked on the current row first).
+        Host().activateWindow();
+        ClickRow(Indiv, 0);
+        ASSERT_EQ(D::Focus(), Grid(Indiv));
+        D::Press(Qt::Key_Down);
+        Settle(20);
+        EXPECT_EQ(dialogs.Transcript(), QStringList(2, PreviewTexts::UnsavedQuestion + " -> 2"));
     }
     EXPECT_EQ(Firstname(), QStringLiteral("Anna"));
     EXPECT_EQ(GridSelected(Indiv), 0);
+    EXPECT_EQ(Grid(Indiv)->currentIndex().row(), 0);
     EXPECT_EQ(NameText(), Template + " Jr.");
     {
         DialogDriver dialogs;
