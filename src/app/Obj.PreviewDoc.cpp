@@ -21,6 +21,7 @@ TPreviewDoc::TUpdate TPreviewDoc::Update(TMatJob& AJob, TDocTree& ADoc)
         FTemplateLoaded = false;
         FCurrentTemplatePlaceholders.clear();
         FCurrentTemplateLayers.clear();
+        FShownLayers.clear();
         update.Fit = true;
         return update;
     }
@@ -49,7 +50,14 @@ TPreviewDoc::TUpdate TPreviewDoc::Update(TMatJob& AJob, TDocTree& ADoc)
     // Also with the same values: the layers just put into the document are not shown otherwise.
     AJob.RepaintDoc(ADoc);
     ADoc.DeSelectAll(true);
+    // Taken last: whatever the refresh settles in the items is part of what was shown.
+    FShownLayers = FTemplateLoaded ? ADoc.SaveDocItemsToCommaText() : QString();
     return update;
+}
+
+bool TPreviewDoc::Changed(TDocTree& ADoc) const
+{
+    return FTemplateLoaded && ADoc.SaveDocItemsToCommaText() != FShownLayers;
 }
 
 void TPreviewDoc::RestoreTemplateLayers(TDocTree& ADoc) const

@@ -8,6 +8,10 @@
 // Every output starts from the template's layers and then takes its own correction (the job's
 // StartOutputDoc, which the export uses too), so the preview shows what the export writes and no
 // correction of one output shows on another.
+//
+// What the operator changed and did not store is found by comparison, not by counting edits: the
+// document's layers, in the form "Save changes" stores them, against that form as the output was
+// shown. An edit that was undone or set back by hand is thus no change.
 
 #include <QString>
 
@@ -37,8 +41,12 @@ public:
     //    that cannot be loaded gives an empty page and Problem) and its layers are remembered;
     // 3. the loaded template's layers, then the output's stored correction;
     // 4. the cursor's placeholder values into ADoc, and every item refreshed in every observer;
-    // 5. nothing selected.
+    // 5. nothing selected;
+    // and remembers the layers as shown, for Changed.
     TUpdate Update(TMatJob& AJob, TDocTree& ADoc);
+    // Whether ADoc's layers differ from those the last Update showed, compared as "Save changes"
+    // would store them. Never without a loaded template: there is nothing to store then.
+    bool Changed(TDocTree& ADoc) const;
 
     // The loaded template's layers back into ADoc (nothing when none are remembered).
     void RestoreTemplateLayers(TDocTree& ADoc) const;
@@ -69,4 +77,5 @@ private:
     bool FTemplateLoaded = false;
     QString FCurrentTemplatePlaceholders;
     QString FCurrentTemplateLayers;
+    QString FShownLayers;
 };

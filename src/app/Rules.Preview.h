@@ -85,6 +85,9 @@ inline const QString CsvEditDialog = QStringLiteral(
 inline const QString CsvSave = QStringLiteral("Save changes and close");
 inline const QString CsvDiscard = QStringLiteral("Discard changes and close");
 inline const QString NoPhotoEditor = QStringLiteral("Problem|No external photo editor is set.");
+// Asked before an output with unsaved changes is left (Yes, No, Cancel).
+inline const QString UnsavedQuestion = QStringLiteral(
+    "Confirmation|The changes to this output are not saved.<BR><BR>Save them before you go on?");
 QString CsvWriteFailed(const QString& AFileName);
 QString PhotoEditorNotFound(const QString& AFileName);
 QString PhotoNotFound(const QString& AFileName);

@@ -1,7 +1,7 @@
 // What the preview shows of the cursor's current output: the template loaded once per file, each
 // output from the template's layers and then its own correction, corrections saved and reset for
-// one output only, a template that cannot be loaded, and the single save of the page as shown
-// (pixels and exiftool).
+// one output only, a template that cannot be loaded, the single save of the page as shown
+// (pixels and exiftool), and which edits leave the output with changes not stored.
 #include "ExportJobFixture.h"
 #include "ExternalTools.h"
 #include "Obj.DocClientDocView.h"
@@ -10,7 +10,9 @@
 #include "Rules.Template.h"
 
 #include <QImage>
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -234,4 +236,88 @@ TEST(PreviewDoc, SaveImageWritesThePageAsShown)
     EXPECT_TRUE(TPreviewJob::RedAt(written, BoxAtTemplate.translated(QPointF(-60, 0))));
     EXPECT_FALSE(TPreviewJob::RedAt(written, BoxAtTemplate.translated(BoxMove)));
     EXPECT_EQ(p.Export.ExportFiles().size(), 1);
+}
+
+// Whether the shown output has changes that "Save changes" would store, after each edit of the
+// table made to the first output as the preview shows it. The second row of a case starts from an
+// output with a stored correction: the correction is what was shown.
+TEST(PreviewDoc, ChangedComparesTheLayersWithThoseShownAsSaveChangesWouldStoreThem)
+{
+    const QPointF movedBox = BoxAtTemplate.topLeft() + BoxMove;
+    struct TCase
+    {
+        const char* Name;
+        bool StoredCorrection;
+        std::function<void(TPreviewJob&)> Edit;
+        bool Changed;
+    };
+    const std::vector<TCase> cases = {
+        {"as shown", false, [](TPreviewJob&) {}, false},
+        {"as shown with its correction", true, [](TPreviewJob&) {}, false},
+        {"box moved", false, [](TPreviewJob& P) { P.MoveBox(); }, true},
+        {"text changed", false,
+         [](TPreviewJob& P) { P.Item(QStringLiteral("Name"))->SetText(QStringLiteral("Dr. [Firstname]")); },
+         true},
+        {"box moved and set back by hand", false,
+         [](TPreviewJob& P) {
+             P.MoveBox();
+             P.Item(QStringLiteral("Box"))->SetBoundsRect(BoxAtTemplate);
+         },
+         false},
+        {"corrected box set back to the template's place", true,
+         [](TPreviewJob& P) { P.Item(QStringLiteral("Box"))->SetBoundsRect(BoxAtTemplate); }, true},
+        {"corrected box moved away and back", true,
+         [movedBox](TPreviewJob& P) {
+             TDocItem* box = P.Item(QStringLiteral("Box"));
+             box->SetBoundsRect(QRectF(QPointF(1.25, 2.5), BoxAtTemplate.size()));
+             box->SetBoundsRect(QRectF(movedBox, BoxAtTemplate.size()));
+         },
+         false},
+        {"box moved, then undone", false,
+         [](TPreviewJob& P) {
+             P.Doc.AddUndoSnapshot();
+             P.MoveBox();
+             P.Doc.AddUndoSnapshot();
+             P.Doc.Undo();
+         },
+         false},
+        {"box selected", false, [](TPreviewJob& P) { P.Item(QStringLiteral("Box"))->SetIsSelected(true); },
+         false},
+        {"another participant's values", false,
+         [](TPreviewJob& P) {
+             P.Doc.PlaceHolderList().SetValue(QStringLiteral("Firstname"), QStringLiteral("Ben"));
+         },
+         false},
+        {"a correction stored for another output", false,
+         [](TPreviewJob& P) { P.Job.Edits().Add(QStringLiteral("Other_output=x=y")); }, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPreviewJob p;
+        ASSERT_TRUE(p.Lists.First());
+        if (c.StoredCorrection) {
+            p.Preview.Update(p.Job, p.Doc);
+            p.MoveBox();
+            ASSERT_TRUE(p.Preview.SaveCorrection(p.Job, p.Doc));
+        }
+        p.Preview.Update(p.Job, p.Doc);
+        ASSERT_EQ(p.BoxPos(), c.StoredCorrection ? movedBox : BoxAtTemplate.topLeft());
+        c.Edit(p);
+        EXPECT_EQ(p.Preview.Changed(p.Doc), c.Changed);
+        // Stored, the changes are what is shown from then on.
+        ASSERT_TRUE(p.Preview.SaveCorrection(p.Job, p.Doc));
+        p.Preview.Update(p.Job, p.Doc);
+        EXPECT_FALSE(p.Preview.Changed(p.Doc));
+    }
+}
+
+TEST(PreviewDoc, NothingCountsAsChangedWithoutALoadedTemplate)
+{
+    TPreviewJob p;
+    writeAll(p.Templ, "not a layout");
+    ASSERT_TRUE(p.Lists.First());
+    p.Preview.Update(p.Job, p.Doc);
+    ASSERT_FALSE(p.Preview.TemplateLoaded());
+    TExportJob::AddItem(p.Doc, TDocItemKind::Rectangle, BoxAtTemplate, [](TDocItem&) {});
+    EXPECT_FALSE(p.Preview.Changed(p.Doc)) << "nothing of it could be stored";
 }

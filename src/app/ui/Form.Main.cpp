@@ -62,6 +62,11 @@ void ShowProblem(const QString& AText)
     gDlg->MsgOK(AText).Show();
 }
 
+bool MayLeave(TFormScreen* AScreen)
+{
+    return !AScreen || AScreen->MayLeave();
+}
+
 } // namespace
 
 // --- Construction
@@ -434,6 +439,7 @@ void TFormMain::RunSwitch(TNextForm ANextForm)
     if (ScreenNeedsLoadedJob(ANextForm) && FMatJob->FileName().isEmpty()) return;
     FSwitching = true;
     const auto done = qScopeGuard([this] { FSwitching = false; });
+    if (!MayLeave(Screen(FCurrForm))) return;
 
     FLabelScreenCaption->SetText(PreparingViewText);
     ProcessMessages();
@@ -536,6 +542,8 @@ bool TFormMain::FormCloseQuery()
             .Show();
         return false;
     }
+    // Asked before the job is written: what the screen stores on the way out goes into the file.
+    if (!MayLeave(Screen(FCurrForm))) return false;
     if (!SaveJob(false)) {
         if (!gDlg->MsgNoYes(
                      QStringLiteral("Confirmation|The job file could not be saved.<BR><BR>Close anyway and "

@@ -116,9 +116,10 @@ public:
     const QString& JobDiskSnapshotStr() const { return FJobDiskSnapshotStr; }
     const QString& JobUndoSnapshotStr() const { return FJobUndoSnapshotStr; }
 
-    // Switches to the screen (nothing when it is the current one, and nothing for the screens of
-    // a job while none is loaded). A switch or a close asked while a switch processes pending
-    // messages runs after it, the latest request winning.
+    // Switches to the screen (nothing when it is the current one, nothing for the screens of a job
+    // while none is loaded, and nothing when the current screen refuses to be left). A switch or a
+    // close asked while a switch processes pending messages runs after it, the latest request
+    // winning.
     void NextForm(TNextForm ANextForm);
     // Switches once the event loop runs again.
     void TimedNextForm(TNextForm ANextForm);
@@ -138,9 +139,10 @@ public:
     // --- For the host window.
     // The show handler: switches to the job list.
     void FormShow();
-    // The close question: false while a run works (with a message) or while a switch runs (the
-    // close then follows the switch); otherwise leaves the current screen and gives true. When
-    // the job file cannot be written, asks whether to close anyway.
+    // The close question: false while a run works (with a message), while a switch runs (the
+    // close then follows the switch) or when the current screen refuses to be left; otherwise
+    // leaves the current screen and gives true. When the job file cannot be written, asks whether
+    // to close anyway.
     bool FormCloseQuery();
     // The session ends (log-off, shut-down): writes the options file when it changed.
     void FormSaveState();

@@ -266,8 +266,13 @@ void TFormPreview::Prepare(TMatJob& AMatJob)
         view->setModel(FModels[size_t(grid)]);
         delete selection;
         delete model;
-        QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-                         [this, grid] { Guarded([this, grid] { GridSelChanged(grid); }); });
+        // Queued: the list first finishes its own handling of the click or key, which may select
+        // more than once (a key selects the new current row, then the row under it again), so
+        // that a move the user refuses is put back for good and the question never comes in
+        // the middle of the list's mouse or key handling.
+        QObject::connect(
+            view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this, grid] { Guarded([this, grid] { GridSelChanged(grid); }); }, Qt::QueuedConnection);
     }
     TFilteredLists& lists = AMatJob.Lists();
     lists.OnItemIndexChange = [this](TFilteredList& AList) { ListsItemIndexChange(AList); };
@@ -296,10 +301,44 @@ void TFormPreview::UpdateGUI()
     FormMain().UpdateGUI(PreviewTexts::Caption);
 }
 
+bool TFormPreview::MayLeave()
+{
+    return MayLeaveOutput();
+}
+
+bool TFormPreview::MayLeaveOutput()
+{
+    // A value still being typed belongs to the output shown, and counts as a change of it.
+    FFormDocEdit->CommitTyped();
+    if (!FMatJob || !FPreviewDoc.Changed(*FDocTree)) return true;
+    // A helper of its own: the question may come while the shared one is busy.
+    TnDlg dlg(gDlg);
+    // Escape and the window's frame keep the changes; No, a cancel button too, would drop them.
+    const TModalResult answer = dlg.Msg(PreviewTexts::UnsavedQuestion)
+                                    .ButtonYes()
+                                    .ButtonNo()
+                                    .ButtonCancel()
+                                    .EscapeResult(mrCancel)
+                                    .ShowMr();
+    if (answer == mrYes) {
+        ButtonEditOKClick();
+        return true;
+    }
+    if (answer == mrNo) {
+        UpdatePreview();
+        return true;
+    }
+    return false;
+}
+
 void TFormPreview::MoveCursor(const std::function<void()>& AMove)
 {
-    // A value still being typed belongs to the output shown, not to the next one.
-    FFormDocEdit->CommitTyped();
+    // Only the outermost move leaves the shown output; the cascade it starts follows from there.
+    if (FCursorMoving == 0 && !MayLeaveOutput()) {
+        for (const TPreviewGrid grid : AllGrids)
+            SyncView(grid);
+        return;
+    }
     {
         ++FCursorMoving;
         const auto done = qScopeGuard([this] { --FCursorMoving; });
@@ -455,7 +494,7 @@ void TFormPreview::EditPhotoExternal(const QString& AFileName)
 
 void TFormPreview::ButtonCsvEditClick()
 {
-    if (!FMatJob) return;
+    if (!FMatJob || !MayLeaveOutput()) return;
     TFormCsvEdit editor;
     editor.SetMode(TCsvEditMode::NoFileMenu);
     editor.LoadCSVFromTable(FMatJob->CsvList(), FMatJob->FilenameCsv());

@@ -10,6 +10,11 @@
 // the view with the view's signals blocked, so nothing flows back into the cursor. A click in a
 // list, "Preview next" and Prepare each move the cursor, which cascades through the lists below,
 // and then refresh the preview once.
+//
+// A correction is stored only by "Save changes". Whatever leaves the shown output with changes
+// not stored (a move of the cursor, "Edit csv data...", which starts again at the first output,
+// leaving the screen, closing the program) first asks whether to store them; Cancel stays on
+// the output with its changes.
 
 #include "Form.Screen.h"
 #include "Obj.PreviewDoc.h"
@@ -48,6 +53,8 @@ public:
     void UnPrepare() override;
     // Every list read anew; the main window's caption.
     void UpdateGUI() override;
+    // Asks about the shown output's unsaved changes (MayLeaveOutput).
+    bool MayLeave() override;
 
     QTableView* Grid(TPreviewGrid AGrid) const { return FGrids[size_t(AGrid)]; }
     TFormDocEdit& FormDocEdit() const { return *FFormDocEdit; }
@@ -80,9 +87,14 @@ private:
     TFilteredListModel& Model(TPreviewGrid AGrid) const { return *FModels[size_t(AGrid)]; }
     TPreviewGrid GridOf(const TFilteredList& AList) const;
 
-    // Runs AMove, which moves the cursor; the views follow every list it moves, and the preview
-    // is refreshed once afterwards.
+    // Runs AMove, which moves the cursor, once the shown output may be left; the views follow
+    // every list it moves, and the preview is refreshed once afterwards. Refused, the views show
+    // the cursor's rows again.
     void MoveCursor(const std::function<void()>& AMove);
+    // True when the shown output may be left: it has no unsaved changes, or the user answered
+    // the question with Yes (stored as "Save changes" stores them) or No (dropped); either way
+    // the preview shows the output as stored. False for Cancel: the changes stay.
+    bool MayLeaveOutput();
     void ListsAfterFill(TFilteredList& AList);
     void ListsItemIndexChange(TFilteredList& AList);
     // Selects the list's current row in its view (none for -1), its signals blocked.

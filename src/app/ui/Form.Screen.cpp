@@ -29,6 +29,11 @@ void TFormScreen::UnPrepare() {}
 
 void TFormScreen::UpdateGUI() {}
 
+bool TFormScreen::MayLeave()
+{
+    return true;
+}
+
 void TFormScreen::EmbedPanel(QWidget* AHost)
 {
     FFormGpApi = FFormMain.FormGpApi();

@@ -5,7 +5,9 @@
 //                     what the screen listens to;
 //   UnPrepare()       unhooks (the import, preview and export screens);
 //   UpdateGUI()       refreshes the controls and gives the main window the screen's caption
-//                     (TFormMain::UpdateGUI).
+//                     (TFormMain::UpdateGUI);
+//   MayLeave()        asked before the screen is left or the program closes; a screen holding
+//                     work not yet stored asks the user and may refuse.
 // The export screen serves two entries and is prepared with Prepare(AMatJob, AExportModeGp); a
 // screen that overrides one Prepare adds "using TFormScreen::Prepare;" to keep the other one.
 // Which form class makes which screen is Form.ScreenFactories.h.
@@ -36,6 +38,8 @@ public:
     virtual void Prepare(TMatJob& AMatJob, bool AExportModeGp);
     virtual void UnPrepare();
     virtual void UpdateGUI();
+    // True when the screen may be left now; the default holds nothing unstored.
+    virtual bool MayLeave();
 
     TFormMain& FormMain() const { return FFormMain; }
     // The bound job; null before Prepare.

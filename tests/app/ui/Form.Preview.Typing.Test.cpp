@@ -67,6 +67,8 @@ TEST_F(PreviewTypingTest, APositionTypedBeforeAnotherParticipantIsClickedGoesToT
     DialogDriver::Type(QStringLiteral("1.5"));
     EXPECT_EQ(BoxPos().x(), BoxRect.x());
 
+    // Committed first, the typed X makes Anna's output changed, so the move asks; No drops it.
+    Script.Expect(PreviewTexts::UnsavedQuestion).Click(mrNo);
     ClickRow(TPreviewGrid::Indiv, 1);
     ASSERT_EQ(Value("Firstname"), "Ben");
     // The typed X reached Anna's output and no other.
