@@ -233,11 +233,15 @@ TEST_F(GP_APIUpload, FailedUploadsAreErrors)
         int Status;      // 0: a fault of the stand-in's own making
         QByteArray Body; // a raw reply when set
         const char* Logged;
+        const char* Reason; // in the communication log's line of each failed file and at the end
     } cases[] = {
-        {200, "{}", "[UTC]: EGPJsonError: The member \"resource_id\" is missing"},
-        {200, "not json", "[UTC]: EGPJsonError: The member \"resource_id\" is missing"},
-        {500, "{\"resource_id\": \"77\"}", "[UTC]: EGPStatusError: 500 Internal Server Error"},
-        {0, QByteArray(), "[UTC]: EGPStatusError: 404 Not Found"},
+        {200, "{}", "[UTC]: EGPJsonError: The member \"resource_id\" is missing",
+         "The photo service answered something that is no upload receipt."},
+        {200, "not json", "[UTC]: EGPJsonError: The member \"resource_id\" is missing",
+         "The photo service answered something that is no upload receipt."},
+        {500, "{\"resource_id\": \"77\"}", "[UTC]: EGPStatusError: 500 Internal Server Error",
+         "The photo service answered 500 Internal Server Error."},
+        {0, QByteArray(), "[UTC]: EGPStatusError: 404 Not Found", "The photo service answered 404 Not Found."},
     };
     const QString first = MakeFile(QStringLiteral("first.jpg"));
     const QString second = MakeFile(QStringLiteral("second.jpg"));
@@ -268,7 +272,11 @@ TEST_F(GP_APIUpload, FailedUploadsAreErrors)
         const int errors = c.Status > 0 ? 2 : 1;
         EXPECT_EQ(Api->NumUpTaskErrors(), errors);
         EXPECT_EQ(Api->NumPhotosUpLoaded(), 2 - errors);
-        EXPECT_EQ(notified.filter(QStringLiteral("Uploading: Error occured.")).size(), errors);
+        const QString reason = QString::fromUtf8(c.Reason);
+        EXPECT_EQ(notified.filter(QStringLiteral(" failed: ")).size(), errors);
+        EXPECT_TRUE(notified.contains(QStringLiteral("Upload of \"second.jpg\" failed: ") + reason));
+        EXPECT_EQ(Api->UploadFailure(), reason);
+        EXPECT_FALSE(Api->UploadStopped());
         EXPECT_EQ(CountContaining(LogFrom(from), QString::fromUtf8(c.Logged)), errors);
         EXPECT_EQ(Results().value(second), QStringLiteral("Error"));
         EXPECT_EQ(Results().size(), 2);
@@ -289,6 +297,9 @@ TEST_F(GP_APIUpload, FailedUploadsAreErrors)
     EXPECT_FALSE(Api->TASK_UploadPhotos());
     EXPECT_EQ(Api->NumUpTaskErrors(), 1);
     EXPECT_EQ(CountContaining(LogAll(), QStringLiteral("[UTC]: EFileError: Cannot read ")), 1);
+    EXPECT_TRUE(Api->UploadFailure().startsWith(QStringLiteral("Cannot read \"%1\": ")
+                                                     .arg(QDir(Folder.path()).filePath(QStringLiteral("missing.jpg")))))
+        << Api->UploadFailure().toStdString();
     EXPECT_EQ(Server.RequestCount(GpEndpoint::Upload), 0);
 }
 
@@ -316,6 +327,8 @@ TEST_F(GP_APIUpload, StopDuringTheWait)
     EXPECT_LT(sent, 20);
     EXPECT_EQ(Api->NumPhotosUpLoaded(), 0) << "every upload waits longer than the stop";
     EXPECT_EQ(Api->NumUpTaskErrors(), 0);
+    EXPECT_TRUE(Api->UploadStopped());
+    EXPECT_EQ(Api->UploadFailure(), QString());
     EXPECT_TRUE(Matches(QStringLiteral("Stopped, 0 / 20 Photos uploaded \\(0 skipped, 0 errors\\) ") + kTime,
                         notified.last()))
         << notified.last().toStdString();

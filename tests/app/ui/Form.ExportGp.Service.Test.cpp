@@ -205,7 +205,7 @@ TEST_F(ServiceExportTest, TheSpecialModeFetchesNoCsvAndAsksBeforeTheUpload)
     Server.ClearRequests();
     ExpectStart(true, 2);
     Script.Expect(QStringLiteral("Confirmation|Start exporting images now?")).Click(mrNo);
-    Script.Expect(QStringLiteral("Incomplete|Upload was not completed.")).Click(mrOk);
+    Script.Expect(QStringLiteral("Stopped|0 of 2 outputs are on the service.")).Click(mrOk);
     ClickStart();
     ExpectIdle();
     EXPECT_EQ(Server.RequestCount(GpEndpoint::Upload), 0);
@@ -270,7 +270,7 @@ TEST_F(ServiceExportTest, StopPrepareEndsTheRunWithoutUpload)
     EXPECT_EQ(Server.RequestCount(GpEndpoint::Upload), 0);
 }
 
-TEST_F(ServiceExportTest, StopUploadEndsTheUploadIncomplete)
+TEST_F(ServiceExportTest, StopUploadEndsTheUploadStopped)
 {
     MakeSimpleJob(20);
     EnterLoggedIn(ServiceJobData());
@@ -282,14 +282,18 @@ TEST_F(ServiceExportTest, StopUploadEndsTheUploadIncomplete)
             QTest::mouseClick(stop, Qt::LeftButton, Qt::NoModifier, stop->rect().center());
         });
     ExpectStart(true, 20);
-    Script.Expect(QStringLiteral("Incomplete|Upload was not completed.")).Click(mrOk);
+    // The count is what the client knows to be on the service: the files whose receipt came.
+    Script.ExpectMatch(QRegularExpression(QStringLiteral("Stopped\\|\\d+ of 20 outputs are on the service\\.")))
+        .Click(mrOk);
     ClickStart();
     ASSERT_TRUE(WatchFired());
     ExpectIdle();
     const int uploaded = gGPApi->NumPhotosUpLoaded();
     EXPECT_LT(uploaded, 20);
+    EXPECT_EQ(Script.Transcript().last(),
+              QStringLiteral("Dialog Stopped|%1 of 20 outputs are on the service. -> 1").arg(uploaded));
     EXPECT_EQ(Label(QStringLiteral("LabelProgressUpload")),
-              QStringLiteral("Uploading incomplete, stopped at %1 of 20 images.").arg(uploaded));
+              QStringLiteral("Uploading incomplete: %1 of 20 images on the service.").arg(uploaded));
 }
 
 TEST_F(ServiceExportTest, AnExceptionInTheMiddleOfARunLeavesTheScreenIdle)
