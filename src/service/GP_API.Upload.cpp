@@ -136,8 +136,9 @@ std::shared_ptr<TGPTask> TGPApi::UpTaskCreate(const QString& AFileName, const QS
 void TGPApi::UploadFailed(const QString& AFileName, const TGPFailure& AFailure)
 {
     FUploadFailures.push_back(AFailure);
-    AddLog(QStringLiteral("Upload of \"%1\" failed: %2").arg(FileNameOnly(AFileName.trimmed()), AFailure.Text()),
-           true, 9);
+    AddLog(
+        QStringLiteral("Upload of \"%1\" failed: %2").arg(FileNameOnly(AFileName.trimmed()), AFailure.Text()),
+        true, 9);
 }
 
 void TGPApi::AddUploadResult(const QString& AFileName, const QString& AResult)

@@ -141,7 +141,8 @@ TEST(ExportRules, TheUploadsEndSaysHowManyOutputsAreOnTheServiceAndWhy)
          "Server Error.",
          "Uploading incomplete: 11 of 12 images on the service."},
         // A stop names no cause: the operator knows it.
-        {{false, true, 2, 2, 9, QString()}, "Stopped|2 of 9 outputs are on the service.",
+        {{false, true, 2, 2, 9, QString()},
+         "Stopped|2 of 9 outputs are on the service.",
          "Uploading incomplete: 2 of 9 images on the service."},
     };
     TExportRunResult result;

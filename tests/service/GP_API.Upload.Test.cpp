@@ -241,7 +241,8 @@ TEST_F(GP_APIUpload, FailedUploadsAreErrors)
          "The photo service answered something that is no upload receipt."},
         {500, "{\"resource_id\": \"77\"}", "[UTC]: EGPStatusError: 500 Internal Server Error",
          "The photo service answered 500 Internal Server Error."},
-        {0, QByteArray(), "[UTC]: EGPStatusError: 404 Not Found", "The photo service answered 404 Not Found."},
+        {0, QByteArray(), "[UTC]: EGPStatusError: 404 Not Found",
+         "The photo service answered 404 Not Found."},
     };
     const QString first = MakeFile(QStringLiteral("first.jpg"));
     const QString second = MakeFile(QStringLiteral("second.jpg"));
@@ -297,8 +298,9 @@ TEST_F(GP_APIUpload, FailedUploadsAreErrors)
     EXPECT_FALSE(Api->TASK_UploadPhotos());
     EXPECT_EQ(Api->NumUpTaskErrors(), 1);
     EXPECT_EQ(CountContaining(LogAll(), QStringLiteral("[UTC]: EFileError: Cannot read ")), 1);
-    EXPECT_TRUE(Api->UploadFailure().startsWith(QStringLiteral("Cannot read \"%1\": ")
-                                                     .arg(QDir(Folder.path()).filePath(QStringLiteral("missing.jpg")))))
+    EXPECT_TRUE(Api->UploadFailure().startsWith(
+        QStringLiteral("Cannot read \"%1\": ")
+            .arg(QDir(Folder.path()).filePath(QStringLiteral("missing.jpg")))))
         << Api->UploadFailure().toStdString();
     EXPECT_EQ(Server.RequestCount(GpEndpoint::Upload), 0);
 }

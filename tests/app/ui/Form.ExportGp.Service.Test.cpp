@@ -283,7 +283,8 @@ TEST_F(ServiceExportTest, StopUploadEndsTheUploadStopped)
         });
     ExpectStart(true, 20);
     // The count is what the client knows to be on the service: the files whose receipt came.
-    Script.ExpectMatch(QRegularExpression(QStringLiteral("Stopped\\|\\d+ of 20 outputs are on the service\\.")))
+    Script
+        .ExpectMatch(QRegularExpression(QStringLiteral("Stopped\\|\\d+ of 20 outputs are on the service\\.")))
         .Click(mrOk);
     ClickStart();
     ASSERT_TRUE(WatchFired());
