@@ -387,6 +387,65 @@ TEST_F(GP_APIUpload, RefusedRuns)
     EXPECT_EQ(Api->UploadResults().size(), 3);
 }
 
+TEST_F(GP_APIUpload, NoFileIsSentWithoutALoginOrWithoutTheServicesFileList)
+{
+    AddItem(MakeFile(QStringLiteral("a.jpg")), QStringLiteral("Class A"));
+    AddItem(MakeFile(QStringLiteral("b.jpg")), QStringLiteral("Class B"));
+    const QString refused =
+        QStringLiteral("The photo service no longer accepts the login: please log in again.");
+    const struct
+    {
+        const char* Name;
+        bool Overwrite;
+        std::function<void()> Arrange;
+        QString Failure; // empty: stopped
+    } cases[] = {
+        {"never logged in", true, [&] { Api->SetToken(QString()); },
+         QStringLiteral("You are not logged in to the photo service: please log in first.")},
+        // The album to be made meets the refusal: the client is logged out before any file goes.
+        {"the login refused while the albums are made", true, [&] { Server.RevokeTokens(); }, refused},
+        {"the file list fails", false, [&] { Server.FailRequests(GpEndpoint::ExportCsv, 500); },
+         QStringLiteral("The list of the files on the service could not be fetched. The photo service "
+                        "answered 500 Internal Server Error.")},
+        {"a stop while the file list comes", false,
+         [&] {
+             Server.SetDelay(GpEndpoint::ExportCsv, 200);
+             Api->OnProgress = [&](TObject*, double) {
+                 if (Server.RequestCount(GpEndpoint::ExportCsv) > 0 &&
+                     !LogAll().contains(QStringLiteral("Stop signalled.")))
+                     Api->Stop();
+             };
+         },
+         QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Server.ClearFaults();
+        Server.ClearRequests();
+        Api->SetToken(Server.IssueToken());
+        Api->OnProgress = nullptr;
+        Api->SetUploadOverwrite(c.Overwrite);
+        c.Arrange();
+        const int from = Api->Log().size();
+
+        EXPECT_FALSE(Api->TASK_UploadPhotos());
+        EXPECT_EQ(Server.RequestCount(GpEndpoint::Upload), 0);
+        EXPECT_EQ(Api->NumPhotosUpLoaded(), 0);
+        EXPECT_EQ(Api->UploadStopped(), c.Failure.isEmpty());
+        EXPECT_EQ(Api->UploadFailure(), c.Failure);
+        if (!c.Failure.isEmpty()) {
+            EXPECT_TRUE(
+                Bodies(Api->Log().mid(from)).contains(QStringLiteral("Upload not started: ") + c.Failure));
+        }
+    }
+    Api->OnProgress = nullptr;
+    // Never logged in, nothing at all was asked of the service.
+    Server.ClearRequests();
+    Api->SetToken(QString());
+    EXPECT_FALSE(Api->TASK_UploadPhotos());
+    EXPECT_TRUE(Server.Requests().isEmpty());
+}
+
 TEST_F(GP_APIUpload, FileListIntoTheCurrentAlbum)
 {
     ASSERT_TRUE(Api->GetGalleries(false));
