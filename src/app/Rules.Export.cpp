@@ -139,12 +139,12 @@ QString TExportRules::PreparedLabel(const TExportRunResult& AResult)
     return label;
 }
 
-QString TExportRules::UploadedLabel(bool AComplete, int AUploaded, int ACount)
+QString TExportRules::UploadedLabel(const TUploadEnd& AEnd)
 {
-    return AComplete ? QStringLiteral("Uploading of %1 images finished.").arg(AUploaded)
-                     : QStringLiteral("Uploading incomplete, stopped at %1 of %2 images.")
-                           .arg(AUploaded)
-                           .arg(ACount);
+    return AEnd.Complete ? QStringLiteral("Uploading of %1 images finished.").arg(AEnd.Uploaded)
+                         : QStringLiteral("Uploading incomplete: %1 of %2 images on the service.")
+                               .arg(AEnd.OnService)
+                               .arg(AEnd.Total);
 }
 
 QString TExportRules::FailureMessage(const TExportRunResult& AResult)
@@ -195,11 +195,15 @@ QString TExportRules::PreparingIncompleteMessage(const TExportRunResult& AResult
     return WithLine(QStringLiteral("Incomplete|Preparing was not completed."), WithoutPhotoText(AResult));
 }
 
-QString TExportRules::UploadEndMessage(bool AComplete, const TExportRunResult& AResult)
+QString TExportRules::UploadEndMessage(const TUploadEnd& AEnd, const TExportRunResult& AResult)
 {
-    return WithLine(AComplete ? QStringLiteral("Success|Upload completed.")
-                              : QStringLiteral("Incomplete|Upload was not completed."),
-                    WithoutPhotoText(AResult));
+    QString text = QStringLiteral("Success|Upload completed.");
+    if (!AEnd.Complete) {
+        text = (AEnd.Stopped ? QStringLiteral("Stopped|") : QStringLiteral("Incomplete|")) +
+               QStringLiteral("%1 of %2 outputs are on the service.").arg(AEnd.OnService).arg(AEnd.Total);
+        if (!AEnd.Stopped) text = WithLine(text, AEnd.Reason);
+    }
+    return WithLine(text, WithoutPhotoText(AResult));
 }
 
 void TExportRules::FillUploadList(std::vector<std::unique_ptr<TGPUploadListItem>>& AList,

@@ -13,6 +13,17 @@
 
 class TGPUploadListItem;
 
+// How an upload ended, as the service export reports it.
+struct TUploadEnd
+{
+    bool Complete = false; // every output is on the service
+    bool Stopped = false;  // the operator stopped it
+    int OnService = 0;     // outputs uploaded now or found on the service already
+    int Uploaded = 0;      // outputs uploaded now
+    int Total = 0;
+    QString Reason; // why the others are not there (empty after a stop)
+};
+
 class TExportRules
 {
 public:
@@ -56,8 +67,8 @@ public:
     // their file existed, when there are any).
     static QString PreparingLabel(int ADone, int ATotal);
     static QString PreparedLabel(const TExportRunResult& AResult);
-    // The upload label at the end.
-    static QString UploadedLabel(bool AComplete, int AUploaded, int ACount);
+    // The upload label at the end: the outputs uploaded, or how many are on the service.
+    static QString UploadedLabel(const TUploadEnd& AEnd);
 
     // The messages at the end of a run, in the order they are shown: what failed (none unless
     // the run failed), then the local export's end ("Success|..." naming the job folder, or
@@ -68,7 +79,9 @@ public:
     static QString DiskEndMessage(const TExportRunResult& AResult, const QString& AFolderJob);
     // The service export's end of the preparation (when it did not complete) and of the upload.
     static QString PreparingIncompleteMessage(const TExportRunResult& AResult);
-    static QString UploadEndMessage(bool AComplete, const TExportRunResult& AResult);
+    // "Success|..." only when every output is on the service; otherwise how many are, and why the
+    // others are not ("Stopped|..." after a stop).
+    static QString UploadEndMessage(const TUploadEnd& AEnd, const TExportRunResult& AResult);
     // "N outputs were made without their photo: Lastname, Firstname; ..." naming the first five;
     // empty when every output had its photos.
     static QString WithoutPhotoText(const TExportRunResult& AResult);

@@ -78,33 +78,51 @@ std::shared_ptr<TGPTask> TGPApi::UpTaskCreate(const QString& AFileName, const QS
     auto task = std::make_shared<TGPTask>();
     const TGPRequest prepared = UploadRequest(AUrlUpload, AToken, ATimeOut, ASimulate);
     const TGPTiming timing = FTiming;
-    task->Work = [this, prepared, AFileName, APhototype, AGalleryId, timing](TGPTask& ATask) {
+    const quint64 serial = FUploadSerial;
+    task->Work = [this, prepared, AFileName, APhototype, AGalleryId, timing, serial](TGPTask& ATask) {
         const int poll = timing.CancelPoll;
+        std::exception_ptr error;
+        TGPFailure failure;
         try {
-            TGPRequest request = prepared;
-            SetUploadBody(request, AFileName, APhototype, AGalleryId);
-            // A manager of its own: Qt's opens at most six connections per host.
-            QNetworkAccessManager manager;
-            const TGPResponse response = TGPTransport::Execute(manager, request, &ATask, poll);
-            CheckTokenRefused(&ATask, request, response, poll);
-            UploadResourceId(response);
-            ++FNumPhotosUpLoaded;
-            FTransport.RunOnOwner(
-                &ATask, [this, AFileName] { AddUploadResult(AFileName, QStringLiteral("Uploaded")); }, poll);
+            if (FUploadLoginRefused) {
+                // The service refused this login for an earlier file: sending it again only
+                // collects the same refusal, and a file sent without it would be refused as well.
+                failure = {TGPFailureKind::LoginRefused, QString()};
+            } else {
+                TGPRequest request = prepared;
+                SetUploadBody(request, AFileName, APhototype, AGalleryId);
+                // A manager of its own: Qt's opens at most six connections per host.
+                QNetworkAccessManager manager;
+                const TGPResponse response = TGPTransport::Execute(manager, request, &ATask, poll);
+                // Before anything is handed over: the next task looks at it before it sends.
+                if (response.Status == 401) FUploadLoginRefused = true;
+                CheckTokenRefused(&ATask, request, response, poll);
+                UploadResourceId(response);
+                ++FNumPhotosUpLoaded;
+                FTransport.RunOnOwner(
+                    &ATask, [this, AFileName] { AddUploadResult(AFileName, QStringLiteral("Uploaded")); },
+                    poll);
+            }
         } catch (...) {
-            const std::exception_ptr error = std::current_exception();
+            error = std::current_exception();
             // A stop that aborted the upload on its way is no error of the file or the service;
             // anything else (also a reply without an identifier) is: the service did not take it.
-            const bool stopped = ATask.CancelRequested;
+            if (!ATask.CancelRequested) failure = TGPFailure::OfUpload(error);
+        }
+        const bool stopped = error && failure.IsNone();
+        if (error || !failure.IsNone()) {
             if (!stopped) ++FNumUpTaskErrors;
             FTransport.RunOnOwner(
                 &ATask,
-                [this, AFileName, error, stopped] {
-                    if (!stopped) AddLog(QStringLiteral("Uploading: Error occured."), true, 9);
-                    try {
-                        std::rethrow_exception(error);
-                    } catch (...) {
-                        AddLogCurrentException(1, QStringLiteral("UTC"));
+                [this, AFileName, error, failure, stopped, serial] {
+                    if (serial != FUploadSerial) return;
+                    if (!stopped) UploadFailed(AFileName, failure);
+                    if (error) {
+                        try {
+                            std::rethrow_exception(error);
+                        } catch (...) {
+                            AddLogCurrentException(1, QStringLiteral("UTC"));
+                        }
                     }
                     AddUploadResult(AFileName, stopped ? QStringLiteral("Stopped") : QStringLiteral("Error"));
                 },
@@ -113,6 +131,14 @@ std::shared_ptr<TGPTask> TGPApi::UpTaskCreate(const QString& AFileName, const QS
         QThread::msleep(ulong(qMax(0, timing.UploadTaskPause)));
     };
     return task;
+}
+
+void TGPApi::UploadFailed(const QString& AFileName, const TGPFailure& AFailure)
+{
+    FUploadFailures.push_back(AFailure);
+    AddLog(
+        QStringLiteral("Upload of \"%1\" failed: %2").arg(FileNameOnly(AFileName.trimmed()), AFailure.Text()),
+        true, 9);
 }
 
 void TGPApi::AddUploadResult(const QString& AFileName, const QString& AResult)
@@ -183,46 +209,33 @@ bool TGPApi::UploadWithTasks(TUploadForm AForm, const QStringList& AFilenames, c
             return false;
         }
         // Only now: a refused call must leave the running upload's counts and lines alone.
+        ++FUploadSerial;
         FNumPhotosSkipped = 0;
+        FNumPhotosUpLoaded = 0;
+        FNumUpTaskErrors = 0;
         FUploadResults.clear();
+        FUploadStopped = false;
+        FUploadFailure.clear();
+        FUploadFailures.clear();
+        FUploadLoginRefused = false;
         FOperationInProgress = true;
         FStop = false;
         const int count = AForm == TUploadForm::List ? int(FUploadList.size()) : int(AFilenames.size());
         if (AForm == TUploadForm::Files && FCurrentGalleryId <= 0) {
             AddLog(QStringLiteral("Error: No Album for Upload selected."), true, 9);
+            FUploadFailure = QStringLiteral("No album of the photo service is selected.");
         } else if (count == 0) {
             AddLog(QStringLiteral("Error: Photo-List empty."), true, 9);
+            FUploadFailure = QStringLiteral("There is no file to upload.");
         } else {
             AddLog(QStringLiteral("Upload start."), true, 9);
             Progress(0);
             QElapsedTimer watch;
             std::vector<TUploadEntry> entries;
-            try {
-                if (!FUploadOverwrite) GetCsv(true);
+            if (PrepareUploadRun(AForm, AFilenames, APhototype, entries)) {
                 watch.start();
-                FNumPhotosUpLoaded = 0;
-                FNumUpTaskErrors = 0;
-                if (AForm == TUploadForm::List) {
-                    // Without the job's albums at hand, every album would be made anew, also those
-                    // that the service has.
-                    if (FGalleries.Count() < 1 || FGalleries.JobId() != FCurrentJobID) GetGalleries(true);
-                    for (const auto& item : FUploadList) {
-                        SecureGallery(item->GalleryName, true);
-                        item->GalleryID = FCurrentGalleryId;
-                        if (item->phototype.trimmed().isEmpty())
-                            item->phototype = QStringLiteral("individual");
-                        entries.push_back(
-                            {item->FileName, item->phototype, item->GalleryID, item->GalleryName});
-                    }
-                    GetGalleries(true);
-                } else {
-                    for (const QString& fileName : AFilenames)
-                        entries.push_back({fileName.trimmed(), APhototype, FCurrentGalleryId, QString()});
-                }
-            } catch (...) {
-                AddLogCurrentException(1, tag);
+                result = RunUploadTasks(entries, count, AForm, watch);
             }
-            result = RunUploadTasks(entries, count, AForm, watch);
             // Sorted before the header goes in, so that it stays the first line.
             std::stable_sort(
                 FUploadResults.begin(), FUploadResults.end(),
@@ -238,6 +251,64 @@ bool TGPApi::UploadWithTasks(TUploadForm AForm, const QStringList& AFilenames, c
         result = false;
     }
     return result;
+}
+
+bool TGPApi::PrepareUploadRun(TUploadForm AForm, const QStringList& AFilenames, const QString& APhototype,
+                              std::vector<TUploadEntry>& AEntries)
+{
+    const auto loginReason = [this] {
+        return FLoginProblem.isEmpty() ? TGPFailure{TGPFailureKind::NotLoggedIn, QString()}.Text()
+                                       : FLoginProblem;
+    };
+    // Simulated requests carry no login.
+    if (FToken.isEmpty() && !FSimulate) {
+        UploadNotStarted(loginReason());
+        return false;
+    }
+    try {
+        if (!FUploadOverwrite) {
+            const quint64 stops = FStopSignals;
+            if (!GetCsv(true)) {
+                // A stop during the fetch ends the upload it belongs to.
+                if (FStopSignals != stops)
+                    FUploadStopped = true;
+                else
+                    UploadNotStarted(QStringLiteral("The list of the files on the service could not be "
+                                                    "fetched. ") +
+                                     FLastFailure);
+                return false;
+            }
+        }
+        if (AForm == TUploadForm::List) {
+            // Without the job's albums at hand, every album would be made anew, also those that
+            // the service has.
+            if (FGalleries.Count() < 1 || FGalleries.JobId() != FCurrentJobID) GetGalleries(true);
+            for (const auto& item : FUploadList) {
+                SecureGallery(item->GalleryName, true);
+                item->GalleryID = FCurrentGalleryId;
+                if (item->phototype.trimmed().isEmpty()) item->phototype = QStringLiteral("individual");
+                AEntries.push_back({item->FileName, item->phototype, item->GalleryID, item->GalleryName});
+            }
+            GetGalleries(true);
+        } else {
+            for (const QString& fileName : AFilenames)
+                AEntries.push_back({fileName.trimmed(), APhototype, FCurrentGalleryId, QString()});
+        }
+    } catch (...) {
+        AddLogCurrentException(1, QStringLiteral("TUP%1A").arg(int(AForm)));
+    }
+    // The album requests may have met a login that the service no longer takes.
+    if (FToken.isEmpty() && !FSimulate) {
+        UploadNotStarted(loginReason());
+        return false;
+    }
+    return true;
+}
+
+void TGPApi::UploadNotStarted(const QString& AReason)
+{
+    FUploadFailure = AReason;
+    AddLog(QStringLiteral("Upload not started: %1").arg(AReason), true, 9);
 }
 
 bool TGPApi::RunUploadTasks(const std::vector<TUploadEntry>& AEntries, int AItemCount, TUploadForm AForm,
@@ -311,6 +382,11 @@ bool TGPApi::RunUploadTasks(const std::vector<TUploadEntry>& AEntries, int AItem
             AddLog(counts(), true, 9);
             Progress(percent());
         }
+        FUploadStopped = !complete;
+        // A refused login is the reason, however many files other causes took: nothing more
+        // goes until the operator logs in again.
+        FUploadFailure = FUploadLoginRefused ? TGPFailure{TGPFailureKind::LoginRefused, QString()}.Text()
+                                             : TGPFailure::MostFrequent(FUploadFailures, false);
         FStop = false;
     } catch (...) {
         // Only a progress handler that raises gets here: no further task starts.

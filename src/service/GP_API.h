@@ -245,6 +245,11 @@ public:
     const QStringList& UploadResults() const { return FUploadResults; }
     // The JSON text of the identifier that the last single-file upload got.
     QString UploadResponse() const { return FUploadResponse; }
+    // The last parallel upload: whether a stop ended it, and why the files that are not on the
+    // service failed (the login's reason when the service refused it, else the cause most of them
+    // share; empty when none failed).
+    bool UploadStopped() const { return FUploadStopped; }
+    QString UploadFailure() const { return FUploadFailure; }
 
     // --- Logs and events.
     // The full log and the user log (entries of level 9 and above).
@@ -421,10 +426,21 @@ private:
         int GalleryID = -1;
         QString GalleryName; // the List form: the album of the skip test
     };
+    // What a parallel upload needs before its first file: a login (none is sent without one), the
+    // service CSV unless overwriting (a failed fetch ends the upload: an older table would let
+    // files through that the service has), the albums. False, with the reason set, when the
+    // upload must end before any file is sent.
+    bool PrepareUploadRun(TUploadForm AForm, const QStringList& AFilenames, const QString& APhototype,
+                          std::vector<TUploadEntry>& AEntries);
+    // Ends an upload before its first file: the reason in UploadFailure and the user log.
+    void UploadNotStarted(const QString& AReason);
     // Starts the tasks of the files that the service lacks and waits for them.
     bool RunUploadTasks(const std::vector<TUploadEntry>& AEntries, int AItemCount, TUploadForm AForm,
                         const QElapsedTimer& AWatch);
     void AddUploadResult(const QString& AFileName, const QString& AResult);
+    // A file that is not on the service: its line in the communication log, its failure counted for
+    // the end. On the user-interface thread.
+    void UploadFailed(const QString& AFileName, const TGPFailure& AFailure);
 
     // --- Albums.
     bool CreateGallery(const QString& AGalleryName, bool AForce);
@@ -516,6 +532,13 @@ private:
     QStringList FUploadResults;
     QString FUploadResponse;
     int FLastUploadStatus = 0;
+    bool FUploadStopped = false;
+    QString FUploadFailure;
+    std::vector<TGPFailure> FUploadFailures;
+    // Set by the upload task that got a 401: the tasks after it send nothing with that login.
+    std::atomic<bool> FUploadLoginRefused{false};
+    // Which upload the handed-over failures belong to.
+    quint64 FUploadSerial = 0;
 
     // Sample replies of the simulation mode.
     QByteArray XTESTJOBS, XGALLERIES, XCSV2;

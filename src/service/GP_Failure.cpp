@@ -23,8 +23,8 @@ QString Photos(int ACount, const char* AOne, const char* AMany)
                        : QStringLiteral("%1 photos ").arg(ACount) + QLatin1String(AMany);
 }
 
-// The system's reason at the end of a file failure ("Writing "x" failed: No space left on
-// device"), so that the same reason for several files counts as one failure.
+// The system's reason at the end of a file failure ("Cannot write "x": No space left on device"),
+// so that the same reason for several files counts as one failure.
 QString FileReason(const QString& ADetail)
 {
     const qsizetype colon = ADetail.lastIndexOf(QStringLiteral(": "));
@@ -84,8 +84,20 @@ QString TGPFailure::Text(int ACount) const
     case TGPFailureKind::File:
     case TGPFailureKind::Other:
         return Sentence(Detail);
+    case TGPFailureKind::NoReceipt:
+        return QStringLiteral("The photo service answered something that is no upload receipt.");
+    case TGPFailureKind::NotLoggedIn:
+        return QStringLiteral("You are not logged in to the photo service: please log in first.");
     }
     return Sentence(Detail);
+}
+
+TGPFailure TGPFailure::OfUpload(const std::exception_ptr& AError)
+{
+    TGPFailure failure = Of(AError, true);
+    if (failure.Kind == TGPFailureKind::BadReply) failure.Kind = TGPFailureKind::NoReceipt;
+    if (failure.Kind == TGPFailureKind::NotFound) failure.Kind = TGPFailureKind::Status;
+    return failure;
 }
 
 TGPFailure TGPFailure::OfStatus(int AStatus, const QString& AStatusLine, bool AWithLogin)
@@ -119,7 +131,7 @@ TGPFailure TGPFailure::Of(const std::exception_ptr& AError, bool AWithLogin)
     }
 }
 
-QString TGPFailure::MostFrequent(const std::vector<TGPFailure>& AFailures)
+QString TGPFailure::MostFrequent(const std::vector<TGPFailure>& AFailures, bool ACountPhotos)
 {
     // Per key: how often, and the first failure of it (whose detail the sentence names).
     std::map<QString, std::pair<int, size_t>> counts;
@@ -135,5 +147,5 @@ QString TGPFailure::MostFrequent(const std::vector<TGPFailure>& AFailures)
             best = entry.first;
             first = entry.second;
         }
-    return best == 0 ? QString() : AFailures[first].Text(best);
+    return best == 0 ? QString() : AFailures[first].Text(ACountPhotos ? best : 0);
 }

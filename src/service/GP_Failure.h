@@ -1,12 +1,13 @@
 #pragma once
-// Why a request or a photo failed, in the words the operator reads: the connection panel's status
-// line and the end message of an import or export. The logs keep the technical line (exception
-// class and message); this is the sentence beside it.
+// Why a request, a photo or an upload failed, in the words the operator reads: the connection
+// panel's status line, the end message of an import or an upload and the communication log's line
+// of each failed file. The full log keeps the technical line (exception class and message); this
+// is the sentence beside it.
 //
 // Failures of one kind and cause count together, so that a run of many photos can name the cause
 // that most of them share: "3 photos were not found on the service (404).", "The photo service
-// cannot be reached: Connection refused.", a full disk's "Writing "<file>" failed: No space left
-// on device." (the first such file named).
+// cannot be reached: Connection refused.", a full disk's "Cannot write "<file>": No space left on
+// device." (the first such file named).
 
 #include <QString>
 #include <cstdint>
@@ -25,6 +26,8 @@ enum class TGPFailureKind : uint8_t {
     File,         // a local file that cannot be written or read; the system's reason
     Transfer,     // a reply that broke off, ran over its limit, or an address that cannot be fetched
     Other,
+    NoReceipt,   // an upload answered with something other than its receipt (a page, no identifier)
+    NotLoggedIn, // a run that needs the login started without one
 };
 
 struct TGPFailure
@@ -43,9 +46,13 @@ struct TGPFailure
     // The failure an exception stands for. AWithLogin: the request needs the client's login (every
     // request to the API and upload endpoints), so a 401 means that the login is no longer taken.
     static TGPFailure Of(const std::exception_ptr& AError, bool AWithLogin);
+    // The failure of one upload: whatever the service answered in place of its receipt is
+    // NoReceipt, and a 404 is an answer with a status like any other (no photo was looked for).
+    static TGPFailure OfUpload(const std::exception_ptr& AError);
     // The failure of a reply with this error status.
     static TGPFailure OfStatus(int AStatus, const QString& AStatusLine, bool AWithLogin);
     // The failure that most of AFailures share (the earliest of equally frequent ones) as its
-    // sentence with its count; empty when AFailures holds none.
-    static QString MostFrequent(const std::vector<TGPFailure>& AFailures);
+    // sentence, with its count of photos when ACountPhotos (the download's failures) or as the
+    // sentence of one operation otherwise; empty when AFailures holds none.
+    static QString MostFrequent(const std::vector<TGPFailure>& AFailures, bool ACountPhotos = true);
 };

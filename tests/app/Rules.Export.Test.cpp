@@ -122,10 +122,35 @@ TEST(ExportRules, LabelsAndMessagesAtTheEndOfARun)
     EXPECT_EQ(TExportRules::DiskEndMessage(result, "/j/X/"), "Incomplete|Process was not completed.");
 
     EXPECT_EQ(TExportRules::PreparingIncompleteMessage(result), "Incomplete|Preparing was not completed.");
-    EXPECT_EQ(TExportRules::UploadEndMessage(true, result), "Success|Upload completed.");
-    EXPECT_EQ(TExportRules::UploadEndMessage(false, result), "Incomplete|Upload was not completed.");
-    EXPECT_EQ(TExportRules::UploadedLabel(true, 9, 9), "Uploading of 9 images finished.");
-    EXPECT_EQ(TExportRules::UploadedLabel(false, 4, 9), "Uploading incomplete, stopped at 4 of 9 images.");
+}
+
+TEST(ExportRules, TheUploadsEndSaysHowManyOutputsAreOnTheServiceAndWhy)
+{
+    const QString reason = QStringLiteral("The photo service answered 500 Internal Server Error.");
+    const struct
+    {
+        TUploadEnd End;
+        const char* Message;
+        const char* Label;
+    } cases[] = {
+        // 3 uploaded now, 6 the service had: the label counts what this run sent.
+        {{true, false, 9, 3, 9, QString()}, "Success|Upload completed.", "Uploading of 3 images finished."},
+        // 7 already there, 4 uploaded, one refused: 11 are on the service.
+        {{false, false, 11, 4, 12, reason},
+         "Incomplete|11 of 12 outputs are on the service.<BR><BR>The photo service answered 500 Internal "
+         "Server Error.",
+         "Uploading incomplete: 11 of 12 images on the service."},
+        // A stop names no cause: the operator knows it.
+        {{false, true, 2, 2, 9, QString()},
+         "Stopped|2 of 9 outputs are on the service.",
+         "Uploading incomplete: 2 of 9 images on the service."},
+    };
+    TExportRunResult result;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Message);
+        EXPECT_EQ(TExportRules::UploadEndMessage(c.End, result), QString::fromUtf8(c.Message));
+        EXPECT_EQ(TExportRules::UploadedLabel(c.End), QString::fromUtf8(c.Label));
+    }
 }
 
 TEST(ExportRules, AFailedRunNamesThePdfOfItsPagesAndTheEarlierOneKept)
@@ -188,7 +213,12 @@ TEST(ExportRules, EndMessagesNameTheOutputsMadeWithoutTheirPhoto)
                   "Success|Process completed.<BR><BR>Images and Pdf file including all images are exported "
                   "to folder<BR>\"/j/X/\"." +
                       line);
-        EXPECT_EQ(TExportRules::UploadEndMessage(true, result), "Success|Upload completed." + line);
+        TUploadEnd complete;
+        complete.Complete = true;
+        EXPECT_EQ(TExportRules::UploadEndMessage(complete, result), "Success|Upload completed." + line);
+        TUploadEnd incomplete{false, false, 1, 1, 2, QStringLiteral("Why.")};
+        EXPECT_EQ(TExportRules::UploadEndMessage(incomplete, result),
+                  "Incomplete|1 of 2 outputs are on the service.<BR><BR>Why." + line);
         EXPECT_EQ(TExportRules::PreparingIncompleteMessage(result),
                   "Incomplete|Preparing was not completed." + line);
         result.End = TExportEnd::Stopped;

@@ -233,11 +233,16 @@ TEST_F(GP_APIUpload, FailedUploadsAreErrors)
         int Status;      // 0: a fault of the stand-in's own making
         QByteArray Body; // a raw reply when set
         const char* Logged;
+        const char* Reason; // in the communication log's line of each failed file and at the end
     } cases[] = {
-        {200, "{}", "[UTC]: EGPJsonError: The member \"resource_id\" is missing"},
-        {200, "not json", "[UTC]: EGPJsonError: The member \"resource_id\" is missing"},
-        {500, "{\"resource_id\": \"77\"}", "[UTC]: EGPStatusError: 500 Internal Server Error"},
-        {0, QByteArray(), "[UTC]: EGPStatusError: 404 Not Found"},
+        {200, "{}", "[UTC]: EGPJsonError: The member \"resource_id\" is missing",
+         "The photo service answered something that is no upload receipt."},
+        {200, "not json", "[UTC]: EGPJsonError: The member \"resource_id\" is missing",
+         "The photo service answered something that is no upload receipt."},
+        {500, "{\"resource_id\": \"77\"}", "[UTC]: EGPStatusError: 500 Internal Server Error",
+         "The photo service answered 500 Internal Server Error."},
+        {0, QByteArray(), "[UTC]: EGPStatusError: 404 Not Found",
+         "The photo service answered 404 Not Found."},
     };
     const QString first = MakeFile(QStringLiteral("first.jpg"));
     const QString second = MakeFile(QStringLiteral("second.jpg"));
@@ -268,7 +273,11 @@ TEST_F(GP_APIUpload, FailedUploadsAreErrors)
         const int errors = c.Status > 0 ? 2 : 1;
         EXPECT_EQ(Api->NumUpTaskErrors(), errors);
         EXPECT_EQ(Api->NumPhotosUpLoaded(), 2 - errors);
-        EXPECT_EQ(notified.filter(QStringLiteral("Uploading: Error occured.")).size(), errors);
+        const QString reason = QString::fromUtf8(c.Reason);
+        EXPECT_EQ(notified.filter(QStringLiteral(" failed: ")).size(), errors);
+        EXPECT_TRUE(notified.contains(QStringLiteral("Upload of \"second.jpg\" failed: ") + reason));
+        EXPECT_EQ(Api->UploadFailure(), reason);
+        EXPECT_FALSE(Api->UploadStopped());
         EXPECT_EQ(CountContaining(LogFrom(from), QString::fromUtf8(c.Logged)), errors);
         EXPECT_EQ(Results().value(second), QStringLiteral("Error"));
         EXPECT_EQ(Results().size(), 2);
@@ -289,6 +298,10 @@ TEST_F(GP_APIUpload, FailedUploadsAreErrors)
     EXPECT_FALSE(Api->TASK_UploadPhotos());
     EXPECT_EQ(Api->NumUpTaskErrors(), 1);
     EXPECT_EQ(CountContaining(LogAll(), QStringLiteral("[UTC]: EFileError: Cannot read ")), 1);
+    EXPECT_TRUE(Api->UploadFailure().startsWith(
+        QStringLiteral("Cannot read \"%1\": ")
+            .arg(QDir(Folder.path()).filePath(QStringLiteral("missing.jpg")))))
+        << Api->UploadFailure().toStdString();
     EXPECT_EQ(Server.RequestCount(GpEndpoint::Upload), 0);
 }
 
@@ -316,6 +329,8 @@ TEST_F(GP_APIUpload, StopDuringTheWait)
     EXPECT_LT(sent, 20);
     EXPECT_EQ(Api->NumPhotosUpLoaded(), 0) << "every upload waits longer than the stop";
     EXPECT_EQ(Api->NumUpTaskErrors(), 0);
+    EXPECT_TRUE(Api->UploadStopped());
+    EXPECT_EQ(Api->UploadFailure(), QString());
     EXPECT_TRUE(Matches(QStringLiteral("Stopped, 0 / 20 Photos uploaded \\(0 skipped, 0 errors\\) ") + kTime,
                         notified.last()))
         << notified.last().toStdString();
@@ -370,6 +385,65 @@ TEST_F(GP_APIUpload, RefusedRuns)
     EXPECT_TRUE(refused);
     EXPECT_EQ(Api->NumPhotosSkipped(), 1);
     EXPECT_EQ(Api->UploadResults().size(), 3);
+}
+
+TEST_F(GP_APIUpload, NoFileIsSentWithoutALoginOrWithoutTheServicesFileList)
+{
+    AddItem(MakeFile(QStringLiteral("a.jpg")), QStringLiteral("Class A"));
+    AddItem(MakeFile(QStringLiteral("b.jpg")), QStringLiteral("Class B"));
+    const QString refused =
+        QStringLiteral("The photo service no longer accepts the login: please log in again.");
+    const struct
+    {
+        const char* Name;
+        bool Overwrite;
+        std::function<void()> Arrange;
+        QString Failure; // empty: stopped
+    } cases[] = {
+        {"never logged in", true, [&] { Api->SetToken(QString()); },
+         QStringLiteral("You are not logged in to the photo service: please log in first.")},
+        // The album to be made meets the refusal: the client is logged out before any file goes.
+        {"the login refused while the albums are made", true, [&] { Server.RevokeTokens(); }, refused},
+        {"the file list fails", false, [&] { Server.FailRequests(GpEndpoint::ExportCsv, 500); },
+         QStringLiteral("The list of the files on the service could not be fetched. The photo service "
+                        "answered 500 Internal Server Error.")},
+        {"a stop while the file list comes", false,
+         [&] {
+             Server.SetDelay(GpEndpoint::ExportCsv, 200);
+             Api->OnProgress = [&](TObject*, double) {
+                 if (Server.RequestCount(GpEndpoint::ExportCsv) > 0 &&
+                     !LogAll().contains(QStringLiteral("Stop signalled.")))
+                     Api->Stop();
+             };
+         },
+         QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Server.ClearFaults();
+        Server.ClearRequests();
+        Api->SetToken(Server.IssueToken());
+        Api->OnProgress = nullptr;
+        Api->SetUploadOverwrite(c.Overwrite);
+        c.Arrange();
+        const int from = Api->Log().size();
+
+        EXPECT_FALSE(Api->TASK_UploadPhotos());
+        EXPECT_EQ(Server.RequestCount(GpEndpoint::Upload), 0);
+        EXPECT_EQ(Api->NumPhotosUpLoaded(), 0);
+        EXPECT_EQ(Api->UploadStopped(), c.Failure.isEmpty());
+        EXPECT_EQ(Api->UploadFailure(), c.Failure);
+        if (!c.Failure.isEmpty()) {
+            EXPECT_TRUE(
+                Bodies(Api->Log().mid(from)).contains(QStringLiteral("Upload not started: ") + c.Failure));
+        }
+    }
+    Api->OnProgress = nullptr;
+    // Never logged in, nothing at all was asked of the service.
+    Server.ClearRequests();
+    Api->SetToken(QString());
+    EXPECT_FALSE(Api->TASK_UploadPhotos());
+    EXPECT_TRUE(Server.Requests().isEmpty());
 }
 
 TEST_F(GP_APIUpload, FileListIntoTheCurrentAlbum)

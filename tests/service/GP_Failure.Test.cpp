@@ -85,3 +85,20 @@ TEST(GP_Failure, TheCauseMostPhotosShareIsNamedWithItsCount)
     for (const auto& c : cases)
         EXPECT_EQ(TGPFailure::MostFrequent(c.Failures), QString::fromUtf8(c.Expected)) << c.Expected;
 }
+
+TEST(GP_Failure, AnUploadsFailureIsTheServicesAnswerNotAPhotoOfIt)
+{
+    const auto of = [](auto AError) { return TGPFailure::OfUpload(std::make_exception_ptr(AError)); };
+    const TGPFailure page = of(EGPJsonError(QStringLiteral("The member \"resource_id\" is missing")));
+    EXPECT_EQ(page.Kind, TGPFailureKind::NoReceipt);
+    EXPECT_EQ(page.Text(), QStringLiteral("The photo service answered something that is no upload receipt."));
+    const TGPFailure notFound = of(EGPStatusError(QStringLiteral("404 Not Found")));
+    const TGPFailure status = of(EGPStatusError(QStringLiteral("500 Internal Server Error")));
+    EXPECT_EQ(notFound.Text(), QStringLiteral("The photo service answered 404 Not Found."));
+    EXPECT_EQ(of(EGPStatusError(QStringLiteral("401 Unauthorized"))).Kind, TGPFailureKind::LoginRefused);
+    // Counted per upload, the sentence names no photos and no fetch.
+    const TGPFailure cut{TGPFailureKind::Transfer, QStringLiteral("Connection reset")};
+    EXPECT_EQ(TGPFailure::MostFrequent({page, cut, cut, status}, false),
+              QStringLiteral("The transfer failed: Connection reset."));
+    EXPECT_EQ(TGPFailure::MostFrequent({page, notFound, status, page}, false), page.Text());
+}

@@ -6,6 +6,7 @@
 #include "Fmx.nControlViewer.h"
 #include "Fmx.nExpander.h"
 #include "Form.DocEdit.h"
+#include "Form.GpApi.h"
 #include "Form.Main.h"
 #include "GP_API.h"
 #include "Obj.DocTree.h"
@@ -388,6 +389,8 @@ void TFormExportGp::ButtonStartClick()
         FRunning = false;
         SetProcessing(0);
         UpdateGUI();
+        // The upload may have ended the login (the service no longer took it): the panel shows it.
+        if (TFormGpApi* panel = FormMain().FormGpApi(); panel && FExportModeGp) panel->UpdateGUI();
     });
     if (FExportModeGp)
         ExportToService();
@@ -432,8 +435,8 @@ void TFormExportGp::ExportToService()
         return;
     }
     SetProcessing(2);
-    const bool uploaded = UploadImages();
-    gDlg->MsgOK(TExportRules::UploadEndMessage(uploaded, FLastResult)).Show();
+    const TUploadEnd end = UploadImages();
+    gDlg->MsgOK(TExportRules::UploadEndMessage(end, FLastResult)).Show();
     SetProcessing(0);
 }
 
@@ -536,7 +539,7 @@ void TFormExportGp::ShowPreview(const QImage& APicture)
     FLayoutPreview->show();
 }
 
-bool TFormExportGp::UploadImages()
+TUploadEnd TFormExportGp::UploadImages()
 {
     TGPApi& api = *gGPApi;
     FProgressBarUpload->setRange(0, 100);
@@ -548,18 +551,29 @@ bool TFormExportGp::UploadImages()
         FButtonStopUpload->setEnabled(false);
         UpdateGUI();
     });
+    TUploadEnd end;
+    end.Total = int(api.UploadList().size());
     const int jobId = FMatJob->JobData().GetValueIntDef(KeyGpJobID, 0);
-    if (jobId == 0) return false;
+    if (jobId == 0) {
+        end.Reason = QStringLiteral("No job of the photo service is selected.");
+        return end;
+    }
     api.SetCurrentJobID(jobId);
     if (TAppGlobals::FirstParam() == VedoruzoravuParameter &&
-        !gDlg->MsgNoYes(TExportRules::UploadConfirmation()).Show())
-        return false;
+        !gDlg->MsgNoYes(TExportRules::UploadConfirmation()).Show()) {
+        // Declining is the operator's stop before the first file.
+        end.Stopped = true;
+        return end;
+    }
     api.OnProgress = [this](TObject* ASender, double AProgress) { GpProgress(ASender, AProgress); };
     api.OnMessage = [this](TObject* ASender, const QString& AMsg) { GpMessage(ASender, AMsg); };
     api.SetPhotoCRCCheck(false);
     api.SetUploadOverwrite(FCheckBoxOverwriteExisting->isChecked());
-    const bool complete = api.TASK_UploadPhotos();
-    FLabelProgressUpload->setText(
-        TExportRules::UploadedLabel(complete, api.NumPhotosUpLoaded(), int(api.UploadList().size())));
-    return complete;
+    end.Complete = api.TASK_UploadPhotos();
+    end.Stopped = api.UploadStopped();
+    end.Uploaded = api.NumPhotosUpLoaded();
+    end.OnService = end.Uploaded + api.NumPhotosSkipped();
+    end.Reason = api.UploadFailure();
+    FLabelProgressUpload->setText(TExportRules::UploadedLabel(end));
+    return end;
 }

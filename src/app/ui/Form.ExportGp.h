@@ -17,6 +17,7 @@
 // included, restores the processing state, the stop buttons and the client's handlers.
 
 #include "Form.Screen.h"
+#include "Rules.Export.h"
 #include "ToolObj.ExportEngine.h"
 
 #include <QImage>
@@ -75,8 +76,9 @@ public:
     void ExportToService();
     // Makes every output; true when it ran to the end (not stopped, nothing failed).
     bool PrepareImages();
-    // Uploads the outputs the preparation listed; true when the client reports it complete.
-    bool UploadImages();
+    // Uploads the outputs the preparation listed: how many are on the service, and why the others
+    // are not.
+    TUploadEnd UploadImages();
     QString AlbumNamesInfo() const;
 
     // 0 idle, 1 preparing, 2 uploading; a change refreshes the screen.

@@ -2,89 +2,7 @@
 // start question to the upload into the albums, a second run that the service already has, the
 // special mode, a missing login, a service that fails or is stopped, the options, and an exception
 // in the middle of a run. Judged by what the stand-in received and recorded, and the window.
-#include "ExportFixture.h"
-
-#include "Fmx.nExpander.h"
-#include "Rules.ImportFilters.h"
-#include "Sys.Errors.h"
-
-#include <QToolButton>
-
-namespace {
-
-QStringList Rows(const QString& AAlbum, const QString& APrefix, int ACount, int AFirstId)
-{
-    QStringList rows;
-    for (int i = 1; i <= ACount; ++i)
-        rows << QStringLiteral("%1,individual,%2%3,Ann,Lee,41000%4,%5%3.jpg,%4")
-                    .arg(AAlbum, APrefix, QString::number(i), QString::number(AFirstId + i),
-                         APrefix.toLower());
-    return rows;
-}
-
-} // namespace
-
-class ServiceExportTest : public ExportScreenTest
-{
-protected:
-    // A service job "Cards 2024" with the album Red; the local job names it and groups the
-    // outputs by team.
-    QStringList ServiceJobData(const QStringList& AMore = {})
-    {
-        GpStandInJob job;
-        job.Name = QStringLiteral("Cards 2024");
-        job.InternalName = QStringLiteral("cards-2024");
-        ServiceJob = Server.AddJob(job);
-        RedId = Server.AddGallery(ServiceJob, QStringLiteral("Red"));
-        return QStringList{
-                   QStringLiteral("GpJobID=%1").arg(ServiceJob), QStringLiteral("GpJobName=Cards 2024"),
-                   QStringLiteral("GpJobInternalName=cards-2024"), QStringLiteral("ExportAlbumNames=Team")} +
-               AMore;
-    }
-
-    // Opens the job and the service export, logged in.
-    void EnterLoggedIn(const QStringList& ADataLines)
-    {
-        OpenJob(ADataLines);
-        gGPApi->SetToken(Server.IssueToken());
-        EnterExport(true);
-    }
-
-    // The sample card (individual) over ARed participants of the album Red.
-    void MakeSimpleJob(int ARed)
-    {
-        AddSampleCard(QStringLiteral("Card.Tessora"));
-        Made->SetRows(Rows("Red", "R", ARed, 0));
-    }
-
-    // "album name|photo type|file name" of every upload the stand-in received, sorted.
-    QStringList Uploads()
-    {
-        QMap<qint64, QString> albums;
-        for (const GpStandInGallery& gallery : Server.Galleries(ServiceJob))
-            albums[gallery.Id] = gallery.Name;
-        QStringList uploads;
-        for (const GpStandInPhoto& photo : Server.Uploads())
-            uploads << albums.value(photo.GalleryId, QStringLiteral("?")) + QLatin1Char('|') + photo.Type +
-                           QLatin1Char('|') + photo.FileName;
-        uploads.sort();
-        return uploads;
-    }
-
-    void UncheckOverwrite()
-    {
-        auto* expander = Find<TnExpander>(QStringLiteral("ExpanderAdvanced"));
-        QTest::mouseClick(expander->ExpandButton(), Qt::LeftButton);
-        Settle(20);
-        auto* overwrite = Check(QStringLiteral("CheckBoxOverwriteExisting"));
-        ASSERT_TRUE(overwrite->isVisible());
-        QTest::mouseClick(overwrite, Qt::LeftButton, Qt::NoModifier, QPoint(8, overwrite->height() / 2));
-        ASSERT_FALSE(overwrite->isChecked());
-    }
-
-    qint64 ServiceJob = 0;
-    qint64 RedId = 0;
-};
+#include "ServiceExportFixture.h"
 
 TEST_F(ServiceExportTest, AFlowFromTheStartQuestionToTheAlbums)
 {
@@ -205,7 +123,7 @@ TEST_F(ServiceExportTest, TheSpecialModeFetchesNoCsvAndAsksBeforeTheUpload)
     Server.ClearRequests();
     ExpectStart(true, 2);
     Script.Expect(QStringLiteral("Confirmation|Start exporting images now?")).Click(mrNo);
-    Script.Expect(QStringLiteral("Incomplete|Upload was not completed.")).Click(mrOk);
+    Script.Expect(QStringLiteral("Stopped|0 of 2 outputs are on the service.")).Click(mrOk);
     ClickStart();
     ExpectIdle();
     EXPECT_EQ(Server.RequestCount(GpEndpoint::Upload), 0);
@@ -270,7 +188,7 @@ TEST_F(ServiceExportTest, StopPrepareEndsTheRunWithoutUpload)
     EXPECT_EQ(Server.RequestCount(GpEndpoint::Upload), 0);
 }
 
-TEST_F(ServiceExportTest, StopUploadEndsTheUploadIncomplete)
+TEST_F(ServiceExportTest, StopUploadEndsTheUploadStopped)
 {
     MakeSimpleJob(20);
     EnterLoggedIn(ServiceJobData());
@@ -282,14 +200,19 @@ TEST_F(ServiceExportTest, StopUploadEndsTheUploadIncomplete)
             QTest::mouseClick(stop, Qt::LeftButton, Qt::NoModifier, stop->rect().center());
         });
     ExpectStart(true, 20);
-    Script.Expect(QStringLiteral("Incomplete|Upload was not completed.")).Click(mrOk);
+    // The count is what the client knows to be on the service: the files whose receipt came.
+    Script
+        .ExpectMatch(QRegularExpression(QStringLiteral("Stopped\\|\\d+ of 20 outputs are on the service\\.")))
+        .Click(mrOk);
     ClickStart();
     ASSERT_TRUE(WatchFired());
     ExpectIdle();
     const int uploaded = gGPApi->NumPhotosUpLoaded();
     EXPECT_LT(uploaded, 20);
+    EXPECT_EQ(Script.Transcript().last(),
+              QStringLiteral("Dialog Stopped|%1 of 20 outputs are on the service. -> 1").arg(uploaded));
     EXPECT_EQ(Label(QStringLiteral("LabelProgressUpload")),
-              QStringLiteral("Uploading incomplete, stopped at %1 of 20 images.").arg(uploaded));
+              QStringLiteral("Uploading incomplete: %1 of 20 images on the service.").arg(uploaded));
 }
 
 TEST_F(ServiceExportTest, AnExceptionInTheMiddleOfARunLeavesTheScreenIdle)

@@ -482,6 +482,8 @@ public:
     GpEndpoint SilentAfterEndpoint = GpEndpoint::Unknown;
     int AnswersLeft = -1;
     bool Silent = false;
+    // FailUploadOf: the reply that an upload of a file of that name gets instead of its receipt.
+    QHash<QString, TReply> UploadFaults;
     QList<GpStandInRequest> Log;
 
     // Server thread, and its listening socket (made, used and destroyed there).
@@ -908,6 +910,9 @@ TReply GpStandInServer::Handle(GpStandInRequest& ARequest)
             reply = GetPhotoFile(photoId);
             break;
         case GpEndpoint::Upload:
+            if (const GpStandInPart* file = ARequest.Part(QStringLiteral("file"));
+                file && UploadFaults.contains(file->FileName))
+                return UploadFaults.value(file->FileName);
             reply = Upload(ARequest);
             break;
         case GpEndpoint::Unknown:
@@ -1243,6 +1248,7 @@ void GpStandIn::Clear()
         s.NextGalleryId = 5001;
         s.NextPhotoId = 900001;
         s.Faults = {};
+        s.UploadFaults.clear();
         s.CsvCharset = "utf-8";
         s.TrickleMs = 5000;
         s.Log.clear();
@@ -1398,12 +1404,25 @@ void GpStandIn::StopAnsweringAfter(GpEndpoint AEndpoint, int ACount)
     FServer->AnswersLeft = qMax(1, ACount);
 }
 
+void GpStandIn::FailUploadOf(const QString& AFileName, int AStatus, const QByteArray& ABody,
+                             const QByteArray& AContentType)
+{
+    TReply reply = ErrorReply(AStatus, QStringLiteral("fault switched on for this file"));
+    if (!ABody.isEmpty()) {
+        reply.Body = ABody;
+        reply.ContentType = AContentType;
+    }
+    QMutexLocker lock(&FServer->Mutex);
+    FServer->UploadFaults.insert(AFileName, reply);
+}
+
 void GpStandIn::ClearFaults()
 {
     bool wasSilent = false;
     {
         QMutexLocker lock(&FServer->Mutex);
         FServer->Faults = {};
+        FServer->UploadFaults.clear();
         for (GpStandInPhoto& photo : FServer->Photos)
             photo.Fault = GpPhotoFault::None;
         wasSilent = FServer->Silent;

@@ -225,6 +225,11 @@ public:
     // The service stops answering once it has answered ACount requests of AEndpoint: it takes no
     // new connection (they are refused) and drops every request on an open one unanswered.
     void StopAnsweringAfter(GpEndpoint AEndpoint, int ACount);
+    // The upload of a file of this name (the "file" part's file name) gets this reply instead of
+    // its receipt, at once (SetDelay holds back only the other uploads), and the file is not
+    // stored. Without ABody the reply is the usual error body of AStatus.
+    void FailUploadOf(const QString& AFileName, int AStatus, const QByteArray& ABody = QByteArray(),
+                      const QByteArray& AContentType = QByteArrayLiteral("application/json"));
     // Also answers again (on the same port) after StopAnsweringAfter.
     void ClearFaults();
 
