@@ -4,12 +4,16 @@
 // the codes on a card (ZXing), the PDF (qpdf, poppler) and what the window shows.
 #include "ExportFixture.h"
 
+#include "DialogDriver.h"
 #include "Obj.DocTree.h"
 #include "Obj.FilteredLists.h"
 #include "Rules.ImportRun.h"
+#include "ToolObj.nDlg.h"
 
 #include <QDirIterator>
 #include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -340,6 +344,63 @@ TEST_F(LocalExportTest, APdfThatCannotBeWrittenStopsTheRunAndTheEarlierOneStaysW
     EXPECT_EQ(Leftovers(JobFolder(), JobFiles(WalkFiles(), true)
                                          << QStringLiteral("VemitraCards (incomplete).pdf")),
               QStringList());
+}
+#endif
+
+#ifdef Q_OS_UNIX
+TEST_F(LocalExportTest, TheIncompleteEndShowsEveryLineOfItsTextInItsWindow)
+{
+    MakeCards(3, 3);
+    OpenJob();
+    EnterExport(false);
+    ExpectStart(false, 7);
+    Script.ExpectOpenDocument(PdfFile());
+    Script.Expect(EndText()).Click(mrOk);
+    ClickStart();
+    qint64 largest = 0;
+    for (const QByteArray& bytes : ExportBytes())
+        largest = std::max<qint64>(largest, bytes.size());
+
+    // The run of the PDF that cannot be written, its two messages in real windows.
+    QStringList paragraphs;
+    bool shown = false;
+    DialogDriver dialogs;
+    dialogs.Otherwise([&](QDialog& AWindow) {
+        if (AWindow.windowTitle() == QStringLiteral("Incomplete")) {
+            shown = true;
+            Screenshot(QStringLiteral("incomplete"), &AWindow);
+            auto* label = DialogDriver::Child<TnDlgLabel>(AWindow, "LabelText");
+            auto* area = DialogDriver::Child<QScrollArea>(AWindow, "TextArea");
+            if (label && area) {
+                paragraphs = label->text().split(QLatin1Char('\n'));
+                const QRect viewport(area->viewport()->mapTo(&AWindow, QPoint(0, 0)),
+                                     area->viewport()->size());
+                EXPECT_TRUE(AWindow.rect().contains(viewport));
+                EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+                // Every line, each whole, lies within the box.
+                QString text;
+                for (const TnDlgLabel::TLine& line : label->Lines()) {
+                    text += line.Text;
+                    EXPECT_TRUE(viewport.contains(
+                        line.Rect.translated(label->mapTo(&AWindow, QPoint(0, 0))).toAlignedRect()))
+                        << line.Text.toStdString();
+                    EXPECT_LE(line.Rect.width(), label->width()) << line.Text.toStdString();
+                }
+                EXPECT_EQ(text, QString(label->text()).remove(QLatin1Char('\n')));
+            }
+        }
+        DialogDriver::Press(Qt::Key_Return);
+    });
+    {
+        TFileSizeLimit limit(rlim_t(largest * 3 / 2));
+        ClickStart();
+    }
+    ExpectIdle();
+    ASSERT_TRUE(shown) << dialogs.Transcript().join('\n').toStdString();
+    ASSERT_GE(paragraphs.size(), 3);
+    EXPECT_EQ(paragraphs.constFirst(), QStringLiteral("Process was not completed."));
+    EXPECT_EQ(paragraphs.constLast(), QStringLiteral("was kept as it was."));
+    EXPECT_EQ(readAll(PdfFile()).left(5), QByteArray("%PDF-"));
 }
 #endif
 
