@@ -88,6 +88,23 @@ protected:
         Script.Expect(QStringLiteral("Incomplete|Process was not completed.") + AEnd).Click(mrOk);
     }
 
+    // A first, complete run over 3 x 3 cards; the size of its largest picture, so that a
+    // file-size limit a little above it lets every picture through but not the PDF of all.
+    qint64 ExportCardsOnce()
+    {
+        MakeCards(3, 3);
+        OpenJob();
+        EnterExport(false);
+        ExpectStart(false, 7);
+        Script.ExpectOpenDocument(PdfFile());
+        Script.Expect(EndText()).Click(mrOk);
+        ClickStart();
+        qint64 largest = 0;
+        for (const QByteArray& bytes : ExportBytes())
+            largest = std::max<qint64>(largest, bytes.size());
+        return largest;
+    }
+
     QString EndText() const
     {
         return QStringLiteral(
@@ -310,18 +327,9 @@ TEST_F(LocalExportTest, AnExportFolderThatIsAFileStopsTheRunNamingIt)
 TEST_F(LocalExportTest, APdfThatCannotBeWrittenStopsTheRunAndTheEarlierOneStaysWhole)
 {
     SKIP_UNLESS_TOOLS(HavePdfTools(), "qpdf or poppler-utils missing");
-    MakeCards(3, 3);
-    OpenJob();
-    EnterExport(false);
-    ExpectStart(false, 7);
-    Script.ExpectOpenDocument(PdfFile());
-    Script.Expect(EndText()).Click(mrOk);
-    ClickStart();
+    const qint64 largest = ExportCardsOnce();
     const QByteArray earlier = readAll(PdfFile());
     ASSERT_EQ(PdfPageCount(PdfFile()), 6);
-    qint64 largest = 0;
-    for (const QByteArray& bytes : ExportBytes())
-        largest = std::max<qint64>(largest, bytes.size());
 
     // Every picture fits under the limit, the PDF of all of them does not (a full disk for it):
     // the complete PDF stays, the pages made go beside it.
@@ -350,16 +358,7 @@ TEST_F(LocalExportTest, APdfThatCannotBeWrittenStopsTheRunAndTheEarlierOneStaysW
 #ifdef Q_OS_UNIX
 TEST_F(LocalExportTest, TheIncompleteEndShowsEveryLineOfItsTextInItsWindow)
 {
-    MakeCards(3, 3);
-    OpenJob();
-    EnterExport(false);
-    ExpectStart(false, 7);
-    Script.ExpectOpenDocument(PdfFile());
-    Script.Expect(EndText()).Click(mrOk);
-    ClickStart();
-    qint64 largest = 0;
-    for (const QByteArray& bytes : ExportBytes())
-        largest = std::max<qint64>(largest, bytes.size());
+    const qint64 largest = ExportCardsOnce();
 
     // The run of the PDF that cannot be written, its two messages in real windows.
     QStringList paragraphs;
