@@ -150,27 +150,6 @@ private:
     QString FFileName;
 };
 
-// Records the plain messages; like the program's message box it runs the event loop while it is
-// up, so that whatever a timer would ask meanwhile is asked.
-class ModalMessageRecorder
-{
-public:
-    ModalMessageRecorder()
-        : FPrevious(SetPlainMessageHandler([this](const QString& AText) {
-              Messages << AText;
-              Settle();
-          }))
-    {}
-    ~ModalMessageRecorder() { SetPlainMessageHandler(FPrevious); }
-    ModalMessageRecorder(const ModalMessageRecorder&) = delete;
-    ModalMessageRecorder& operator=(const ModalMessageRecorder&) = delete;
-
-    QStringList Messages;
-
-private:
-    TPlainMessageHandler FPrevious;
-};
-
 } // namespace
 
 TEST_F(DocEditFilesTest, ASaveAsThatFailsShowsItsErrorOnlyAndChangesNothing)
@@ -188,10 +167,11 @@ TEST_F(DocEditFilesTest, ASaveAsThatFailsShowsItsErrorOnlyAndChangesNothing)
     const auto saveAsFails = [&](const QString& AFolder, const QString& AReason) {
         const QString target = QDir(AFolder).filePath(QStringLiteral("Full card.Tessora"));
         {
-            ModalMessageRecorder messages;
+            PlainMessageRecorder messages;
             SaveAsDialogs dialogs(target);
             Trigger("ActionFileSaveAs");
-            // The recent-files list checks its selection a moment later.
+            // The recent-files list would check its new entry a moment later (in the program, while
+            // the message is up) and ask about the missing file.
             Settle();
             EXPECT_EQ(dialogs.Choosers(), QStringList{QStringLiteral("Save layout")});
             EXPECT_TRUE(dialogs.Transcript().isEmpty()) << dialogs.Transcript().join('\n').toStdString();
