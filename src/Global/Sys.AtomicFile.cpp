@@ -30,6 +30,20 @@ QString WriteFailedText(const QIODevice& ADevice, const QString& AReason)
     return QStringLiteral("Cannot write the data: %1").arg(AReason);
 }
 
+QString ReasonWithoutFileName(const QString& AReason, const QString& AFileName)
+{
+    const QString quoted = QLatin1Char('"') + AFileName + QLatin1Char('"');
+    const qsizetype at = AReason.indexOf(quoted);
+    // Only a name in the reason's opening words, before anything else is said.
+    if (AFileName.isEmpty() || at < 0 || AReason.left(at).contains(QLatin1Char('"')) ||
+        AReason.left(at).contains(QLatin1Char('\n')))
+        return AReason;
+    const QString rest = AReason.mid(at + quoted.size());
+    for (const QLatin1String separator : {QLatin1String(": "), QLatin1String(". ")})
+        if (rest.startsWith(separator) && rest.size() > separator.size()) return rest.mid(separator.size());
+    return AReason;
+}
+
 bool WriteAllBytes(QIODevice& ADevice, const char* AData, qint64 ASize, QString* AReason)
 {
     qint64 done = 0;

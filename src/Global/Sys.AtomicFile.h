@@ -28,5 +28,10 @@ QString WriteFailedText(const QString& AFileName, const QString& AReason);
 // is "the data".
 QString WriteFailedText(const QIODevice& ADevice, const QString& AReason);
 
+// AReason without the naming of AFileName that the writers put before the system's reason
+// ("Cannot write "<f>": ", "Cannot create file "<f>". "), for a message that names the file in
+// its own words already; a reason that names no file, or names it elsewhere, is kept whole.
+QString ReasonWithoutFileName(const QString& AReason, const QString& AFileName);
+
 // Writes ABytes to AFileName. Returns false, with the reason in AError when given, on failure.
 bool WriteFileAtomic(const QString& AFileName, const QByteArray& ABytes, QString* AError = nullptr);

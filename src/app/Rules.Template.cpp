@@ -2,6 +2,7 @@
 
 #include "Obj.DocTree.h"
 #include "Obj.MatJob.h"
+#include "Sys.AtomicFile.h"
 #include "Sys.Errors.h"
 #include "ToolClass.nFile.h"
 #include "ToolClass.nStr.h"
@@ -195,7 +196,9 @@ QString TemplateTexts::CannotEdit(const QString& AFileName, const QString& AReas
 
 QString TemplateTexts::SaveFailed(const QString& AFileName, const QString& AReason)
 {
-    const QString why = AReason.isEmpty() ? QString() : AReason + QStringLiteral("<BR><BR>");
+    const QString why = AReason.isEmpty()
+                            ? QString()
+                            : ReasonWithoutFileName(AReason, AFileName) + QStringLiteral("<BR><BR>");
     return QStringLiteral("Problem|Writing \"%1\" failed. <BR><BR>%2The changes were not saved.")
         .arg(AFileName, why);
 }

@@ -9,12 +9,17 @@
 #include <QHBoxLayout>
 #include <QScopeGuard>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QToolButton>
+#include <algorithm>
 #include <exception>
 #include <utility>
 
 namespace {
 
+// The size a dialog starts with, and the least a plain message is shown with.
+constexpr int MsgWidth = 480;
+constexpr int MsgHeight = 200;
 constexpr int DefaultButtonWidth = 120;
 constexpr int ButtonBarHeight = 44;
 // Where a list item keeps its check state while the check boxes are hidden.
@@ -192,7 +197,7 @@ TnDlgEx& TnDlgEx::Msg(const QString& ATitle, const QString& AText)
 
     FLayoutMain = new QWidget;
     FLayoutMain->setObjectName(QStringLiteral("LayoutMain"));
-    FLayoutMain->resize(480, 200);
+    FLayoutMain->resize(MsgWidth, MsgHeight);
     FDock = new TDockLayout(FLayoutMain);
 
     FLayoutBottom = new QWidget(FLayoutMain);
@@ -207,15 +212,11 @@ TnDlgEx& TnDlgEx::Msg(const QString& ATitle, const QString& AText)
     FBottomDock->AddWidget(separator, TAlignLayout::MostTop);
     FLayoutBottom->hide();
 
-    FLabelText = new QLabel(FLayoutMain);
+    FLabelText = new TnDlgLabel(FLayoutMain);
     FLabelText->setObjectName(QStringLiteral("LabelText"));
-    FLabelText->setTextFormat(Qt::PlainText);
-    FLabelText->setWordWrap(true);
     FLabelText->setText(message);
     if (!message.isEmpty()) {
-        FLabelText->setAlignment(Qt::AlignCenter);
-        FDock->AddWidget(FLabelText, TAlignLayout::Client, QMargins(8, 8, 8, 4));
-        FLabelPlaced = true;
+        PlaceLabel();
     } else {
         FLabelText->setFixedHeight(0);
         FLabelText->hide();
@@ -223,12 +224,71 @@ TnDlgEx& TnDlgEx::Msg(const QString& ATitle, const QString& AText)
     return *this;
 }
 
+void TnDlgEx::PlaceLabel()
+{
+    FLabelText->setMinimumHeight(0);
+    FLabelText->setMaximumHeight(QWIDGETSIZE_MAX);
+    if (FLabelAtTop) {
+        FLabelText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        FDock->AddWidget(FLabelText, TAlignLayout::MostTop, QMargins(8, 8, 8, 4));
+    } else {
+        // A plain message fills the free area; where even the largest box is too small for it,
+        // its text scrolls instead of being cut off.
+        FTextArea = new QScrollArea(FLayoutMain);
+        FTextArea->setObjectName(QStringLiteral("TextArea"));
+        FTextArea->setFrameShape(QFrame::NoFrame);
+        FTextArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        FTextArea->setWidgetResizable(true);
+        FLabelText->setAlignment(Qt::AlignCenter);
+        FTextArea->setWidget(FLabelText);
+        // The dialog's own background shows through, as it did behind the bare label.
+        FTextArea->viewport()->setAutoFillBackground(false);
+        FLabelText->setAutoFillBackground(false);
+        FDock->AddWidget(FTextArea, TAlignLayout::Client, QMargins(8, 8, 8, 4));
+    }
+    FLabelText->show();
+    FLabelPlaced = true;
+}
+
 void TnDlgEx::LabelToTop()
 {
+    if (FLabelAtTop) return;
     FLabelAtTop = true;
     if (!FLabelPlaced || !FDock) return;
-    FLabelText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    FDock->SetAlign(FLabelText, TAlignLayout::MostTop);
+    // Above an input the message takes the height of its lines; it leaves the plain message's
+    // scroll area.
+    FTextArea->takeWidget();
+    FLabelText->setParent(FLayoutMain);
+    delete FTextArea.data();
+    PlaceLabel();
+}
+
+QSize TnDlgEx::FittingSize(const QSize& AMost) const
+{
+    const QSize size = FLayoutMain ? FLayoutMain->size() : QSize();
+    if (!FTextArea || FLabelAtTop || FEmbedControl || FSizeToMainFormPercentW >= 0 ||
+        FSizeToMainFormPercentH >= 0)
+        return size;
+    FLabelText->ensurePolished();
+    constexpr int textMarginsW = 8 + 8, textMarginsH = 8 + 4;
+    constexpr int charsPerLine = 70;
+    const int widest = std::max(
+        size.width(),
+        std::min(AMost.width(), charsPerLine * FLabelText->fontMetrics().averageCharWidth() + textMarginsW));
+    int width = std::clamp(FLabelText->NaturalTextWidth() + textMarginsW, size.width(), widest);
+    // All but the text keeps its height: the margins around it, the button bar, what grew the
+    // dialog below it (a progress bar).
+    const int around =
+        size.height() - MsgHeight + textMarginsH + (FLayoutBottom->isHidden() ? 0 : ButtonBarHeight);
+    int height = around + FLabelText->TextHeight(width - textMarginsW);
+    if (height > AMost.height()) {
+        height = AMost.height();
+        // The scroll bar goes beside the lines rather than taking their width.
+        width =
+            std::min(width + FTextArea->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FTextArea),
+                     std::max(size.width(), AMost.width()));
+    }
+    return QSize(width, std::max(size.height(), height));
 }
 
 TnDlgEx& TnDlgEx::MsgWithButtons(const QString& ATitle, const QString& AText,
@@ -578,6 +638,13 @@ void TnDlgEx::CreateList()
                      [this] { ListBoxChange(); });
     QObject::connect(FListBox.data(), &QListWidget::itemChanged, FListBox.data(),
                      [this](QListWidgetItem*) { ListBoxChange(); });
+    // The view makes a row current without selecting it (when it takes the focus with none
+    // current); that row would look chosen while Enter chooses nothing.
+    QObject::connect(FListBox.data(), &QListWidget::currentRowChanged, FListBox.data(), [this](int ARow) {
+        if (ARow >= 0 && !FListBox->item(ARow)->isSelected())
+            FListBox->selectionModel()->select(FListBox->model()->index(ARow, 0),
+                                               QItemSelectionModel::ClearAndSelect);
+    });
 }
 
 TnDlgEx& TnDlgEx::InputList(const QString& AValueCommaText, int AItemIndex)
@@ -593,8 +660,9 @@ TnDlgEx& TnDlgEx::InputList(const QString& AValueCommaText, int AItemIndex)
             auto* item = new QListWidgetItem(items[i], FListBox);
             SetItemChecked(item, true);
         }
-        if (AItemIndex >= 0 && AItemIndex < FListBox->count()) FListBox->setCurrentRow(AItemIndex);
     }
+    if (FListBox->count() > 0)
+        FListBox->setCurrentRow(AItemIndex >= 0 && AItemIndex < FListBox->count() ? AItemIndex : 0);
     ListBoxChange();
     return *this;
 }
@@ -968,15 +1036,7 @@ void TnDlgEx::SetMessageText(const QString& AValue)
 {
     if (!FLabelText) Msg(QString());
     FLabelText->setText(AValue);
-    if (!FLabelPlaced && !AValue.isEmpty()) {
-        FLabelText->setMinimumHeight(0);
-        FLabelText->setMaximumHeight(QWIDGETSIZE_MAX);
-        FLabelText->setAlignment(FLabelAtTop ? (Qt::AlignLeft | Qt::AlignTop) : Qt::AlignCenter);
-        FDock->AddWidget(FLabelText, FLabelAtTop ? TAlignLayout::MostTop : TAlignLayout::Client,
-                         QMargins(8, 8, 8, 4));
-        FLabelText->show();
-        FLabelPlaced = true;
-    }
+    if (!FLabelPlaced && !AValue.isEmpty()) PlaceLabel();
 }
 
 QProgressBar* TnDlgEx::CheckedProgressBar() const

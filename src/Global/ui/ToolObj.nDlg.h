@@ -26,6 +26,7 @@
 
 #include "Sys.DockLayout.h"
 #include "ToolObj.nDlgBase.h"
+#include "ToolObj.nDlgLabel.h"
 #include "ToolObj.nDlgPresenter.h"
 
 #include <QElapsedTimer>
@@ -37,6 +38,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QString>
 #include <exception>
 #include <functional>
@@ -106,11 +108,13 @@ public:
     TnDlgEx& InputPassword(const QString& AValueStr = QString());
     // A multi-line input ("<BR>" breaks the initial text); ResultStr is its lines as comma text.
     TnDlgEx& InputMemo(const QString& AValueStr = QString());
-    // A list of the items of the strict comma text, AItemIndex selected (-1: none), every item
-    // checked with the check boxes hidden.
+    // A list of the items of the strict comma text, every item checked with the check boxes
+    // hidden. The row AItemIndex is selected, the first row when AItemIndex names none, so that
+    // the row the list opens on is the one Enter chooses; an empty list selects nothing. The row
+    // that shows as current is always the selected one.
     TnDlgEx& InputList(const QString& AValueCommaText, int AItemIndex = -1);
     // A search field under the list: each change selects the first item containing the text in
-    // any letter case (none for an empty text or no match).
+    // any letter case (none for an empty text or no match, and then no row shows as current).
     TnDlgEx& ShowSearchBox(const QString& ATextPrompt = QString());
     TnDlgEx& ShowCheckBoxes();
     TnDlgEx& CheckItems(bool AValue = true);
@@ -237,8 +241,16 @@ public:
     QString Title() const { return FFormCaption; }
     // The dialog's root widget (no parent while not shown); its size is the client size.
     QWidget* LayoutMain() const { return FLayoutMain; }
+    // The client size the dialog is shown with when it may be at most AMost: the root widget's
+    // size, except for a plain message (no input, list, colour picker, embedded control or size
+    // percentage), which grows with its text: first wider, up to about 70 characters a line, then
+    // taller. Beyond AMost its text scrolls. Never smaller than the root widget's size.
+    QSize FittingSize(const QSize& AMost) const;
     QList<QPushButton*> Buttons() const;
     QLabel* LabelText() const { return FLabelText; }
+    // The scroll area that holds the message of a plain message; null once the message moved to
+    // the top of the dialog.
+    QScrollArea* TextArea() const { return FTextArea; }
     QLineEdit* Edit() const { return FEdit; }
     QPlainTextEdit* Memo() const { return FMemo; }
     QListWidget* ListBox() const { return FListBox; }
@@ -274,6 +286,7 @@ private:
     void CopySettings(const TnDlgEx& ADlg);
     void FreeDialog();
     void LabelToTop();
+    void PlaceLabel();
     TnDlgEx& MsgWithButtons(const QString& ATitle, const QString& AText,
                             std::initializer_list<TModalResult> AButtons);
     TnDlgEx& StandardButton(TModalResult AModalResult, const QString& AText, int AWidth, quint32 AColor);
@@ -314,7 +327,8 @@ private:
     TDockLayout* FDock = nullptr;
     QPointer<QWidget> FLayoutBottom;
     TDockLayout* FBottomDock = nullptr;
-    QPointer<QLabel> FLabelText;
+    QPointer<TnDlgLabel> FLabelText;
+    QPointer<QScrollArea> FTextArea;
     QPointer<QLabel> FLabelInfo;
     QPointer<QLineEdit> FEdit;
     QPointer<QPlainTextEdit> FMemo;

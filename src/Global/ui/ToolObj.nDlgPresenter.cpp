@@ -124,7 +124,6 @@ TModalResult TnDlgWindowPresenter::ShowDialog(TnDlgEx& ADlg)
     if (!ADlg.StyleBook().isEmpty()) window.setStyleSheet(ADlg.StyleBook());
 
     QWidget* root = ADlg.LayoutMain();
-    QSize size = root->size();
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -138,6 +137,8 @@ TModalResult TnDlgWindowPresenter::ShowDialog(TnDlgEx& ADlg)
         area = mainWindow->geometry();
     else if (QScreen* screen = QGuiApplication::primaryScreen())
         area = screen->availableGeometry();
+    // Measured inside the window, whose style sheet gives the message its font.
+    QSize size = ADlg.FittingSize(area.isValid() ? area.size() : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     if (mainWindow) {
         if (ADlg.SizeToMainFormPercentW() >= 0)
             size.setWidth(area.width() * ADlg.SizeToMainFormPercentW() / 100);

@@ -126,10 +126,13 @@ bool TnFileDialog::OpenSelectedMru()
     return true;
 }
 
-bool TnFileDialog::SaveAs()
+bool TnFileDialog::SaveAs(const std::function<bool(const QString& AFileName)>& AWrite)
 {
     QString path = SaveFilename();
     if (!DlgPresenter().ChooseSaveFile(FSaveDialog, path)) return false;
+    // A name that was never written would offer "Save" for a file that does not exist, and the
+    // recent-files list would ask to remove it.
+    if (!AWrite(path)) return false;
     SetOpenFilename(path);
     FMru->AddToTop(SaveFilename());
     UpdateGUI();

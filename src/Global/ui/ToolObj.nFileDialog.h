@@ -8,6 +8,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QAbstractButton;
@@ -51,8 +52,10 @@ public:
     bool Open();
     // The entry selected in the recent-files list, after ConfirmDiscardChanges.
     bool OpenSelectedMru();
-    // The save chooser (no discard question); true when a file was chosen.
-    bool SaveAs();
+    // The save chooser (no discard question), then AWrite with the chosen file. Only a file that
+    // AWrite wrote (it returns true) becomes OpenFilename and the top of the recent files; a
+    // failed write leaves both as they were. True when the file was written.
+    bool SaveAs(const std::function<bool(const QString& AFileName)>& AWrite);
     // The recent-files panel in an OK/Cancel dialog; the chosen entry's path (it becomes
     // OpenFilename and the top of the list), or "" when cancelled or nothing was selected.
     QString ShowMruDialog();

@@ -2,7 +2,16 @@
 
 #include "App.Guard.h"
 
+#include <csignal>
+
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+void TApplication::PrepareProcess()
+{
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
 
 bool TApplication::notify(QObject* AReceiver, QEvent* AEvent)
 {

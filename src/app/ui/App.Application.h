@@ -13,6 +13,11 @@ public:
 
     bool notify(QObject* AReceiver, QEvent* AEvent) override;
 
+    // Settles what the process needs before anything else runs: a write beyond the file-size
+    // limit fails with "File too large", reported like a full disk, instead of the system ending
+    // the program with SIGXFSZ.
+    static void PrepareProcess();
+
     // The catch of notify, for any delivery function (tests pass their own).
     static bool NotifyGuarded(const std::function<bool()>& ADeliver);
 };

@@ -3,6 +3,7 @@
 #include "App.Guard.h"
 #include "Form.CsvEdit.Icons.h"
 #include "Obj.CsvList.h"
+#include "Sys.AtomicFile.h"
 #include "Sys.Errors.h"
 #include "ToolClass.nCsvGrid.h"
 #include "ToolClass.nFile.h"
@@ -418,7 +419,7 @@ void TFormCsvEdit::ActionFileOpenExecute()
 void TFormCsvEdit::ShowWriteFailed(const QString& AFilename, const QString& AReason)
 {
     ShowProblem(QStringLiteral("Writing \"%1\" failed. <BR><BR>%2<BR><BR>The csv data were not saved.")
-                    .arg(AFilename, AReason));
+                    .arg(AFilename, ReasonWithoutFileName(AReason, AFilename)));
 }
 
 void TFormCsvEdit::ActionFileSaveExecute()

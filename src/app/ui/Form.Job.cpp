@@ -254,23 +254,31 @@ void TFormJob::UpdateGUI()
 
 void TFormJob::ButtonJobNewClick()
 {
-    const QString today = nStr::DateTimeToStr(QDateTime::currentDateTime(), QStringLiteral("yyyy-mm-dd "));
-    if (!gDlg->MsgCancelOK(QStringLiteral("New job|Enter job name (e.g. \"2022-08-12 ABC School\")"))
-             .InputEdit(today)
-             .CaretAtEnd()
-             .Show())
-        return;
-    const TJobNameCheck check = TJobFolder::CheckNewJobName(FolderMain(), gDlg->ResultStr);
-    if (check.Result != TJobNameCheck::TResult::Ok) {
-        gDlg->MsgOK(check.Message).Show();
-        return;
+    // A name that is refused, or whose job cannot be made, comes back in the question after the
+    // message, so that the user corrects it instead of typing it again.
+    QString name = nStr::DateTimeToStr(QDateTime::currentDateTime(), QStringLiteral("yyyy-mm-dd "));
+    for (;;) {
+        if (!gDlg->MsgCancelOK(QStringLiteral("New job|Enter job name (e.g. \"2022-08-12 ABC School\")"))
+                 .InputEdit(name)
+                 .CaretAtEnd()
+                 .Show())
+            return;
+        name = gDlg->ResultStr;
+        const TJobNameCheck check = TJobFolder::CheckNewJobName(FolderMain(), name);
+        if (check.Result != TJobNameCheck::TResult::Ok) {
+            gDlg->MsgOK(check.Message).Show();
+            continue;
+        }
+        if (!gDlg->MsgYesNo(QStringLiteral(
+                                "Confirmation|The new job will be created in folder \"%1\"?<BR><BR>Continue?")
+                                .arg(check.FolderName))
+                 .Show())
+            return;
+        if (FormMain().NewJob(check.FolderName)) {
+            ShowMadeJob();
+            return;
+        }
     }
-    if (!gDlg->MsgYesNo(
-                 QStringLiteral("Confirmation|The new job will be created in folder \"%1\"?<BR><BR>Continue?")
-                     .arg(check.FolderName))
-             .Show())
-        return;
-    if (FormMain().NewJob(check.FolderName)) ShowMadeJob();
 }
 
 void TFormJob::MenuItemGridJobListFillClick()

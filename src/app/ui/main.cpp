@@ -12,6 +12,7 @@
 
 int main(int argc, char* argv[])
 {
+    TApplication::PrepareProcess();
     TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vemitra"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vemitra"));

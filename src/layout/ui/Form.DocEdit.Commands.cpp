@@ -92,11 +92,11 @@ void TFormDocEdit::ActionFileSaveExecute()
 
 void TFormDocEdit::ActionFileSaveAsExecute()
 {
-    if (FDocTree && FnFileDialog->SaveAs()) SaveLayout(FnFileDialog->SaveFilename());
+    if (FDocTree) FnFileDialog->SaveAs([this](const QString& AFileName) { return SaveLayout(AFileName); });
     UpdateGUI();
 }
 
-void TFormDocEdit::SaveLayout(const QString& AFileName)
+bool TFormDocEdit::SaveLayout(const QString& AFileName)
 {
     bool saved = false;
     try {
@@ -109,6 +109,7 @@ void TFormDocEdit::SaveLayout(const QString& AFileName)
     // Only a layout that is on disk counts as saved; otherwise the changes stay undoable and the
     // document stays modified.
     if (saved) FDocTree->ResetUndo();
+    return saved;
 }
 
 void TFormDocEdit::ActionFileSaveImage()

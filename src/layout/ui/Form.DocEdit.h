@@ -140,7 +140,7 @@ private:
     void ActionFileSaveAsExecute();
     void ActionDocPropertiesExecute();
     void LoadLayout(const QString& AFileName);
-    void SaveLayout(const QString& AFileName);
+    bool SaveLayout(const QString& AFileName);
     // The page settings dialog; ANew starts a new document with the chosen page.
     void DocProperties(bool ANew);
     void ShowError(const QString& AText);

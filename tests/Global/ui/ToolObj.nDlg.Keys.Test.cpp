@@ -227,34 +227,47 @@ TEST_F(DlgKeys, ListOpensOnItsSelectedRowAndEnterAnswersOKWithTheRowChosen)
     {
         const char* Name;
         int Preselected;
+        // The row that shows as current and is selected when the dialog opens.
+        int Opens;
         std::function<void(QDialog&)> Keys;
         int Chosen;
     } cases[] = {
-        {"preselected", 2, [](QDialog&) {}, 2},
-        {"clicked row", -1,
+        {"preselected", 2, 2, [](QDialog&) {}, 2},
+        // The highlighted first row is the one Enter chooses.
+        {"none given", -1, 0, [](QDialog&) {}, 0},
+        {"out of range", 7, 0, [](QDialog&) {}, 0},
+        {"clicked row", -1, 0,
          [](QDialog& AWindow) {
              auto* list = D::Child<QListWidget>(AWindow, "ListBox");
              QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                                list->visualItemRect(list->item(1)).center());
          },
          1},
-        {"arrow key", 0, [](QDialog&) { D::Press(Qt::Key_Down); }, 1},
-        {"search", -1,
+        {"arrow key", 0, 0, [](QDialog&) { D::Press(Qt::Key_Down); }, 1},
+        {"search", -1, 0,
          [](QDialog& AWindow) {
              D::ClickInto(D::Child<QLineEdit>(AWindow, "EditSearch"));
              D::Type(QStringLiteral("THR"));
          },
          2},
+        // A search that finds nothing leaves no row looking chosen, and Enter chooses none.
+        {"search without match", 1, 1,
+         [](QDialog& AWindow) {
+             D::ClickInto(D::Child<QLineEdit>(AWindow, "EditSearch"));
+             D::Type(QStringLiteral("xyz"));
+             auto* list = D::Child<QListWidget>(AWindow, "ListBox");
+             EXPECT_EQ(list->currentRow(), -1);
+             EXPECT_TRUE(list->selectedItems().isEmpty());
+         },
+         -1},
     };
     for (const TCase& c : cases) {
         Dialogs.Then([&c](QDialog& AWindow) {
             auto* list = D::Child<QListWidget>(AWindow, "ListBox");
             EXPECT_EQ(D::Focus(), list) << c.Name;
             const QList<QListWidgetItem*> selected = list->selectedItems();
-            EXPECT_EQ(selected.isEmpty() ? -1 : list->row(selected.constFirst()), c.Preselected) << c.Name;
-            if (c.Preselected >= 0) {
-                EXPECT_EQ(list->currentRow(), c.Preselected) << c.Name;
-            }
+            EXPECT_EQ(selected.isEmpty() ? -1 : list->row(selected.constFirst()), c.Opens) << c.Name;
+            EXPECT_EQ(list->currentRow(), c.Opens) << c.Name;
             c.Keys(AWindow);
             D::Press(Qt::Key_Return);
         });
@@ -265,6 +278,35 @@ TEST_F(DlgKeys, ListOpensOnItsSelectedRowAndEnterAnswersOKWithTheRowChosen)
             << c.Name;
         EXPECT_EQ(Dlg.ResultItemIndex, c.Chosen) << c.Name;
     }
+
+    // A list without rows answers Enter with OK and no row.
+    Dialogs.Then([](QDialog&) { D::Press(Qt::Key_Return); });
+    EXPECT_TRUE(Dlg.MsgCancelOK(QStringLiteral("Select|Pick one")).InputList(QString(), -1).Show());
+    EXPECT_EQ(Dlg.ResultItemIndex, -1);
+}
+
+TEST_F(DlgKeys, TheRowThatShowsAsCurrentIsAlwaysTheSelectedOne)
+{
+    // After an empty search the list has no current row; tabbing into it makes one current, and
+    // that row is then selected too, so Enter chooses what the list shows.
+    Dialogs.Then([](QDialog& AWindow) {
+        auto* list = D::Child<QListWidget>(AWindow, "ListBox");
+        D::ClickInto(D::Child<QLineEdit>(AWindow, "EditSearch"));
+        D::Type(QStringLiteral("t"));
+        D::Press(Qt::Key_Backspace);
+        EXPECT_EQ(list->currentRow(), -1);
+        EXPECT_TRUE(list->selectedItems().isEmpty());
+        D::Press(Qt::Key_Backtab);
+        ASSERT_EQ(D::Focus(), list);
+        const QList<QListWidgetItem*> selected = list->selectedItems();
+        EXPECT_EQ(selected.isEmpty() ? -1 : list->row(selected.constFirst()), list->currentRow());
+        D::Press(Qt::Key_Return);
+    });
+    EXPECT_TRUE(Dlg.MsgCancelOK(QStringLiteral("Select|Pick one"))
+                    .InputList(QStringLiteral("one,two,three"), 2)
+                    .ShowSearchBox(QStringLiteral("Search..."))
+                    .Show());
+    EXPECT_EQ(Dlg.ResultItemIndex, 0);
 }
 
 // --- Embedded controls

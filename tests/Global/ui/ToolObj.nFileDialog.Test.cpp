@@ -12,12 +12,27 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
 
 const QString kDiscard =
     QStringLiteral("Confirmation|Some changes are not saved. Do you really want to discard changes?");
+
+// A writer that succeeds or fails and records the file it was given.
+struct TWriter
+{
+    bool Succeeds = true;
+    QStringList Files;
+    std::function<bool(const QString&)> operator()()
+    {
+        return [this](const QString& AFileName) {
+            Files << AFileName;
+            return Succeeds;
+        };
+    }
+};
 
 QStringList DataOf(TnMru& AMru)
 {
@@ -75,7 +90,9 @@ TEST_F(FileDialogTest, ChoosersStartInTheLayoutFolderOfTheDocuments)
     script.ExpectFileOpen(QStringLiteral("Open layout"), QString());
     script.ExpectFileSave(QStringLiteral("Save layout"), QString());
     EXPECT_FALSE(Commands.Open());
-    EXPECT_FALSE(Commands.SaveAs());
+    TWriter writer;
+    EXPECT_FALSE(Commands.SaveAs(writer()));
+    EXPECT_EQ(writer.Files, QStringList()) << "nothing is written without a chosen file";
     ASSERT_EQ(script.FileChoices().size(), 2u);
     const TnFileChoice& open = script.FileChoices()[0];
     const TnFileChoice& save = script.FileChoices()[1];
@@ -99,9 +116,20 @@ TEST_F(FileDialogTest, SaveIsEnabledOnlyWhenModifiedAndNamed)
     Commands.SetIsModified(true);
     EXPECT_FALSE(SaveButton.isEnabled()); // never saved or opened
 
+    // A save that fails names nothing: Save stays off, the recent files stay empty.
     ScriptedPresenter script;
+    TWriter writer;
+    writer.Succeeds = false;
     script.ExpectFileSave(QStringLiteral("Save layout"), FileA);
-    ASSERT_TRUE(Commands.SaveAs());
+    EXPECT_FALSE(Commands.SaveAs(writer()));
+    EXPECT_EQ(writer.Files, QStringList{FileA});
+    EXPECT_FALSE(SaveButton.isEnabled());
+    EXPECT_EQ(Commands.OpenFilename(), QString());
+    EXPECT_EQ(Commands.Mru().Count(), 0);
+
+    writer.Succeeds = true;
+    script.ExpectFileSave(QStringLiteral("Save layout"), FileA);
+    ASSERT_TRUE(Commands.SaveAs(writer()));
     EXPECT_TRUE(SaveButton.isEnabled());
     EXPECT_EQ(Commands.OpenFilename(), FileA);
     EXPECT_EQ(Commands.SaveFilename(), FileA);
@@ -124,7 +152,8 @@ TEST_F(FileDialogTest, OpeningPutsBothChoosersWhereTheFileLies)
 
     ScriptedPresenter script;
     script.ExpectFileSave(QStringLiteral("Save layout"), QString());
-    EXPECT_FALSE(Commands.SaveAs());
+    TWriter writer;
+    EXPECT_FALSE(Commands.SaveAs(writer()));
     EXPECT_EQ(script.FileChoices()[0].FileName, QStringLiteral("a.Tessora"));
     EXPECT_EQ(script.FileChoices()[0].InitialDir, nPath::ExtractFilePath(FileA, true));
 

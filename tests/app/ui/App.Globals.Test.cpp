@@ -2,18 +2,27 @@
 // message, the number format, and the session's end.
 #include "ShellFixture.h"
 
+#include "App.Application.h"
+#include "ChildProcessTest.h"
 #include "GP_API.h"
 #include "GpStandIn.h"
 #include "LocaleGuard.h"
+#include "Sys.AtomicFile.h"
 #include "Sys.FormatSettings.h"
 #include "ToolObj.nDlg.h"
 #include "ToolObj.nOpt.h"
 
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 TEST_F(ShellTest, FirstStartFillsTheDefaultsAndANormalExitWritesNoOptions)
 {
@@ -150,3 +159,46 @@ TEST_F(ShellTest, SaveStateWritesTheOptionsOnlyWhenTheyChanged)
     }
     EXPECT_EQ(readAll(OptionsFile()), before);
 }
+
+#ifdef Q_OS_UNIX
+namespace {
+const char* const FileSizeLimitVariable = "VEMITRA_TEST_FILE_SIZE_LIMIT_FOLDER";
+} // namespace
+
+// The half of the next test that runs in a child process, where nothing has touched SIGXFSZ yet.
+CHILD_PROCESS_TEST(StartUp, ChildWritesBeyondTheFileSizeLimit, FileSizeLimitVariable)
+{
+    std::signal(SIGXFSZ, SIG_DFL);
+    TApplication::PrepareProcess();
+    struct sigaction now = {};
+    ASSERT_EQ(sigaction(SIGXFSZ, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+    rlimit limit = {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    // Without the start-up's setting the system would end the process here.
+    QString reason;
+    EXPECT_FALSE(WriteFileAtomic(QDir(qEnvironmentVariable(FileSizeLimitVariable)).filePath("big.csv"),
+                                 QByteArray(64 * 1024, 'x'), &reason));
+    EXPECT_EQ(reason, QStringLiteral("File too large"));
+}
+
+TEST(StartUp, AFileSizeLimitGivesAMessageInsteadOfEndingTheProgram)
+{
+    QTemporaryDir dir;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(FileSizeLimitVariable), dir.path());
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=StartUp.ChildWritesBeyondTheFileSizeLimit")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const std::string output = child.readAll().toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(child.exitCode(), 0) << output;
+    EXPECT_NE(output.find("1 test"), std::string::npos) << output;
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+#endif

@@ -544,8 +544,8 @@ TEST_F(CsvEditTest, FileCommands)
     FForm.Model()->setData(FForm.Model()->index(0, 0), QString(200, QLatin1Char('x')));
     FScript
         .Expect(
-            QStringLiteral("Problem|Writing \"%1\" failed. <BR><BR>Cannot write \"%1\": File too "
-                           "large<BR><BR>The csv data were not saved.")
+            QStringLiteral("Problem|Writing \"%1\" failed. <BR><BR>File too large<BR><BR>The csv data were "
+                           "not saved.")
                 .arg(copy))
         .Click(mrOk);
     {

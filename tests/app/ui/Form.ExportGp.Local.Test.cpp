@@ -4,12 +4,16 @@
 // the codes on a card (ZXing), the PDF (qpdf, poppler) and what the window shows.
 #include "ExportFixture.h"
 
+#include "DialogDriver.h"
 #include "Obj.DocTree.h"
 #include "Obj.FilteredLists.h"
 #include "Rules.ImportRun.h"
+#include "ToolObj.nDlg.h"
 
 #include <QDirIterator>
 #include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -84,6 +88,23 @@ protected:
         Script.Expect(QStringLiteral("Incomplete|Process was not completed.") + AEnd).Click(mrOk);
     }
 
+    // A first, complete run over 3 x 3 cards; the size of its largest picture, so that a
+    // file-size limit a little above it lets every picture through but not the PDF of all.
+    qint64 ExportCardsOnce()
+    {
+        MakeCards(3, 3);
+        OpenJob();
+        EnterExport(false);
+        ExpectStart(false, 7);
+        Script.ExpectOpenDocument(PdfFile());
+        Script.Expect(EndText()).Click(mrOk);
+        ClickStart();
+        qint64 largest = 0;
+        for (const QByteArray& bytes : ExportBytes())
+            largest = std::max<qint64>(largest, bytes.size());
+        return largest;
+    }
+
     QString EndText() const
     {
         return QStringLiteral(
@@ -97,18 +118,9 @@ protected:
     // disk for it, every picture fits): the complete PDF stays, the pages made go beside it.
     void ExpectACutPdfToLeaveTheEarlierOneAndTheIncompleteOne()
     {
-        MakeCards(3, 3);
-        OpenJob();
-        EnterExport(false);
-        ExpectStart(false, 7);
-        Script.ExpectOpenDocument(PdfFile());
-        Script.Expect(EndText()).Click(mrOk);
-        ClickStart();
+        const qint64 largest = ExportCardsOnce();
         const QByteArray earlier = readAll(PdfFile());
         ASSERT_EQ(PdfPageCount(PdfFile()), 6);
-        qint64 largest = 0;
-        for (const QByteArray& bytes : ExportBytes())
-            largest = std::max<qint64>(largest, bytes.size());
 
         const QString incomplete =
             JobFolder() +
@@ -390,6 +402,54 @@ TEST_F(LocalExportTest, TheNextExportRemovesTheTemporaryPdfThatAKilledOneLeft)
                                          << QFileInfo(backup).fileName() << QFileInfo(fresh).fileName()),
               QStringList());
 }
+
+#ifdef Q_OS_UNIX
+TEST_F(LocalExportTest, TheIncompleteEndShowsEveryLineOfItsTextInItsWindow)
+{
+    const qint64 largest = ExportCardsOnce();
+
+    // The run of the PDF that cannot be written, its two messages in real windows.
+    QStringList paragraphs;
+    bool shown = false;
+    DialogDriver dialogs;
+    dialogs.Otherwise([&](QDialog& AWindow) {
+        if (AWindow.windowTitle() == QStringLiteral("Incomplete")) {
+            shown = true;
+            Screenshot(QStringLiteral("incomplete"), &AWindow);
+            auto* label = DialogDriver::Child<TnDlgLabel>(AWindow, "LabelText");
+            auto* area = DialogDriver::Child<QScrollArea>(AWindow, "TextArea");
+            if (label && area) {
+                paragraphs = label->text().split(QLatin1Char('\n'));
+                const QRect viewport(area->viewport()->mapTo(&AWindow, QPoint(0, 0)),
+                                     area->viewport()->size());
+                EXPECT_TRUE(AWindow.rect().contains(viewport));
+                EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+                // Every line, each whole, lies within the box.
+                QString text;
+                for (const TnDlgLabel::TLine& line : label->Lines()) {
+                    text += line.Text;
+                    EXPECT_TRUE(viewport.contains(
+                        line.Rect.translated(label->mapTo(&AWindow, QPoint(0, 0))).toAlignedRect()))
+                        << line.Text.toStdString();
+                    EXPECT_LE(line.Rect.width(), label->width()) << line.Text.toStdString();
+                }
+                EXPECT_EQ(text, QString(label->text()).remove(QLatin1Char('\n')));
+            }
+        }
+        DialogDriver::Press(Qt::Key_Return);
+    });
+    {
+        TFileSizeLimit limit(rlim_t(largest * 3 / 2));
+        ClickStart();
+    }
+    ExpectIdle();
+    ASSERT_TRUE(shown) << dialogs.Transcript().join('\n').toStdString();
+    ASSERT_GE(paragraphs.size(), 3);
+    EXPECT_EQ(paragraphs.constFirst(), QStringLiteral("Process was not completed."));
+    EXPECT_EQ(paragraphs.constLast(), QStringLiteral("was kept as it was."));
+    EXPECT_EQ(readAll(PdfFile()).left(5), QByteArray("%PDF-"));
+}
+#endif
 
 TEST_F(LocalExportTest, ACorrectionChangesItsOwnOutputOnly)
 {

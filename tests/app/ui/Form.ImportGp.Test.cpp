@@ -126,9 +126,9 @@ TEST_F(ImportScreenTest, LoginJobChoiceAndOneImportInTheMainWindow)
         .Click(mrOk);
     Script.Expect(ImportTexts::AlbumQuestion)
         .Do([](TnDlgEx& ADlg) {
-            // Nothing stored yet: every album starts checked.
+            // Nothing stored yet: every album starts checked; the list opens on its first row.
             EXPECT_EQ(ADlg.ResultStringList().Count(), 2);
-            EXPECT_EQ(ADlg.ResultItemIndex, -1);
+            EXPECT_EQ(ADlg.ResultItemIndex, 0);
         })
         .Check({QStringLiteral("A")})
         .Click(QStringLiteral("Start import"));

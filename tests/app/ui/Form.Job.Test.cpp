@@ -1,12 +1,16 @@
 // The job list screen and the main window's job operations behind it.
 #include "ShellFixture.h"
 
+#include "DialogDriver.h"
 #include "Form.Job.h"
 #include "GP_API.h"
 #include "ToolClass.nFile.h"
+#include "ToolClass.nStr.h"
 #include "ToolObj.nDlg.h"
 #include "ToolObj.nOpt.h"
 
+#include <QDateTime>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTableWidget>
 
@@ -191,7 +195,12 @@ TEST_F(JobListTest, JobNamesAreCleanedAndNeverOverwriteAJob)
         .Text(QStringLiteral("my_job"))
         .Click(mrOk);
     Script.Expect(QStringLiteral("Problem|A job named \"My_Job\" already exists.")).Click(mrOk);
+    // The question again, with the name as typed.
+    Script.Expect(QStringLiteral("New job|Enter job name (e.g. \"2022-08-12 ABC School\")"))
+        .Do([](TnDlgEx& ADlg) { EXPECT_EQ(ADlg.Edit()->text(), QStringLiteral("my_job")); })
+        .Click(mrCancel);
     Click(QStringLiteral("ButtonJobNew"));
+    EXPECT_EQ(Script.Pending(), 0);
 }
 
 TEST_F(JobListTest, AJobFileThatCannotBeWrittenChangesNothing)
@@ -305,6 +314,7 @@ TEST_F(JobListTest, AHiddenNameIsRefusedAndNothingIsWrittenOutsideAJobFolder)
         .Text(QStringLiteral(".hidden job"))
         .Click(mrOk);
     Script.Expect(refusal).Click(mrOk);
+    Script.Expect(QStringLiteral("New job|Enter job name (e.g. \"2022-08-12 ABC School\")")).Click(mrCancel);
     Click(QStringLiteral("ButtonJobNew"));
     EXPECT_EQ(Script.Pending(), 0);
     Script.Expect(refusal).Click(mrOk);
@@ -382,6 +392,7 @@ TEST_F(JobListTest, ANameTooLongIsRefusedBeforeTheConfirmationAndAFolderThatCann
                                "have at most 231, so that the files named after the job fit."))
         .Click(mrOk);
 #endif
+    Script.Expect(QStringLiteral("New job|Enter job name (e.g. \"2022-08-12 ABC School\")")).Click(mrCancel);
     Click(QStringLiteral("ButtonJobNew"));
     EXPECT_EQ(Script.Pending(), 0);
     EXPECT_TRUE(QDir(WorkingFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
@@ -413,6 +424,56 @@ TEST_F(JobListTest, ANameTooLongIsRefusedBeforeTheConfirmationAndAFolderThatCann
     EXPECT_EQ(Script.Pending(), 0);
     EXPECT_EQ(readAll(JobFile(limit)), NewJobBytes);
     EXPECT_EQ(LoadedJob(), limit);
+}
+
+TEST_F(JobListTest, ARefusedNameComesBackInTheQuestionToBeChanged)
+{
+    using D = DialogDriver;
+    Start();
+    const QString today = nStr::DateTimeToStr(QDateTime::currentDateTime(), QStringLiteral("yyyy-mm-dd "));
+    const QString tooLong = today + QString(300, QLatin1Char('x'));
+    writeAll(WorkingFolder() + QStringLiteral("/Blocked"), "a file");
+    const auto editText = [](QDialog& AWindow) {
+        auto* edit = D::Child<QLineEdit>(AWindow, "Edit");
+        EXPECT_EQ(D::Focus(), edit);
+        return edit ? edit->text() : QString();
+    };
+    DialogDriver dialogs;
+    // 300 characters typed after today's date: refused.
+    dialogs.Then([](QDialog&) {
+        D::Type(QString(300, QLatin1Char('x')));
+        D::Press(Qt::Key_Return);
+    });
+    dialogs.Then([](QDialog&) { D::Press(Qt::Key_Return); });
+    // Back with all of them; the user shortens the name to one whose folder cannot be made.
+    dialogs.Then([&](QDialog& AWindow) {
+        EXPECT_EQ(editText(AWindow), tooLong);
+        D::Press(Qt::Key_A, Qt::ControlModifier);
+        D::Type(QStringLiteral("Blocked"));
+        D::Press(Qt::Key_Return);
+    });
+    dialogs.Then([](QDialog&) { D::Press(Qt::Key_Return); }); // the confirmation
+    dialogs.Then([](QDialog&) { D::Press(Qt::Key_Return); }); // cannot be created
+    // Back again; Cancel ends.
+    dialogs.Then([&](QDialog& AWindow) {
+        EXPECT_EQ(editText(AWindow), QStringLiteral("Blocked"));
+        D::Press(Qt::Key_Escape);
+    });
+    Click(QStringLiteral("ButtonJobNew"));
+
+    const QString question = QStringLiteral("New job|Enter job name (e.g. \"2022-08-12 ABC School\")");
+    const QStringList transcript = dialogs.Transcript();
+    ASSERT_EQ(transcript.size(), 6) << transcript.join('\n').toStdString();
+    EXPECT_EQ(transcript[0], question + QStringLiteral(" -> 1"));
+    EXPECT_TRUE(transcript[1].startsWith(QStringLiteral("Problem|The job name is too long for a folder")));
+    EXPECT_EQ(transcript[2], question + QStringLiteral(" -> 1"));
+    EXPECT_EQ(transcript[3],
+              QStringLiteral(
+                  "Confirmation|The new job will be created in folder \"Blocked\"?<BR><BR>Continue? -> 6"));
+    EXPECT_TRUE(transcript[4].startsWith(QStringLiteral("Problem|The job folder \"")));
+    EXPECT_EQ(transcript[5], question + QStringLiteral(" -> 2"));
+    EXPECT_TRUE(Job().FileName().isEmpty());
+    EXPECT_EQ(QDir(WorkingFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
 }
 
 TEST_F(JobListTest, RowsWithOpenQuotesAreNamedEachTimeTheJobIsLoaded)

@@ -3,6 +3,7 @@
 #include "TemplateFixture.h"
 
 #include "Fmx.nHtmlLabel.h"
+#include "Sys.AtomicFile.h"
 
 TEST_F(TemplateScreenTest, AddTwoLayoutsAndLeaveTheScreen)
 {
@@ -203,4 +204,32 @@ TEST_F(TemplateScreenTest, EditInTheDesignerDialog)
     Grid()->clearSelection();
     Click(QStringLiteral("ButtonEdit"));
     EXPECT_EQ(Script.Pending(), 0);
+}
+
+TEST(TemplateTexts, ASaveFailureNamesTheFileOnce)
+{
+    const QString file = QStringLiteral("/jobs/A/Front.Tessora");
+    const QString other =
+        WriteFailedText(QStringLiteral("/jobs/B/Back.Tessora"), QStringLiteral("File too large"));
+    const struct
+    {
+        QString Reason;
+        QString Shown;
+    } cases[] = {
+        {WriteFailedText(file, QStringLiteral("File too large")), QStringLiteral("File too large")},
+        {QStringLiteral("Cannot create file \"%1\". Permission denied").arg(file),
+         QStringLiteral("Permission denied")},
+        {QStringLiteral("No space left on device"), QStringLiteral("No space left on device")},
+        // Another file is part of the reason.
+        {other, other},
+    };
+    for (const auto& c : cases) {
+        const QString text = TemplateTexts::SaveFailed(file, c.Reason);
+        EXPECT_EQ(text, QStringLiteral(
+                            "Problem|Writing \"%1\" failed. <BR><BR>%2<BR><BR>The changes were not saved.")
+                            .arg(file, c.Shown));
+        EXPECT_EQ(text.count(file), 1) << text.toStdString();
+    }
+    EXPECT_EQ(TemplateTexts::SaveFailed(file, QString()),
+              QStringLiteral("Problem|Writing \"%1\" failed. <BR><BR>The changes were not saved.").arg(file));
 }

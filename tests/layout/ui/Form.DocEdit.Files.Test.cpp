@@ -2,10 +2,13 @@
 // what failures leave behind.
 #include "Form.DocEdit.h"
 
+#include "DialogDriver.h"
 #include "DocEditFixture.h"
+#include "EventLoop.h"
 #include "PlainMessageRecorder.h"
 #include "TestFiles.h"
 #include "ToolObj.nFileDialog.h"
+#include "ToolObj.nMru.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -124,6 +127,79 @@ TEST_F(DocEditFilesTest, ASaveThatFailsKeepsTheOldFileTheHistoryAndTheModifiedFl
     Trigger("ActionFileSaveAs");
     EXPECT_TRUE(Modified());
     EXPECT_TRUE(Doc.CanUndo());
+}
+#endif
+
+#ifdef Q_OS_UNIX
+namespace {
+
+// Answers the save chooser with a fixed file; every other dialog comes up as a real window, and
+// one that the test did not list fails it.
+class SaveAsDialogs : public DialogDriver
+{
+public:
+    explicit SaveAsDialogs(QString AFileName) : FFileName(std::move(AFileName)) {}
+    bool ChooseSaveFile(const TnFileChoice& AChoice, QString& APath) override
+    {
+        DialogDriver::ChooseSaveFile(AChoice, APath);
+        APath = FFileName;
+        return true;
+    }
+
+private:
+    QString FFileName;
+};
+
+} // namespace
+
+TEST_F(DocEditFilesTest, ASaveAsThatFailsShowsItsErrorOnlyAndChangesNothing)
+{
+    const QString earlier = Path(QStringLiteral("card.Tessora"));
+    Add("ActionLayerAddRectangle", QRectF(10, 10, 100, 100));
+    SaveAs(earlier);
+    EXPECT_EQ(Designer->FileDialog().Mru().Count(), 1);
+    const QByteArray before = readAll(earlier);
+    const PItem text = Add("ActionLayerAddText", QRectF(200, 10, 300, 100));
+    Item(text).SetText(QString(200000, QLatin1Char('x')));
+    Doc.AddUndoSnapshot();
+    ASSERT_TRUE(SaveEnabled());
+
+    const auto saveAsFails = [&](const QString& AFolder, const QString& AReason) {
+        const QString target = QDir(AFolder).filePath(QStringLiteral("Full card.Tessora"));
+        {
+            PlainMessageRecorder messages;
+            SaveAsDialogs dialogs(target);
+            Trigger("ActionFileSaveAs");
+            // The recent-files list would check its new entry a moment later (in the program, while
+            // the message is up) and ask about the missing file.
+            Settle();
+            EXPECT_EQ(dialogs.Choosers(), QStringList{QStringLiteral("Save layout")});
+            EXPECT_TRUE(dialogs.Transcript().isEmpty()) << dialogs.Transcript().join('\n').toStdString();
+            ASSERT_EQ(messages.Messages.size(), 1) << messages.Messages.join('\n').toStdString();
+            EXPECT_TRUE(messages.Messages[0].contains(QLatin1Char('"') + target + QLatin1Char('"')))
+                << messages.Messages[0].toStdString();
+            EXPECT_TRUE(messages.Messages[0].contains(AReason)) << messages.Messages[0].toStdString();
+        }
+        EXPECT_EQ(QDir(AFolder).entryList(QDir::Files), QStringList());
+        // The document's file, its Save and the recent files are as they were.
+        EXPECT_EQ(Designer->FileDialog().OpenFilename().toStdString(), earlier.toStdString());
+        EXPECT_EQ(Designer->FileDialog().Mru().Count(), 1);
+        EXPECT_EQ(Designer->FileDialog().Mru().Data(0).toStdString(), earlier.toStdString());
+        EXPECT_TRUE(Modified());
+        EXPECT_TRUE(SaveEnabled());
+        EXPECT_EQ(readAll(earlier), before);
+    };
+    {
+        SCOPED_TRACE("under a file-size limit");
+        QTemporaryDir elsewhere;
+        const TFileSizeLimit limit(64 * 1024);
+        saveAsFails(elsewhere.path(), QStringLiteral("File too large"));
+    }
+    SCOPED_TRACE("on a full file system");
+    TSmallFileSystem disk(1024 * 1024);
+    if (!disk.Ok()) GTEST_SKIP() << disk.Why().toStdString();
+    disk.Fill(32 * 1024);
+    saveAsFails(disk.Path(), QStringLiteral("No space left on device"));
 }
 #endif
 

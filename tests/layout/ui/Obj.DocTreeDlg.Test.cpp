@@ -1,4 +1,5 @@
 // The placeholder chooser of a layout document.
+#include "DialogDriver.h"
 #include "Obj.DocTree.h"
 #include "Obj.DocTreeDlg.h"
 #include "ScriptedPresenter.h"
@@ -30,8 +31,10 @@ TEST(DocTreeDlg, OffersThePlaceholderNamesAndReturnsTheChoiceInBrackets)
     script.Expect(Question)
         .Do([](TnDlgEx& ADlg) {
             EXPECT_EQ(ListItems(ADlg), (QStringList{"Album", "Firstname", "Access Code", "Zip"}));
-            EXPECT_EQ(ADlg.ListBox()->currentRow(), -1);
-            EXPECT_TRUE(ADlg.ListBox()->selectedItems().isEmpty());
+            // The list opens on its first field, selected.
+            EXPECT_EQ(ADlg.ListBox()->currentRow(), 0);
+            EXPECT_EQ(ADlg.ListBox()->selectedItems().size(), 1);
+            EXPECT_EQ(ADlg.ResultItemIndex, 0);
             QStringList buttons;
             for (QPushButton* button : ADlg.Buttons())
                 buttons << button->text();
@@ -49,11 +52,26 @@ TEST(DocTreeDlg, CancelOrNoChoiceGiveTheEmptyText)
     doc.PlaceHolderList().SetCommaText(QStringLiteral("Album,Group"));
     ScriptedPresenter script;
     script.Expect(Question).Select(1).Click(mrCancel);
-    script.Expect(Question).Click(mrOk);
+    script.Expect(Question).Select(-1).Click(mrOk);
     script.Expect(Question).Select(0).Escape();
-    EXPECT_EQ(TDocTreeDlg::ShowPlaceHolderDialog(doc, QString()), QString());
-    EXPECT_EQ(TDocTreeDlg::ShowPlaceHolderDialog(doc, QString()), QString());
-    EXPECT_EQ(TDocTreeDlg::ShowPlaceHolderDialog(doc, QString()), QString());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(TDocTreeDlg::ShowPlaceHolderDialog(doc, QString()), QString()) << i;
+}
+
+TEST(DocTreeDlg, EnterInsertsTheHighlightedField)
+{
+    TDocTree doc;
+    doc.PlaceHolderList().SetCommaText(QStringLiteral("Album,Group,Firstname"));
+    DialogDriver dialogs;
+    // At once: the first field, which the list shows highlighted.
+    dialogs.Then([](QDialog&) { DialogDriver::Press(Qt::Key_Return); });
+    dialogs.Then([](QDialog&) {
+        DialogDriver::Press(Qt::Key_Down);
+        DialogDriver::Press(Qt::Key_Down);
+        DialogDriver::Press(Qt::Key_Return);
+    });
+    EXPECT_EQ(TDocTreeDlg::ShowPlaceHolderDialog(doc, QString()), QStringLiteral("[Album]"));
+    EXPECT_EQ(TDocTreeDlg::ShowPlaceHolderDialog(doc, QString()), QStringLiteral("[Firstname]"));
 }
 
 TEST(DocTreeDlg, ADarkStyleBookTintsTheButtons)

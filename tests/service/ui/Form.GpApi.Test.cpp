@@ -3,6 +3,7 @@
 #include "Form.GpApi.h"
 
 #include "../GpTestSupport.h"
+#include "DialogDriver.h"
 #include "GP_API.h"
 #include "GpStandIn.h"
 #include "ScriptedPresenter.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -250,7 +252,7 @@ TEST_F(FormGpApi, ChosenJobIsStoredInTheJobDataOnly)
             // The comma does not split the entry.
             ASSERT_EQ(ADlg.ListBox()->count(), 3);
             EXPECT_EQ(ADlg.ListBox()->item(1)->text().toStdString(), "B, 2 (b2)");
-            EXPECT_EQ(ADlg.ListBox()->currentRow(), -1);
+            EXPECT_EQ(ADlg.ListBox()->currentRow(), 0);
             EXPECT_EQ(ADlg.EditSearch()->placeholderText().toStdString(), "Search...");
         })
         .Search(QStringLiteral("b2"))
@@ -265,6 +267,49 @@ TEST_F(FormGpApi, ChosenJobIsStoredInTheJobDataOnly)
     EXPECT_EQ(Text("LabelJobSelect"), "Selected job \"B, 2 (b2)\".");
     // The import and export set the client's job when they start.
     EXPECT_EQ(Api.CurrentJobID(), 4711);
+}
+
+TEST_F(FormGpApi, EnterChoosesTheHighlightedJob)
+{
+    AddJob(QStringLiteral("Alpha"), QStringLiteral("a1"));
+    AddJob(QStringLiteral("Beta"), QStringLiteral("b2"));
+    Api.SetToken(Server.IssueToken());
+    Prepare();
+    // Opens "Select job...", presses Enter at once and returns the row the list showed as chosen.
+    const auto selectWithEnter = [this] {
+        QString highlighted;
+        DialogDriver dialogs;
+        dialogs.Then([&highlighted](QDialog& AWindow) {
+            auto* list = DialogDriver::Child<QListWidget>(AWindow, "ListBox");
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(DialogDriver::Focus(), list);
+            // The row that shows as current is the selected one.
+            ASSERT_EQ(list->selectedItems().size(), 1);
+            EXPECT_EQ(list->row(list->selectedItems().constFirst()), list->currentRow());
+            highlighted = list->currentItem()->text();
+            DialogDriver::Press(Qt::Key_Return);
+        });
+        Button("ButtonJobSelect")->click();
+        EXPECT_EQ(dialogs.Transcript(), QStringList{QStringLiteral("GotPhoto|Select Job -> 1")});
+        return highlighted;
+    };
+
+    // Without a stored job the list opens on its first job, and Enter chooses it.
+    const QString first = selectWithEnter();
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_EQ(Panel->JobCaption(), first);
+    EXPECT_EQ(Text("LabelJobSelect"), "Selected job \"" + first.toStdString() + "\".");
+    const int firstId = JobData.GetValueInt(QStringLiteral("GpJobID"));
+    EXPECT_NE(firstId, 0);
+
+    // With a stored job the list opens on it, and Enter keeps it.
+    const bool alphaFirst = first.startsWith(QStringLiteral("Alpha"));
+    const QString later = alphaFirst ? QStringLiteral("Beta (b2)") : QStringLiteral("Alpha (a1)");
+    JobData.SetValue(QStringLiteral("GpJobInternalName"),
+                     alphaFirst ? QStringLiteral("B2") : QStringLiteral("A1"));
+    EXPECT_EQ(selectWithEnter(), later);
+    EXPECT_EQ(Panel->JobCaption(), later);
+    EXPECT_NE(JobData.GetValueInt(QStringLiteral("GpJobID")), firstId);
 }
 
 TEST_F(FormGpApi, LaterCaseVariantIsPreselectedAndCancelChangesNothing)
