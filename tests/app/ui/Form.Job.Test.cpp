@@ -465,7 +465,7 @@ TEST_F(JobListTest, ARefusedNameComesBackInTheQuestionToBeChanged)
     const QStringList transcript = dialogs.Transcript();
     ASSERT_EQ(transcript.size(), 6) << transcript.join('\n').toStdString();
     EXPECT_EQ(transcript[0], question + QStringLiteral(" -> 1"));
-    EXPECT_TRUE(transcript[1].startsWith(QStringLiteral("Problem|The job name is too long for a folder")));
+    EXPECT_TRUE(transcript[1].startsWith(QStringLiteral("Problem|The job name is too long: it has 311 bytes")));
     EXPECT_EQ(transcript[2], question + QStringLiteral(" -> 1"));
     EXPECT_EQ(transcript[3],
               QStringLiteral(
