@@ -121,7 +121,10 @@ struct TCsvReload
     QString Message;
 
     // Whether the table now holds other rows, so that what shows them must start again.
-    bool RowsReplaced() const { return Kind == TKind::Reread || Kind == TKind::OpenQuotes || Kind == TKind::Gone; }
+    bool RowsReplaced() const
+    {
+        return Kind == TKind::Reread || Kind == TKind::OpenQuotes || Kind == TKind::Gone;
+    }
 };
 
 class TMatJob

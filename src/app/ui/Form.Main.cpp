@@ -354,7 +354,8 @@ bool TFormMain::CreateJob(const TJobNameCheck& ACheck)
 
 bool TFormMain::LoadJob(const QString& AJobname)
 {
-    if (!FMatJob->FileName().isEmpty() && TJobFolder::JobFile(FolderMain(), AJobname) == FMatJob->FileName()) {
+    if (!FMatJob->FileName().isEmpty() &&
+        TJobFolder::JobFile(FolderMain(), AJobname) == FMatJob->FileName()) {
         ReloadChangedCsv();
         return true;
     }
