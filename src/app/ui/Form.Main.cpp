@@ -366,7 +366,6 @@ bool TFormMain::LoadJob(const QString& AJobname)
 bool TFormMain::ReloadChangedCsv(bool AShowOpenQuotes)
 {
     const TCsvReload reload = FMatJob->ReloadCsvIfChanged();
-    if (reload.RowsReplaced()) UpdateGUI(FScreenCaption);
     if (!reload.Message.isEmpty() && (AShowOpenQuotes || reload.Kind != TCsvReload::TKind::OpenQuotes))
         ShowProblem(reload.Message);
     return reload.RowsReplaced();
@@ -390,11 +389,11 @@ bool TFormMain::OpenJob(const QString& AJobname)
     FMatJob->LoadFromString(loaded.SaveToString(), jobFile);
     SaveJobDiskSnapshot();
     SaveJobUndoSnapshot();
-    UpdateGUI(FScreenCaption);
     // The cleared job knows no table file, so this reads it. Open quotes are shown on every load
     // until the file is mended: the rows are read as they are, their fields perhaps shifted, and
     // an edit would write them well-formed, hiding the mistake.
     ReloadChangedCsv();
+    UpdateGUI(FScreenCaption);
     return true;
 }
 

@@ -107,7 +107,8 @@ public:
     // Reads the loaded job's participant table again when its file changed on disk since the job
     // last read or wrote it, and tells the operator what they must know: rows whose quotes are
     // not closed (not with AShowOpenQuotes false, for a caller that names them itself), a file
-    // that cannot be read. True when the table holds other rows now.
+    // that cannot be read. True when the table holds other rows now; the caller refreshes what
+    // shows them, the side menu included.
     bool ReloadChangedCsv(bool AShowOpenQuotes = true);
     // With AShowDialog asks whether to discard; only "Discard" (or no question) reloads the job
     // from the snapshot taken when the screen was entered (the participant table stays) and gives
