@@ -469,11 +469,11 @@ void TFormPreview::EditPhotoExternal(const QString& AFileName)
 void TFormPreview::ButtonCsvEditClick()
 {
     if (!FMatJob) return;
+    TFormCsvEdit editor;
+    editor.SetMode(TCsvEditMode::NoFileMenu);
     // The editor opens on the table as it is on disk; the cursor's rows came from the old one, so
     // the preview starts again (the editor names rows with open quotes itself).
     if (FormMain().ReloadChangedCsv(false)) Prepare(*FMatJob);
-    TFormCsvEdit editor;
-    editor.SetMode(TCsvEditMode::NoFileMenu);
     editor.LoadCSVFromTable(FMatJob->CsvList(), FMatJob->FilenameCsv());
     const int row = SelectedRow(TPreviewGrid::Indiv);
     if (row >= 0 && row < List(TPreviewGrid::Indiv).Count())
