@@ -13,6 +13,10 @@
 #include "ToolClass.nStr.h"
 #include "ToolClass.nSysTools.h"
 
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <string>
 
@@ -87,6 +91,60 @@ int takeCount(TStringList& AList, const QString& AName, int ALineCount)
     qint32 count = 0;
     if (!TryParseInt32(takeValue(AList, AName), count)) count = 0;
     return std::clamp(count, 0, ALineCount);
+}
+
+// A file's bytes as they are on disk now.
+struct TDiskFile
+{
+    enum class TKind : uint8_t { Missing, Read, Unreadable };
+    TKind Kind = TKind::Missing;
+    QByteArray Bytes;
+    // The system's reason when unreadable.
+    QString Reason;
+};
+
+TDiskFile readDiskFile(const QString& AFileName)
+{
+    TDiskFile disk;
+    // Anything of that name is there, a folder too: a table that cannot be read is no table gone.
+    if (!QFileInfo::exists(AFileName)) return disk;
+    QFile file(AFileName);
+    if (file.open(QIODevice::ReadOnly)) {
+        disk.Bytes = file.readAll();
+        if (file.error() == QFileDevice::NoError) {
+            disk.Kind = TDiskFile::TKind::Read;
+            return disk;
+        }
+    }
+    disk.Kind = TDiskFile::TKind::Unreadable;
+    disk.Reason = file.errorString();
+    return disk;
+}
+
+QByteArray contentHash(const QByteArray& ABytes)
+{
+    return QCryptographicHash::hash(ABytes, QCryptographicHash::Sha256);
+}
+
+// Whether ADisk, found as AFileName, is the file remembered as AKnownFile with AKnownHash (an
+// empty hash: there was none). A file that cannot be read is never known.
+bool isKnownFile(const TDiskFile& ADisk, const QString& AFileName, const QString& AKnownFile,
+                 const QByteArray& AKnownHash)
+{
+    switch (ADisk.Kind) {
+    case TDiskFile::TKind::Unreadable:
+        return false;
+    case TDiskFile::TKind::Missing:
+        return AFileName == AKnownFile && AKnownHash.isEmpty();
+    case TDiskFile::TKind::Read:
+        break;
+    }
+    return AFileName == AKnownFile && contentHash(ADisk.Bytes) == AKnownHash;
+}
+
+QString readFailedText(const QString& AFileName, const QString& AReason)
+{
+    return QStringLiteral("Cannot read \"%1\": %2").arg(AFileName, AReason);
 }
 
 } // namespace
@@ -207,6 +265,8 @@ void TMatJob::Clear()
     FCsvList.Clear();
     FEdits.Clear();
     FFileName.clear();
+    FCsvKnownFile.clear();
+    FCsvKnownHash.clear();
 }
 
 void TMatJob::LoadFromStringList(TStringList& AList, const QString& AFilename)
@@ -324,25 +384,104 @@ QString TMatJob::FilenameCsv() const
 
 bool TMatJob::LoadCsvFromFile(const QString& AFilename)
 {
-    if (!nFile::FileExists(AFilename)) {
-        FCsvList.Clear();
-        return false;
-    }
-    FCsvList.LoadFromFile(AFilename, true);
-    return true;
+    if (ReadCsv(AFilename)) return true;
+    FCsvList.Clear();
+    RememberCsvFile(AFilename);
+    return false;
 }
 
 bool TMatJob::LoadCsvFile()
 {
-    const QString fileName = FilenameCsv();
-    if (!nFile::FileExists(fileName)) return false;
-    FCsvList.LoadFromFile(fileName, true);
-    return true;
+    return ReadCsv(FilenameCsv());
 }
 
 bool TMatJob::SaveCsvFile()
 {
-    return FCsvList.SaveToFile(FilenameCsv());
+    const QString fileName = FilenameCsv();
+    if (!FCsvList.SaveToFile(fileName)) return false;
+    RememberCsvFile(fileName);
+    return true;
+}
+
+bool TMatJob::SaveCsvLines(TStringList& ALines)
+{
+    const QString fileName = FilenameCsv();
+    TCsvList written;
+    written.LoadFromStringList(ALines);
+    if (!written.SaveToFile(fileName)) return false;
+    FCsvList.LoadFromStringList(ALines);
+    RememberCsvFile(fileName);
+    return true;
+}
+
+TCsvReload TMatJob::ReloadCsvIfChanged()
+{
+    TCsvReload result;
+    const QString fileName = FilenameCsv();
+    if (fileName.isEmpty()) return result;
+    const TDiskFile disk = readDiskFile(fileName);
+    if (isKnownFile(disk, fileName, FCsvKnownFile, FCsvKnownHash)) return result;
+    switch (disk.Kind) {
+    case TDiskFile::TKind::Unreadable:
+        result.Kind = TCsvReload::TKind::Unreadable;
+        result.Message = QStringLiteral("Problem|") + readFailedText(fileName, disk.Reason);
+        if (FCsvKnownFile == fileName)
+            result.Message += QStringLiteral("<BR><BR>The participant rows read before are kept.");
+        break;
+    case TDiskFile::TKind::Missing:
+        FCsvList.Clear();
+        FCsvKnownFile = fileName;
+        FCsvKnownHash.clear();
+        result.Kind = TCsvReload::TKind::Gone;
+        break;
+    case TDiskFile::TKind::Read:
+        TakeCsvBytes(fileName, disk.Bytes);
+        result.Message = FCsvList.UnclosedQuotesMessage(fileName);
+        result.Kind = result.Message.isEmpty() ? TCsvReload::TKind::Reread : TCsvReload::TKind::OpenQuotes;
+        break;
+    }
+    return result;
+}
+
+bool TMatJob::CsvFileChanged() const
+{
+    const QString fileName = FilenameCsv();
+    return !fileName.isEmpty() &&
+           !isKnownFile(readDiskFile(fileName), fileName, FCsvKnownFile, FCsvKnownHash);
+}
+
+bool TMatJob::ReadCsv(const QString& AFilename)
+{
+    // The table is read from the very bytes that are hashed: a save between a read and a hash
+    // would make the program take the newer file for the one it holds.
+    const TDiskFile disk = readDiskFile(AFilename);
+    switch (disk.Kind) {
+    case TDiskFile::TKind::Missing:
+        return false;
+    case TDiskFile::TKind::Unreadable:
+        throw EFileError(readFailedText(AFilename, disk.Reason));
+    case TDiskFile::TKind::Read:
+        break;
+    }
+    TakeCsvBytes(AFilename, disk.Bytes);
+    return true;
+}
+
+void TMatJob::TakeCsvBytes(const QString& AFilename, const QByteArray& ABytes)
+{
+    QBuffer buffer;
+    buffer.setData(ABytes);
+    buffer.open(QIODevice::ReadOnly);
+    FCsvList.LoadFromStream(&buffer);
+    FCsvKnownFile = AFilename;
+    FCsvKnownHash = contentHash(ABytes);
+}
+
+void TMatJob::RememberCsvFile(const QString& AFilename)
+{
+    const TDiskFile disk = readDiskFile(AFilename);
+    FCsvKnownFile = AFilename;
+    FCsvKnownHash = disk.Kind == TDiskFile::TKind::Read ? contentHash(disk.Bytes) : QByteArray();
 }
 
 int TMatJob::ImageCountCsv() const

@@ -17,6 +17,7 @@
 #include "ToolClass.nStringList.h"
 #include "ToolObj.nGenericObjectList.h"
 
+#include <QByteArray>
 #include <QIODevice>
 #include <QString>
 #include <cstdint>
@@ -98,6 +99,34 @@ private:
     QString FolderJob() const;
 };
 
+// What TMatJob::ReloadCsvIfChanged found when it compared the participant table's file with the
+// one the job last read or wrote.
+struct TCsvReload
+{
+    enum class TKind : uint8_t {
+        // The same bytes (or still no file): nothing was read.
+        Unchanged,
+        // Other bytes: the table holds them now.
+        Reread,
+        // The same, and rows have quotes that are not closed; Message names their lines.
+        OpenQuotes,
+        // The file is there but cannot be read: the rows held stay; Message names the file and
+        // the system's reason.
+        Unreadable,
+        // The file was deleted: the table is empty.
+        Gone,
+    };
+    TKind Kind = TKind::Unchanged;
+    // What the operator is told ("Title|Message"); empty when there is nothing to tell.
+    QString Message;
+
+    // Whether the table now holds other rows, so that what shows them must start again.
+    bool RowsReplaced() const
+    {
+        return Kind == TKind::Reread || Kind == TKind::OpenQuotes || Kind == TKind::Gone;
+    }
+};
+
 class TMatJob
 {
 public:
@@ -167,12 +196,29 @@ public:
     // FolderImport/Metadata.csv.
     QString FilenameCsv() const;
 
-    // Loads the table when the file exists (true); otherwise empties it (false).
+    // The participant table is also edited with other programs while the job is loaded. The job
+    // remembers the table file's content (a hash of its bytes: size and time alone miss a
+    // same-size save within a file system's time resolution) whenever it reads or writes it, so
+    // that it can tell whether the file on disk is still the table it holds. Clear forgets it.
+
+    // Loads the table when the file exists (true); otherwise empties it (false). Raises
+    // EFileError, the table unchanged, when the file is there but cannot be read.
     bool LoadCsvFromFile(const QString& AFilename);
-    // Loads FilenameCsv when it exists (true); otherwise leaves the table alone.
+    // Loads FilenameCsv when it exists (true); otherwise leaves the table alone. Raises
+    // EFileError as LoadCsvFromFile does.
     bool LoadCsvFile();
     // Writes the table to FilenameCsv; false (reported by the table) on failure.
     bool SaveCsvFile();
+    // Writes the lines (header first, comma-delimited) to FilenameCsv, then takes them as the
+    // table. A failed write (reported by the table) leaves the file and the table as they were.
+    bool SaveCsvLines(TStringList& ALines);
+    // Reads FilenameCsv again when it is not the file last read or written: other bytes, made or
+    // deleted outside. Nothing happens without a loaded job. A table read before Clear is never
+    // the same, so the first call after loading a job always reads.
+    TCsvReload ReloadCsvIfChanged();
+    // Whether FilenameCsv is no longer the file last read or written (also when it cannot be
+    // read); nothing is read into the table.
+    bool CsvFileChanged() const;
 
     int ImageCountCsv() const;
     // Rows whose imported photo file exists.
@@ -270,4 +316,16 @@ private:
     TStringList FEdits;
     std::unique_ptr<TFilteredLists> FLists;
     QString FFileName;
+    // The participant table's file as last read or written: its name and the hash of its bytes
+    // (empty: there was no file).
+    QString FCsvKnownFile;
+    QByteArray FCsvKnownHash;
+
+    // Reads AFilename into the table; false, nothing changed, when there is no such file. Raises
+    // EFileError when it is there but cannot be read.
+    bool ReadCsv(const QString& AFilename);
+    // The table is read from ABytes, the content of AFilename.
+    void TakeCsvBytes(const QString& AFilename, const QByteArray& ABytes);
+    // The file as it is on disk now is the one the table holds.
+    void RememberCsvFile(const QString& AFilename);
 };

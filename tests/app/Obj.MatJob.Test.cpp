@@ -4,6 +4,7 @@
 #include "Obj.MatJob.h"
 #include "PlainMessageRecorder.h"
 #include "Sys.Errors.h"
+#include "TableOnDisk.h"
 #include "TestFiles.h"
 #include "ToolClass.nFile.h"
 #include "ToolClass.nStr.h"
@@ -12,7 +13,9 @@
 #include <QBuffer>
 #include <QDir>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -603,4 +606,164 @@ TEST(TmpList, TemplatesAndTheirFileNames)
         EXPECT_THROW(list.SetFilenameWithRelPath(bad, "x"), EArgumentError);
         EXPECT_THROW(list.GetFilenameWithAbsPath(bad), EArgumentError);
     }
+}
+
+// --- The participant table changed on disk by another program.
+
+TEST(MatJobTableOnDisk, IsReadAgainOnlyWhenTheFileDiffersFromWhatTheJobReadOrWrote)
+{
+    using K = TCsvReload::TKind;
+    TJobFolder folder;
+    TMatJob job;
+    EXPECT_EQ(job.ReloadCsvIfChanged().Kind, K::Unchanged); // no job loaded: no table to read
+    job.SetFileName(folder.FileName);
+    const QString file = job.FilenameCsv();
+    writeAll(file, "Firstname,City\r\nAnna,Bonn\r\n");
+    ASSERT_TRUE(job.LoadCsvFromFile(file));
+
+    const QString openQuotes =
+        QStringLiteral("Problem|\"%1\" has rows whose quotes are not closed: line 2.<BR><BR>Their "
+                       "fields may be shifted. Please correct the file.")
+            .arg(file);
+    struct TStep
+    {
+        const char* What;
+        std::function<void()> Change;
+        K Kind;
+        QStringList Rows;
+        QString Message;
+    };
+    const std::vector<TStep> steps{
+        {"nothing changed", [] {}, K::Unchanged, {"Anna,Bonn"}, {}},
+        {"renamed outside",
+         [&] { writeAll(file, "Firstname,City\r\nAnnabel,Bonn\r\n"); },
+         K::Reread,
+         {"Annabel,Bonn"},
+         {}},
+        {"same size and time",
+         [&] { SaveKeepingSizeAndTime(file, "Firstname,City\r\nAnnabel,Kiel\r\n"); },
+         K::Reread,
+         {"Annabel,Kiel"},
+         {}},
+        {"the same bytes saved again",
+         [&] { writeAll(file, "Firstname,City\r\nAnnabel,Kiel\r\n"); },
+         K::Unchanged,
+         {"Annabel,Kiel"},
+         {}},
+        {"a quote not closed",
+         [&] { writeAll(file, "Firstname,City\r\n\"Annabel,Kiel\r\nBen,Ulm\r\n"); },
+         K::OpenQuotes,
+         {"\"Annabel,Kiel", "Ben,Ulm"},
+         openQuotes},
+        {"unchanged: not named again", [] {}, K::Unchanged, {"\"Annabel,Kiel", "Ben,Ulm"}, {}},
+        {"mended",
+         [&] { writeAll(file, "Firstname,City\r\n\"Annabel\",Kiel\r\nBen,Ulm\r\n"); },
+         K::Reread,
+         {"\"Annabel\",Kiel", "Ben,Ulm"},
+         {}},
+        {"deleted", [&] { ASSERT_TRUE(QFile::remove(file)); }, K::Gone, {}, {}},
+        {"still deleted", [] {}, K::Unchanged, {}, {}},
+        {"made again",
+         [&] { writeAll(file, "Firstname,City\r\nCleo,Wien\r\n"); },
+         K::Reread,
+         {"Cleo,Wien"},
+         {}},
+    };
+    for (const TStep& step : steps) {
+        step.Change();
+        const TCsvReload reload = job.ReloadCsvIfChanged();
+        EXPECT_EQ(reload.Kind, step.Kind) << step.What;
+        EXPECT_EQ(reload.Message, step.Message) << step.What;
+        EXPECT_EQ(reload.RowsReplaced(), step.Kind != K::Unchanged) << step.What;
+        QStringList rows;
+        for (int i = 0; i < job.CsvList().Count(); ++i)
+            rows << job.CsvList().GetLines(i);
+        EXPECT_EQ(rows, step.Rows) << step.What;
+        EXPECT_FALSE(job.CsvFileChanged()) << step.What;
+    }
+}
+
+TEST(MatJobTableOnDisk, ItsOwnWritesAreRememberedAndAChangeFromOutsideIsSeenBeforeItIsRead)
+{
+    using K = TCsvReload::TKind;
+    TJobFolder folder;
+    TMatJob job;
+    job.SetFileName(folder.FileName);
+    const QString file = job.FilenameCsv();
+    job.CsvList().LoadFromString("Firstname,City\r\nAnna,Bonn\r\n");
+    ASSERT_TRUE(job.SaveCsvFile());
+    EXPECT_FALSE(job.CsvFileChanged());
+    EXPECT_EQ(job.ReloadCsvIfChanged().Kind, K::Unchanged);
+
+    writeAll(file, "Firstname,City\r\nAnnabel,Bonn\r\n");
+    EXPECT_TRUE(job.CsvFileChanged());
+    EXPECT_EQ(job.CsvList().GetValueStr(0, "Firstname"), "Anna"); // asking reads nothing
+    EXPECT_EQ(job.ReloadCsvIfChanged().Kind, K::Reread);
+    EXPECT_EQ(job.CsvList().GetValueStr(0, "Firstname"), "Annabel");
+
+    // The CSV editor's lines: the file and the table take them, and the job knows the file.
+    TStringList lines;
+    lines.AddStrings({"Firstname,City", "Ben,Ulm", "Cleo,Wien"});
+    ASSERT_TRUE(job.SaveCsvLines(lines));
+    EXPECT_EQ(readAll(file), QByteArray("Firstname,City\r\nBen,Ulm\r\nCleo,Wien\r\n"));
+    EXPECT_EQ(job.CsvList().Count(), 2);
+    EXPECT_FALSE(job.CsvFileChanged());
+    EXPECT_EQ(job.ReloadCsvIfChanged().Kind, K::Unchanged);
+
+    // A table read from another file is not this file's table.
+    const QString other = folder.Folder + D + "Import" + D + "Metadata.csv_20240131@154502";
+    writeAll(other, "Firstname,City\r\nDan,Graz\r\n");
+    ASSERT_TRUE(job.LoadCsvFromFile(other));
+    EXPECT_TRUE(job.CsvFileChanged());
+    EXPECT_EQ(job.ReloadCsvIfChanged().Kind, K::Reread);
+    EXPECT_EQ(job.CsvList().GetValueStr(0, "Firstname"), "Ben");
+
+    // A job loaded afresh knows no table yet: the first call reads it.
+    job.Clear();
+    job.SetFileName(folder.FileName);
+    EXPECT_EQ(job.CsvList().Count(), 0);
+    EXPECT_TRUE(job.CsvFileChanged());
+    EXPECT_EQ(job.ReloadCsvIfChanged().Kind, K::Reread);
+    EXPECT_EQ(job.CsvList().Count(), 2);
+}
+
+TEST(MatJobTableOnDisk, ATableThatCannotBeReadKeepsTheRowsAndNamesTheFileAndTheReason)
+{
+    using K = TCsvReload::TKind;
+    TJobFolder folder;
+    TMatJob job;
+    job.SetFileName(folder.FileName);
+    const QString file = job.FilenameCsv();
+    writeAll(file, "Firstname,City\r\nAnna,Bonn\r\n");
+    ASSERT_TRUE(job.LoadCsvFile());
+    // Something of that name that no program can read as a file, also for root.
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkdir(file));
+
+    const QString prefix = QStringLiteral("Problem|Cannot read \"%1\": ").arg(file);
+    const QString kept = QStringLiteral("<BR><BR>The participant rows read before are kept.");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const TCsvReload reload = job.ReloadCsvIfChanged();
+        EXPECT_EQ(reload.Kind, K::Unreadable);
+        EXPECT_FALSE(reload.RowsReplaced());
+        ASSERT_TRUE(reload.Message.startsWith(prefix)) << reload.Message.toStdString();
+        ASSERT_TRUE(reload.Message.endsWith(kept)) << reload.Message.toStdString();
+        const QString reason = reload.Message.mid(prefix.size()).chopped(kept.size());
+        EXPECT_FALSE(reason.trimmed().isEmpty());
+        EXPECT_NE(reason, QStringLiteral("Unknown error"));
+        EXPECT_EQ(job.CsvList().GetValueStr(0, "Firstname"), "Anna") << attempt;
+        EXPECT_TRUE(job.CsvFileChanged());
+    }
+    EXPECT_THROW(job.LoadCsvFile(), EFileError);
+    EXPECT_THROW(job.LoadCsvFromFile(file), EFileError);
+    EXPECT_EQ(job.CsvList().GetValueStr(0, "Firstname"), "Anna");
+
+    // A job loaded afresh holds no rows of that file: nothing is said to be kept.
+    job.Clear();
+    job.SetFileName(folder.FileName);
+    const TCsvReload fresh = job.ReloadCsvIfChanged();
+    EXPECT_EQ(fresh.Kind, K::Unreadable);
+    EXPECT_TRUE(fresh.Message.startsWith(prefix));
+    EXPECT_FALSE(fresh.Message.contains(kept));
+    EXPECT_EQ(job.CsvList().Count(), 0);
 }

@@ -64,6 +64,13 @@ QLabel* NewCaption(const QString& AText)
     return label;
 }
 
+// The folder name of the job loaded into AMatJob; empty when none is.
+QString LoadedJobName(const TMatJob* AMatJob)
+{
+    return AMatJob && !AMatJob->FileName().isEmpty() ? nPath::ExtractParentPathname(AMatJob->FileName())
+                                                     : QString();
+}
+
 } // namespace
 
 TFormJob::TFormJob(TFormMain& AFormMain) : TFormScreen(AFormMain)
@@ -105,6 +112,16 @@ void TFormJob::BuildControls()
     delete previous;
     QObject::connect(FGridJobs->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                      [this] { Guarded([this] { GridJobsSelChanged(); }); });
+    // A click on the loaded job's row, selected already, changes no selection; choosing that job
+    // again still reads its table when it changed on disk.
+    QObject::connect(FGridJobs, &QTableWidget::cellClicked, this, [this](int ARow) {
+        Guarded([this, ARow] {
+            const QString name = FJobList.value(ARow);
+            if (name.isEmpty() || name != LoadedJobName(FMatJob)) return;
+            FormMain().LoadJob(name);
+            UpdateGUI();
+        });
+    });
     FMenuItemGridJobListFill = new QAction(QStringLiteral("Reload job list"), FGridJobs);
     FMenuItemGridJobListFill->setObjectName(QStringLiteral("MenuItemGridJobListFill"));
     QObject::connect(FMenuItemGridJobListFill, &QAction::triggered, this,
@@ -231,9 +248,7 @@ void TFormJob::GridJobsSelChanged()
 void TFormJob::SelectLoadedJobRow()
 {
     const QSignalBlocker blocker(FGridJobs->selectionModel());
-    const QString loaded = FMatJob && !FMatJob->FileName().isEmpty()
-                               ? nPath::ExtractParentPathname(FMatJob->FileName())
-                               : QString();
+    const QString loaded = LoadedJobName(FMatJob);
     const int row = loaded.isEmpty() ? -1 : int(FJobList.indexOf(loaded));
     if (row >= 0) {
         FGridJobs->selectRow(row);

@@ -359,8 +359,21 @@ bool TFormMain::CreateJob(const TJobNameCheck& ACheck)
 
 bool TFormMain::LoadJob(const QString& AJobname)
 {
+    if (!FMatJob->FileName().isEmpty() &&
+        TJobFolder::JobFile(FolderMain(), AJobname) == FMatJob->FileName()) {
+        ReloadChangedCsv();
+        return true;
+    }
     if (!SaveJob(false)) return false;
     return OpenJob(AJobname);
+}
+
+bool TFormMain::ReloadChangedCsv(bool AShowOpenQuotes)
+{
+    const TCsvReload reload = FMatJob->ReloadCsvIfChanged();
+    if (!reload.Message.isEmpty() && (AShowOpenQuotes || reload.Kind != TCsvReload::TKind::OpenQuotes))
+        ShowProblem(reload.Message);
+    return reload.RowsReplaced();
 }
 
 bool TFormMain::OpenJob(const QString& AJobname)
@@ -379,14 +392,13 @@ bool TFormMain::OpenJob(const QString& AJobname)
     gGPApi->SetToken(QString());
     FMatJob->Clear();
     FMatJob->LoadFromString(loaded.SaveToString(), jobFile);
-    FMatJob->LoadCsvFromFile(FMatJob->FilenameCsv());
     SaveJobDiskSnapshot();
     SaveJobUndoSnapshot();
+    // The cleared job knows no table file, so this reads it. Open quotes are shown on every load
+    // until the file is mended: the rows are read as they are, their fields perhaps shifted, and
+    // an edit would write them well-formed, hiding the mistake.
+    ReloadChangedCsv();
     UpdateGUI(FScreenCaption);
-    // Shown on every load until the file is mended: the rows are read as they are, their fields
-    // perhaps shifted, and an edit would write them well-formed, hiding the mistake.
-    const QString unclosed = FMatJob->CsvList().UnclosedQuotesMessage(FMatJob->FilenameCsv());
-    if (!unclosed.isEmpty()) ShowProblem(unclosed);
     return true;
 }
 
@@ -450,6 +462,9 @@ void TFormMain::RunSwitch(TNextForm ANextForm)
     SaveJobUndoSnapshot();
 
     try {
+        // Every screen shows or uses the participant table: the one on disk, as the operator may
+        // have mended it with another program meanwhile.
+        if (ANextForm != TNextForm::NoAction) ReloadChangedCsv();
         EnterScreen(ANextForm);
     } catch (...) {
         // A screen that failed to come up is not left half made: the next entry builds it anew.

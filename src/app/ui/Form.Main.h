@@ -97,10 +97,19 @@ public:
     // has: the job is made in that folder or refused with the reason, never in another one.
     bool NewJobInFolder(const QString& AFolderName);
     // Loads the job of the folder AJobname with its participant table; rows of the table whose
-    // quotes are not closed are named in a message. A job file that cannot be read leaves the job
-    // object and both snapshots as they are and shows why. A failed write of the current job is
-    // tried first; failing again, nothing is loaded. True when loaded.
+    // quotes are not closed are named in a message, and a table that cannot be read is named with
+    // the reason (the job then has no rows). A job file that cannot be read leaves the job object
+    // and both snapshots as they are and shows why. A failed write of the current job is tried
+    // first; failing again, nothing is loaded. The job already loaded is not loaded again (that
+    // would log out and drop corrections not yet in its file): only its table is read again when
+    // it changed on disk. True when loaded.
     bool LoadJob(const QString& AJobname);
+    // Reads the loaded job's participant table again when its file changed on disk since the job
+    // last read or wrote it, and tells the operator what they must know: rows whose quotes are
+    // not closed (not with AShowOpenQuotes false, for a caller that names them itself), a file
+    // that cannot be read. True when the table holds other rows now; the caller refreshes what
+    // shows them, the side menu included.
+    bool ReloadChangedCsv(bool AShowOpenQuotes = true);
     // With AShowDialog asks whether to discard; only "Discard" (or no question) reloads the job
     // from the snapshot taken when the screen was entered (the participant table stays) and gives
     // true.

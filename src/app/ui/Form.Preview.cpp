@@ -48,6 +48,23 @@ constexpr TPreviewGrid AllGrids[PreviewGridCount] = {TPreviewGrid::Tmp, TPreview
                                                      TPreviewGrid::Indiv, TPreviewGrid::GroupPhoto,
                                                      TPreviewGrid::IndivPhoto};
 
+// Asked before the editor's table replaces a participant table that another program saved while
+// the editor was open. Keeping the file is the default: Enter, Escape and the window's frame
+// answer "No"; only a click on "Yes" replaces it.
+bool ConfirmReplaceChangedCsv(const QString& AFileName)
+{
+    TnDlg dlg(gDlg);
+    const bool keep =
+        dlg.Msg(QStringLiteral("Confirmation|\"%1\" was changed outside Vemitra since the editor "
+                               "opened.<BR><BR>Replace it with the editor's table?")
+                    .arg(AFileName))
+            .ButtonOK(QStringLiteral("No"))
+            .ButtonCancel(QStringLiteral("Yes"))
+            .EscapeResult(mrOk)
+            .Show();
+    return !keep;
+}
+
 } // namespace
 
 TFormPreview::TFormPreview(TFormMain& AFormMain) : TFormScreen(AFormMain)
@@ -497,6 +514,9 @@ void TFormPreview::ButtonCsvEditClick()
     if (!FMatJob || !MayLeaveOutput()) return;
     TFormCsvEdit editor;
     editor.SetMode(TCsvEditMode::NoFileMenu);
+    // The editor opens on the table as it is on disk; the cursor's rows came from the old one, so
+    // the preview starts again (the editor names rows with open quotes itself).
+    if (FormMain().ReloadChangedCsv(false)) Prepare(*FMatJob);
     editor.LoadCSVFromTable(FMatJob->CsvList(), FMatJob->FilenameCsv());
     const int row = SelectedRow(TPreviewGrid::Indiv);
     if (row >= 0 && row < List(TPreviewGrid::Indiv).Count())
@@ -535,18 +555,15 @@ bool TFormPreview::CsvEditMayClose(TnDlgEx& ADlg, TFormCsvEdit& AEditor, bool& A
     case TCsvDialogClose::Save:
         break;
     }
+    const QString file = FMatJob->FilenameCsv();
+    if (FMatJob->CsvFileChanged() && !ConfirmReplaceChangedCsv(file)) return false;
     TStringList lines;
     AEditor.SaveCSVToStringList(lines);
-    // Written before the job's table takes it: a failed write leaves both as they were.
-    const QString file = FMatJob->FilenameCsv();
-    TCsvList table;
-    table.LoadFromStringList(lines);
-    if (!table.SaveToFile(file)) {
+    if (!FMatJob->SaveCsvLines(lines)) {
         TnDlg message(gDlg);
         message.MsgOK(PreviewTexts::CsvWriteFailed(file)).Show();
         return false;
     }
-    FMatJob->CsvList().LoadFromStringList(lines);
     ASaved = true;
     return true;
 }
