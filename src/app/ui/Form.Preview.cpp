@@ -498,6 +498,7 @@ bool TFormPreview::CsvEditMayClose(TnDlgEx& ADlg, TFormCsvEdit& AEditor, bool& A
     const QString file = FMatJob->FilenameCsv();
     TCsvList table;
     table.LoadFromStringList(lines);
+    table.SetSavesUtf8(FMatJob->CsvList().SavesUtf8());
     if (!table.SaveToFile(file)) {
         TnDlg message(gDlg);
         message.MsgOK(PreviewTexts::CsvWriteFailed(file)).Show();
