@@ -19,6 +19,8 @@ PACKAGES=(
   fonts-dejavu-core fonts-liberation2
   # independent readers that check our output: codes, metadata, PDF pages
   zxing-cpp-tools libzxing-dev libimage-exiftool-perl exiv2 poppler-utils qpdf
+  # Python's csv module reads the participant tables the program writes, as a spreadsheet would
+  python3
   # a German UTF-8 locale for the decimal-comma tests
   locales
   # the fuzz targets' regression run (scripts/fuzz-regression.sh): clang with libFuzzer and the

@@ -1,6 +1,7 @@
 #include "Obj.CsvList.h"
 
 #include "Sys.AtomicFile.h"
+#include "Sys.Encoding.h"
 #include "Sys.Errors.h"
 #include "Sys.MessageBox.h"
 #include "Sys.NumberFormat.h"
@@ -40,6 +41,42 @@ QString outsideQuotes(const QString& ALine, QChar AQuote)
             result += c;
     }
     return result;
+}
+
+// How a line reads as the continuation of a quoted value that an earlier line opened.
+enum class TContinuation : uint8_t {
+    Open,    // no quote closes the value on this line, or another quoted value opens after it
+    Closed,  // the value closes, and with it every value opened after it on the line
+    Refused, // the first single quote after the opening one is followed by neither the delimiter nor
+             // the line's end: a stray quote, not the value's end
+};
+
+// Reads ALine as it reads inside a quoted value (AContinued) or from a row's start, with the rules
+// of delimited text: a quote opens a value only at a field's start, a doubled quote inside one is
+// a quote, the first single one ends it. From a row's start the result is Open or Closed.
+TContinuation ReadQuotes(QStringView ALine, bool AContinued, QChar ADelimiter, QChar AQuote)
+{
+    bool quoted = AContinued;
+    bool fieldStart = !AContinued;
+    const qsizetype n = ALine.size();
+    for (qsizetype p = 0; p < n; ++p) {
+        const QChar c = ALine[p];
+        if (quoted) {
+            if (c != AQuote) continue;
+            if (p + 1 < n && ALine[p + 1] == AQuote) {
+                ++p;
+                continue;
+            }
+            if (AContinued && p + 1 < n && ALine[p + 1] != ADelimiter) return TContinuation::Refused;
+            AContinued = false;
+            quoted = false;
+            fieldStart = true; // after a closing quote comes a delimiter or a bare rest, never a quote
+            continue;
+        }
+        quoted = fieldStart && c == AQuote;
+        fieldStart = c == ADelimiter;
+    }
+    return quoted ? TContinuation::Open : TContinuation::Closed;
 }
 
 // The separator a spreadsheet wrote a header line with when it holds no ADelimiter outside quotes:
@@ -274,6 +311,7 @@ void TCsvList::Clear()
 {
     FHeader->Clear();
     FRows->Clear();
+    FJoinedLines.clear();
 }
 
 int TCsvList::Add(const QString& ALine)
@@ -426,12 +464,20 @@ QString TCsvList::UnclosedQuotesMessage(const QString& AFileName) const
     constexpr int shown = 5;
     QStringList lines;
     for (int i = 0; i < rows.size() && i < shown; ++i)
-        lines << decimal(rows[i] + 2); // the header is line 1
+        lines << decimal(FileLine(rows[i]));
     QString list = lines.join(QStringLiteral(", "));
     if (rows.size() > shown) list += QStringLiteral(" and %1 more").arg(decimal(int(rows.size()) - shown));
     return QStringLiteral("Problem|\"%1\" has rows whose quotes are not closed: %2 %3.<BR><BR>Their fields "
                           "may be shifted. Please correct the file.")
         .arg(AFileName, rows.size() == 1 ? QStringLiteral("line") : QStringLiteral("lines"), list);
+}
+
+int TCsvList::FileLine(int ARow) const
+{
+    int line = ARow + 2; // the header is line 1
+    for (const auto& [row, breaks] : FJoinedLines)
+        if (row < ARow) line += breaks;
+    return line;
 }
 
 void TCsvList::MakeDemoData(const QString& AFieldNames, int ACount)
@@ -467,9 +513,49 @@ void TCsvList::LoadLines(TStringList& AList, bool ASpreadsheetSeparators)
         ASpreadsheetSeparators ? spreadsheetSeparator(first, FDelimiter, FQuoteChar) : QChar();
     if (!separator.isNull()) SetDelimiter(separator);
     SetHeader(first);
-    for (int i = 1; i < AList.Count(); ++i)
-        FRows->Add(AList[i]);
+    AddRows(AList);
     if (!separator.isNull()) ChangeDelimiter(delimiter);
+}
+
+void TCsvList::AddRows(const TStringList& AList)
+{
+    FJoinedLines.clear();
+    const int n = AList.Count();
+    const auto reads = [&](int ALine, bool AContinued) {
+        // A line without a quote is read in no time: it opens nothing and closes nothing.
+        if (!AList[ALine].contains(FQuoteChar))
+            return AContinued ? TContinuation::Open : TContinuation::Closed;
+        return ReadQuotes(AList[ALine], AContinued, FDelimiter, FQuoteChar);
+    };
+    // A spreadsheet writes a value's own line breaks inside its quotes. Where a quoted value stays
+    // open on its row's line, the line that decides is the first after it that does not read as
+    // Open inside a value. How a line reads there depends on the line alone, so one pass from the
+    // end finds that line for every line, made when the first value stays open.
+    std::vector<int> decidingLine;
+    for (int i = 1; i < n; ++i) {
+        if (reads(i, false) == TContinuation::Closed) {
+            FRows->Add(AList[i]);
+            continue;
+        }
+        if (decidingLine.empty()) {
+            decidingLine.assign(size_t(n) + 1, n);
+            for (int line = n - 1; line > i; --line)
+                decidingLine[size_t(line)] =
+                    reads(line, true) == TContinuation::Open ? decidingLine[size_t(line) + 1] : line;
+        }
+        const int end = decidingLine[size_t(i) + 1];
+        // No quote ends the value, or a stray one would: the line stays a row of its own, as it
+        // always was, and the lines after it are rows again.
+        if (end == n || reads(end, true) == TContinuation::Refused) {
+            FRows->Add(AList[i]);
+            continue;
+        }
+        QString row = AList[i];
+        for (int line = i + 1; line <= end; ++line)
+            row += QChar(11) + AList[line];
+        FJoinedLines.emplace_back(FRows->Add(row), end - i);
+        i = end;
+    }
 }
 
 void TCsvList::ChangeDelimiter(QChar ADelimiter)
@@ -505,9 +591,12 @@ bool TCsvList::LoadFromStream(QIODevice* AStream)
 {
     try {
         if (!AStream || !AStream->isReadable()) throw EReadError(QStringLiteral("The stream cannot be read"));
+        const QByteArray bytes = AStream->readAll();
+        TTextEncoding encoding = TTextEncoding::Ansi;
         TStringList lines;
-        lines.LoadFromStream(*AStream);
+        lines.SetText(DecodeText(bytes, &encoding));
         LoadLines(lines, FReadsSpreadsheetSeparators);
+        FSavesUtf8 = encoding == TTextEncoding::UTF8 && DetectBom(bytes, nullptr) == 0;
         return true;
     } catch (const Exception&) {
         Clear();
@@ -557,7 +646,7 @@ bool TCsvList::SaveToStream(QIODevice* AStream) const
         if (!AStream->isWritable()) throw EWriteError(QStringLiteral("The stream cannot be written"));
         TStringList lines;
         SaveToStringList(lines);
-        lines.SaveToStream(*AStream);
+        lines.SaveToStream(*AStream, FSavesUtf8 ? TTextEncoding::UTF8 : TTextEncoding::Ansi);
         return true;
     } catch (const Exception& AError) {
         ShowPlainMessage(QStringLiteral("Error in TCsvList.SaveToStream"), AError.Message());

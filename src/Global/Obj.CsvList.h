@@ -6,13 +6,18 @@
 // the row is first read or written, so that large tables load fast and rows nobody touched are
 // written back byte for byte. Fields are found by name without regard to case.
 //
-// Dialect: the first line is the header; every further line is one row, blank lines included.
-// A field holding the delimiter or the quote character is written between quote characters with
-// inner quote characters doubled, every other field bare; blanks belong to the field; a line
-// break always ends a row, so a CR LF, CR or LF inside a value is written as character 11 (which
-// is read back as it is). Files are read in the encoding their byte-order mark names, else
-// Windows-1252; they are written in Windows-1252 (UTF-8 with byte-order mark when a character
-// does not fit), every line followed by CR LF.
+// Dialect: the first line is the header; every further line is one row, blank lines included,
+// except where a row's quoted value goes on over the next lines, as spreadsheets write a cell's
+// own line breaks: a quoted value still open at its line's end takes the lines up to the first
+// single quote after it, when that quote is followed by the delimiter or the line's end; each
+// line break in it becomes character 11. A row whose value no such quote ends stays one line with
+// its quote open (UnclosedQuoteRows). A field holding the delimiter or the quote character is
+// written between quote characters with inner quote characters doubled, every other field bare;
+// blanks belong to the field; the table writes a CR LF, CR or LF inside a value as character 11
+// (which is read back as it is), so that every row it writes is one line. Files are read in the
+// encoding their byte-order mark names, else as UTF-8 when they are UTF-8 with a byte above 127,
+// else as Windows-1252; they are written in Windows-1252 (UTF-8 with byte-order mark when a
+// character does not fit, or SavesUtf8), every line followed by CR LF.
 
 #include "Sys.StringList.h"
 #include "ToolClass.nStringList.h"
@@ -23,6 +28,8 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class TCsvList;
 // Custom row order for CustomSort: negative, zero or positive as row AIndex1 sorts before, with
@@ -58,6 +65,11 @@ public:
     // then held, and written, with Delimiter, every value kept. Off: the Delimiter only.
     bool ReadsSpreadsheetSeparators() const { return FReadsSpreadsheetSeparators; }
     void SetReadsSpreadsheetSeparators(bool AValue) { FReadsSpreadsheetSeparators = AValue; }
+    // Saved as UTF-8 with a byte-order mark whatever its characters. A load from a stream or file
+    // sets it when the bytes were UTF-8 without a mark, so that the spreadsheet that saved them so
+    // reads the table back, and clears it otherwise.
+    bool SavesUtf8() const { return FSavesUtf8; }
+    void SetSavesUtf8(bool AValue) { FSavesUtf8 = AValue; }
 
     // --- Header and rows.
     QString GetHeader() const;
@@ -146,8 +158,8 @@ public:
     QList<int> UnclosedQuoteRows() const;
     // For a table loaded from AFileName: "Problem|"<file>" has rows whose quotes are not closed:
     // lines 7, 12.<BR><BR>Their fields may be shifted. Please correct the file." with the file's
-    // line numbers of those rows (the header is line 1; the first five, then how many more);
-    // empty when every quote is closed.
+    // line numbers of those rows (the header is line 1, a row whose value spans lines counts them
+    // all; the first five, then how many more); empty when every quote is closed.
     QString UnclosedQuotesMessage(const QString& AFileName) const;
 
     // --- Loading. The first line is the header, every further line a row as it is.
@@ -179,6 +191,10 @@ public:
 
 private:
     void LoadLines(TStringList& AList, bool ASpreadsheetSeparators);
+    // The rows of AList's lines after the header, a quoted value's line breaks joined.
+    void AddRows(const TStringList& AList);
+    // The line of the loaded text on which row ARow began.
+    int FileLine(int ARow) const;
     // Every row and the header written with ADelimiter instead of the current delimiter, every
     // value kept; a row whose last quote was not closed stays so.
     void ChangeDelimiter(QChar ADelimiter);
@@ -194,6 +210,10 @@ private:
     bool FAutoAddFields = true;
     bool FSilent = true;
     bool FReadsSpreadsheetSeparators = false;
+    bool FSavesUtf8 = false;
+    // The rows of the last load that took more than one line: row index and the lines it took
+    // beyond its first.
+    std::vector<std::pair<int, int>> FJoinedLines;
     std::unique_ptr<TnStringList> FHeader;
     // One line per row: its text, and as the line's object (owned) its field list once made.
     std::unique_ptr<TnStringList> FRows;

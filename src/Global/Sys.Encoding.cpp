@@ -1,6 +1,7 @@
 #include "Sys.Encoding.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -51,13 +52,35 @@ QByteArray StringToAnsi(QStringView AText, bool* AOk)
     return result;
 }
 
+namespace {
+// The text of bytes that read as UTF-8 (UTF-8 with a byte above 127); false for any other bytes.
+bool DecodeUtf8WithoutMark(const QByteArray& ABytes, QString& AText)
+{
+    return std::any_of(ABytes.cbegin(), ABytes.cend(), [](char c) { return (c & 0x80) != 0; }) &&
+           DecodeUtf8Strict(ABytes, AText);
+}
+} // namespace
+
+bool DecodeUtf8Strict(const QByteArray& ABytes, QString& AText)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    AText = decoder.decode(ABytes);
+    return !decoder.hasError();
+}
+
+bool ReadsAsUtf8(const QByteArray& ABytes)
+{
+    QString text;
+    return DecodeUtf8WithoutMark(ABytes, text);
+}
+
 QByteArray EncodeAnsiOrUtf8Bom(QStringView AText, TTextEncoding* AUsed)
 {
     bool ok = false;
     QByteArray ansi = StringToAnsi(AText, &ok);
-    // A text that begins like a byte-order mark ("ï»¿", "ÿþ", "þÿ") would come back as another
-    // encoding, its first characters gone.
-    if (ok && DetectBom(ansi, nullptr) > 0) ok = false;
+    // A text that begins like a byte-order mark ("ï»¿", "ÿþ", "þÿ") or whose bytes are UTF-8
+    // ("MÃ¼ller") would come back in another encoding, as other characters.
+    if (ok && (DetectBom(ansi, nullptr) > 0 || ReadsAsUtf8(ansi))) ok = false;
     if (AUsed) *AUsed = ok ? TTextEncoding::Ansi : TTextEncoding::UTF8;
     return ok ? ansi : EncodeText(AText, TTextEncoding::UTF8, true);
 }
@@ -85,6 +108,12 @@ QString DecodeText(const QByteArray& ABytes, TTextEncoding* ADetected, TTextEnco
 {
     TTextEncoding enc = ADefault;
     const int bom = DetectBom(ABytes, &enc);
+    if (bom == 0 && enc == TTextEncoding::Ansi) {
+        QString utf8;
+        const bool isUtf8 = DecodeUtf8WithoutMark(ABytes, utf8);
+        if (ADetected) *ADetected = isUtf8 ? TTextEncoding::UTF8 : TTextEncoding::Ansi;
+        return isUtf8 ? utf8 : AnsiToString(ABytes);
+    }
     if (ADetected) *ADetected = enc;
     const QByteArray body = ABytes.mid(bom);
     switch (enc) {

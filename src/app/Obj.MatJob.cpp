@@ -408,6 +408,8 @@ bool TMatJob::SaveCsvLines(TStringList& ALines)
     const QString fileName = FilenameCsv();
     TCsvList written;
     written.LoadFromStringList(ALines);
+    // A table that a spreadsheet saved as UTF-8 without a mark stays UTF-8 for it.
+    written.SetSavesUtf8(FCsvList.SavesUtf8());
     if (!written.SaveToFile(fileName)) return false;
     FCsvList.LoadFromStringList(ALines);
     RememberCsvFile(fileName);

@@ -12,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <algorithm>
 #include <utility>
 
@@ -70,9 +69,9 @@ QString CharsetOf(const QByteArray& AContentType)
 
 QString StrictUtf8(const QByteArray& ABytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(ABytes);
-    if (decoder.hasError()) throw EConvertError(QStringLiteral("The CSV reply is no UTF-8 text"));
+    QString text;
+    if (!DecodeUtf8Strict(ABytes, text))
+        throw EConvertError(QStringLiteral("The CSV reply is no UTF-8 text"));
     return text;
 }
 
@@ -85,7 +84,9 @@ QString DecodeCsvReply(const QByteArray& AContent, const QByteArray& AContentTyp
     if (bom > 0)
         return encoding == TTextEncoding::UTF8 ? StrictUtf8(AContent.mid(bom)) : DecodeText(AContent);
     const QString charset = CharsetOf(AContentType);
-    if (charset.isEmpty() || charset == QLatin1String("utf-8") || charset == QLatin1String("utf8"))
+    // ASCII is a part of UTF-8.
+    if (charset.isEmpty() || charset == QLatin1String("utf-8") || charset == QLatin1String("utf8") ||
+        charset == QLatin1String("us-ascii") || charset == QLatin1String("ascii"))
         return StrictUtf8(AContent);
     if (charset == QLatin1String("iso-8859-1") || charset == QLatin1String("iso_8859-1") ||
         charset == QLatin1String("latin1") || charset == QLatin1String("latin-1"))
@@ -94,46 +95,6 @@ QString DecodeCsvReply(const QByteArray& AContent, const QByteArray& AContentTyp
         return AnsiToString(AContent);
     throw EConvertError(
         QStringLiteral("The CSV reply is in the charset \"%1\", which the program cannot read").arg(charset));
-}
-
-// The export quotes a field that holds a line break (an address): inside a quoted field a line
-// break becomes character 11, so that one participant stays one row. A quote opens a field only
-// at its start; when one is still open at the end, the text stays as it is and is read line by
-// line, so that a stray quote never swallows the rows after it.
-QString FoldQuotedLineBreaks(const QString& AText, QChar ADelimiter, QChar AQuote)
-{
-    const QChar cr(u'\r');
-    const QChar lf(u'\n');
-    QString folded;
-    folded.reserve(AText.size());
-    bool quoted = false;
-    bool fieldStart = true;
-    const qsizetype n = AText.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = AText[i];
-        if (quoted) {
-            if (c == AQuote) {
-                // A doubled quote stays in the field; a single one closes it.
-                if (i + 1 < n && AText[i + 1] == AQuote) {
-                    folded += c;
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-                folded += c;
-            } else if (c == cr || c == lf) {
-                if (c == cr && i + 1 < n && AText[i + 1] == lf) ++i;
-                folded += QChar(11);
-            } else {
-                folded += c;
-            }
-            continue;
-        }
-        quoted = fieldStart && c == AQuote;
-        fieldStart = c == ADelimiter || c == cr || c == lf;
-        folded += c;
-    }
-    return quoted ? AText : folded;
 }
 
 // Field names without their quotes, in lower case and in the system's vocabulary.
@@ -368,9 +329,9 @@ void TGPApi::LoadCsvReply(const TGPResponse& AResponse)
 {
     const QString decoded = DecodeCsvReply(AResponse.Content, AResponse.ContentType);
     if (FSaveRawCSV) SaveRawCsv(decoded);
-    const QString text = FoldQuotedLineBreaks(decoded, FCsv.Delimiter(), FCsv.QuoteChar());
-    CheckIsExport(text, FCsv.Delimiter());
-    FCsv.LoadFromString(text);
+    CheckIsExport(decoded, FCsv.Delimiter());
+    // The table keeps an address's line breaks inside its quotes in one row.
+    FCsv.LoadFromString(decoded);
     NormalizeHeaderOf(FCsv);
     AddLog(QStringLiteral("Data loaded (%1 entries).").arg(FCsv.Count()), true, 9);
 

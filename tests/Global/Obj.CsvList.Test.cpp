@@ -577,6 +577,8 @@ TEST(CsvList, ASpreadsheetsSeparatorIsReadAndTheTableWritesCommas)
         {"\"photo\",\"photo_id\",\r\n\"IMG_1.jpg\",\"11\",\r\n", true},
         {"photo\r\nIMG;1.jpg\r\n", true},
         {"a;b\tc\r\n1;2\t3\r\n", false},
+        // More ";" than "," in the header, but a "," outside quotes: still the comma's table.
+        {"Lastname;Firstname;City,Zip\r\nDoe;Jon;Bonn,53111\r\n", true},
     };
     for (const auto& c : kept) {
         QBuffer buffer;
@@ -626,4 +628,96 @@ TEST(CsvList, RowsWithAnOpenQuoteAreNamedByTheirLines)
     table.LoadFromString(QStringLiteral("A,B\r\n\"a\"\"b\",\"\"\r\nx\"y,z\r\n"));
     EXPECT_TRUE(table.UnclosedQuoteRows().isEmpty());
     EXPECT_TRUE(table.UnclosedQuotesMessage(QStringLiteral("M.csv")).isEmpty());
+}
+
+TEST(CsvList, AQuotedValueMaySpanLines)
+{
+    // Each case: the text, the cells as read (line breaks in values as character 11) and the file
+    // lines of the rows with an open quote.
+    const struct
+    {
+        const char* Name;
+        QString Text;
+        QList<QStringList> Cells;
+        QList<int> OpenLines;
+    } cases[] = {
+        {"a spreadsheet's cell with a line break",
+         "Firstname,Street,City\r\nAnna,Main St 1,Bonn\r\nBen,\"Gartenweg 2\nHinterhaus\",K\u00f6ln\r\n"
+         "Cy,\"Ring 3\",Ulm\r\n",
+         {{"Firstname", "Street", "City"},
+          {"Anna", "Main St 1", "Bonn"},
+          {"Ben", "Gartenweg 2\vHinterhaus", "K\u00f6ln"},
+          {"Cy", "Ring 3", "Ulm"}},
+         {}},
+        {"CR LF, CR and LF, several values in one row, a value ending the file",
+         "A,B,C\r\n\"1\r\n2\",\"x\ry\",\"p\r\n\r\nq\"\r\nz,\"last\nline\"",
+         {{"A", "B", "C"}, {"1\v2", "x\vy", "p\v\vq"}, {"z", "last\vline"}},
+         {}},
+        {"doubled quotes inside and at the ends of the lines",
+         "A,B\r\n\"say \"\"hi\"\"\nand \"\"\",2\r\n\"\"\"\nx\"\r\n",
+         {{"A", "B"}, {"say \"hi\"\vand \"", "2"}, {"\"\vx"}},
+         {}},
+        {"a quote never closed",
+         "A,B\r\n1,\"open\r\n2,plain\r\n3,more\r\n",
+         {{"A", "B"}, {"1", "open"}, {"2", "plain"}, {"3", "more"}},
+         {2}},
+        {"the first quote after the opening one is followed by a letter",
+         "A,B\r\n1,\"open\r\n2,\"x\"\r\n",
+         {{"A", "B"}, {"1", "open"}, {"2", "x"}},
+         {2}},
+        {"a joined row whose next value is never closed is read line by line",
+         "A,B\r\n\"a\nb\",\"c\r\nd\r\n",
+         {{"A", "B"}, {"a"}, {"b\"", "c"}, {"d"}},
+         {2, 3}},
+        {"a stray quote, a quoted comma, then an address on two lines",
+         "Name,City\r\nAnna,Bonn\r\n\"Ben,Ulm\r\nCy,Kiel\r\nDee,\"Lang, Jr.\"\r\nEve,\"Weg 1\r\nHof\"\r\n"
+         "Fay,\"open\r\n",
+         {{"Name", "City"},
+          {"Anna", "Bonn"},
+          {"Ben,Ulm"},
+          {"Cy", "Kiel"},
+          {"Dee", "Lang, Jr."},
+          {"Eve", "Weg 1\vHof"},
+          {"Fay", "open"}},
+         {3, 8}}, // after the two-line address, Fay's row is the file's line 8
+        {"a header's open quote stays in the header", "\"A,B\r\n1,2\r\n", {{"A,B"}, {"1", "2"}}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TCsvList table;
+        table.LoadFromString(c.Text);
+        EXPECT_EQ(cellsOf(table), c.Cells);
+        QList<int> lines;
+        const QString message = table.UnclosedQuotesMessage(QStringLiteral("M.csv"));
+        if (c.OpenLines.isEmpty()) {
+            EXPECT_EQ(message, QString());
+        } else {
+            QStringList numbers;
+            for (int line : c.OpenLines)
+                numbers << QString::number(line);
+            EXPECT_TRUE(message.contains(QStringLiteral(" not closed: line%1 %2.")
+                                             .arg(c.OpenLines.size() > 1 ? "s" : "", numbers.join(", "))))
+                << message.toStdString();
+        }
+        // What the table writes reads back as the same rows, from a file and from its lines.
+        TCsvList again;
+        again.LoadFromString(table.SaveToString());
+        EXPECT_EQ(cellsOf(again), c.Cells);
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        ASSERT_TRUE(table.SaveToStream(&buffer));
+        buffer.seek(0);
+        ASSERT_TRUE(again.LoadFromStream(&buffer));
+        EXPECT_EQ(cellsOf(again), c.Cells);
+    }
+
+    // With a spreadsheet's ";" the value is joined by that separator, then held with ",".
+    QBuffer buffer;
+    buffer.setData(QByteArray("Name;Street\r\nBen;\"Weg 2\nHof; hinten\"\r\nCy;Ring\r\n"));
+    buffer.open(QIODevice::ReadOnly);
+    TCsvList table;
+    table.SetReadsSpreadsheetSeparators(true);
+    ASSERT_TRUE(table.LoadFromStream(&buffer));
+    EXPECT_EQ(cellsOf(table),
+              (QList<QStringList>{{"Name", "Street"}, {"Ben", "Weg 2\vHof; hinten"}, {"Cy", "Ring"}}));
 }

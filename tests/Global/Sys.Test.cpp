@@ -187,7 +187,7 @@ TEST(Encoding, Windows1252RoundTripAndFallback)
     EXPECT_FALSE(ok);
 }
 
-TEST(Encoding, ATextThatBeginsLikeAByteOrderMarkIsWrittenAsUtf8WithOne)
+TEST(Encoding, ATextWhose8BitBytesWouldReadBackOtherwiseIsWrittenAsUtf8WithAMark)
 {
     const struct
     {
@@ -199,8 +199,15 @@ TEST(Encoding, ATextThatBeginsLikeAByteOrderMarkIsWrittenAsUtf8WithOne)
         {QStringLiteral("\u00FE\u00FFa=b"), TTextEncoding::UTF8},             // "þÿ": UTF-16 BE
         {QStringLiteral("\u00EF\u00BB"), TTextEncoding::Ansi},                // two of three bytes
         {QStringLiteral("\u00FF\u00FF"), TTextEncoding::Ansi},
-        {QStringLiteral("a\u00EF\u00BB\u00BF"), TTextEncoding::Ansi}, // not at the start
+        {QStringLiteral("a\u00EF\u00BB\u00BF"), TTextEncoding::UTF8}, // not at the start, but UTF-8
         {QStringLiteral("\u00FE"), TTextEncoding::Ansi},
+        // 8-bit bytes that are UTF-8 with a byte above 127 would read back as UTF-8: "MÃ¼ller" as
+        // "Müller", "Ã°" (a letter and a symbol) as one letter.
+        {QStringLiteral("M\u00C3\u00BCller"), TTextEncoding::UTF8},
+        {QStringLiteral("5\u00C3\u00B0C"), TTextEncoding::UTF8},
+        {QStringLiteral("M\u00C3ller \u00BC"), TTextEncoding::Ansi}, // no UTF-8: stays 8-bit
+        {QStringLiteral("M\u00FCller"), TTextEncoding::Ansi},
+        {QStringLiteral("plain"), TTextEncoding::Ansi},
     };
     for (const auto& c : cases) {
         TTextEncoding used{};
@@ -225,6 +232,40 @@ TEST(Encoding, ByteOrderMarkDecidesTheReader)
     EXPECT_EQ(DecodeText(QByteArray("\xE9t\xE9"), &detected), QStringLiteral("été"));
     EXPECT_EQ(detected, TTextEncoding::Ansi);
     EXPECT_EQ(DecodeText(QByteArray("\xC3\xA9"), nullptr, TTextEncoding::UTF8), QStringLiteral("é"));
+}
+
+TEST(Encoding, Utf8WithoutAMarkIsReadAsUtf8AndOtherBytesAs8Bit)
+{
+    // As spreadsheets save tables: UTF-8 without a byte-order mark. Only bytes that are UTF-8 and
+    // hold one above 127 are; ASCII and every other text read as the 8-bit code page, as before.
+    const struct
+    {
+        QByteArray Bytes;
+        QString Text;
+        TTextEncoding Detected;
+    } cases[] = {
+        {"J\xC3\xBCrgen M\xC3\xBCller", QStringLiteral("Jürgen Müller"), TTextEncoding::UTF8},
+        {"\xC5\x81ukasz \xC5\xBB\xC3\xB3\xC5\x82\xC4\x87", QStringLiteral("Łukasz Żółć"),
+         TTextEncoding::UTF8},
+        {"\xE2\x82\xAC 5\r\n\xF0\x9F\x98\x80", QStringLiteral("€ 5\r\n\U0001F600"), TTextEncoding::UTF8},
+        {"J\xFCrgen M\xFCller", QStringLiteral("Jürgen Müller"), TTextEncoding::Ansi},
+        {"plain ASCII", QStringLiteral("plain ASCII"), TTextEncoding::Ansi},
+        {"", QString(), TTextEncoding::Ansi},
+        // One byte that is no UTF-8 makes the whole text 8-bit.
+        {"M\xC3\xBCller, Wei\xDF", QStringLiteral("MÃ¼ller, Weiß"), TTextEncoding::Ansi},
+        {"end \xC3", QStringLiteral("end Ã"), TTextEncoding::Ansi},             // cut short
+        {"\xC0\xAF", QStringLiteral("À¯"), TTextEncoding::Ansi},                // overlong "/"
+        {"\xED\xA0\x80", QStringLiteral("í\u00A0€"), TTextEncoding::Ansi},      // a surrogate
+        {"\xF4\x90\x80\x80", QStringLiteral("ô\u0090€€"), TTextEncoding::Ansi}, // above U+10FFFF
+    };
+    for (const auto& c : cases) {
+        TTextEncoding detected = TTextEncoding::UTF16BE;
+        EXPECT_EQ(DecodeText(c.Bytes, &detected), c.Text) << c.Bytes.toHex().constData();
+        EXPECT_EQ(detected, c.Detected) << c.Bytes.toHex().constData();
+    }
+    // A mark still decides, and a caller's own default is kept.
+    EXPECT_EQ(DecodeText(QByteArray("\xFF\xFEM\0\xFC\0", 6)), QStringLiteral("Mü"));
+    EXPECT_EQ(DecodeText(QByteArray("\xC3\xBC"), nullptr, TTextEncoding::UTF16LE), QStringLiteral("\uBCC3"));
 }
 
 TEST(DateTimeFormat, StoredPatternsFormatAndTranslate)

@@ -52,4 +52,9 @@ TEST(nLang, LoadFromFile)
                    "en\r\n");
     lang.LoadFromFile(name);
     EXPECT_EQ(lang.GetTranslateDefaultSectionAndIdent("A"), QStringLiteral("Schließen"));
+    // Without the mark, as most editors save UTF-8.
+    writeAll(name, "[Default]\r\nA=Schlie\xC3\x9F"
+                   "en\r\n");
+    lang.LoadFromFile(name);
+    EXPECT_EQ(lang.GetTranslateDefaultSectionAndIdent("A"), QStringLiteral("Schließen"));
 }

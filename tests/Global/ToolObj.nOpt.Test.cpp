@@ -149,8 +149,11 @@ TEST(nOpt, NonAnsiValueSurvivesTheOptionsFile)
     EXPECT_EQ(back.GetAsStrDefSection("FolderMain"), QStringLiteral("/home/Győző/Jobs"));
     EXPECT_EQ(back.GetAsStrDefSection("Plain"), QStringLiteral("café"));
 
-    // An 8-bit file reads as Windows-1252.
+    // An 8-bit file reads as Windows-1252, one edited into UTF-8 without a mark as UTF-8.
     writeAll(name, QByteArray("[Default]\nPlain=caf\xE9\n"));
+    back.LoadFromFile();
+    EXPECT_EQ(back.GetAsStrDefSection("Plain"), QStringLiteral("café"));
+    writeAll(name, QByteArray("[Default]\nPlain=caf\xC3\xA9\n"));
     back.LoadFromFile();
     EXPECT_EQ(back.GetAsStrDefSection("Plain"), QStringLiteral("café"));
 }

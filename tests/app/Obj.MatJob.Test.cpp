@@ -1,8 +1,10 @@
 // The job object: job file text and bytes, templates, folder getters, imported photo names,
 // participant table files and the page info of layout files.
+#include "ExternalTools.h"
 #include "Obj.DocItem.h"
 #include "Obj.MatJob.h"
 #include "PlainMessageRecorder.h"
+#include "Sys.Encoding.h"
 #include "Sys.Errors.h"
 #include "TableOnDisk.h"
 #include "TestFiles.h"
@@ -12,6 +14,8 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -512,6 +516,178 @@ TEST(MatJob, AParticipantTableWithSemicolonsIsReadAndSavedWithCommas)
     plain.LoadFromString(QString::fromLatin1(service));
     EXPECT_EQ(job.CsvList().SaveToString(), plain.SaveToString());
     EXPECT_EQ(job.CsvList().GetValueStr(0, "Lastname;Firstname"), "Doe;Jon");
+}
+
+namespace {
+
+// The rows of a CSV file as Python's csv module reads it, the bytes decoded by their byte-order
+// mark, else as Windows-1252 (the way a spreadsheet opens a file without a mark on Windows).
+QList<QStringList> RowsByPython(const QString& AFileName)
+{
+    const QString script = QStringLiteral(
+        "import csv, io, json, sys\n"
+        "data = open(sys.argv[1], 'rb').read()\n"
+        "text = data[3:].decode('utf-8') if data.startswith(b'\\xef\\xbb\\xbf') else data.decode('cp1252')\n"
+        "print(json.dumps(list(csv.reader(io.StringIO(text, newline='')))))\n");
+    const QJsonArray rows =
+        QJsonDocument::fromJson(
+            RunTool(QStringLiteral("python3"), {QStringLiteral("-c"), script, AFileName}).toUtf8())
+            .array();
+    QList<QStringList> result;
+    for (const QJsonValue& row : rows) {
+        QStringList fields;
+        for (const QJsonValue& field : row.toArray())
+            fields << field.toString();
+        result << fields;
+    }
+    return result;
+}
+
+} // namespace
+
+TEST(MatJob, ParticipantTablesAsSpreadsheetsSaveThemKeepTheirNames)
+{
+    SKIP_UNLESS_TOOLS(HaveTool("python3"), "python3 missing");
+    const QStringList names = {"J\u00fcrgen M\u00fcller", "Zo\u00eb Wei\u00df",
+                               "\u0141ukasz \u017b\u00f3\u0142\u0107", "Chlo\u00e9 Dvo\u0159\u00e1k"};
+    // Windows-1252 has no "Ł", "Ż", "ł", "ć" or "ř": the spreadsheet saved "?" for them.
+    const QStringList ansiNames = {"J\u00fcrgen M\u00fcller", "Zo\u00eb Wei\u00df", "?ukasz ?\u00f3??",
+                                   "Chlo\u00e9 Dvo?\u00e1k"};
+    const auto table = [](const QStringList& ANames, const char* ASeparator, const char* ALineEnd) {
+        const QString sep = QString::fromLatin1(ASeparator);
+        const QString end = QString::fromLatin1(ALineEnd);
+        QString text = "photo" + sep + "Firstname" + sep + "Lastname" + sep + "City" + end;
+        for (int i = 0; i < ANames.size(); ++i)
+            text += QStringLiteral("IMG_%1.jpg").arg(i) + sep + ANames[i].section(' ', 0, 0) + sep +
+                    ANames[i].section(' ', 1) + sep + "Bonn" + end;
+        return text;
+    };
+    const struct
+    {
+        const char* Name;
+        QByteArray Bytes;
+        QStringList Names;
+    } cases[] = {
+        {"UTF-8 without a mark, \",\"", table(names, ",", "\n").toUtf8(), names},
+        {"UTF-8 without a mark, \";\"", table(names, ";", "\r\n").toUtf8(), names},
+        {"Windows-1252, \";\", CR LF", StringToAnsi(table(ansiNames, ";", "\r\n")), ansiNames},
+        {"UTF-8 with a mark, \";\"", "\xEF\xBB\xBF" + table(names, ";", "\r\n").toUtf8(), names},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TJobFolder folder;
+        TMatJob job;
+        job.SetFileName(folder.FileName);
+        writeAll(job.FilenameCsv(), c.Bytes);
+        ASSERT_TRUE(job.LoadCsvFile());
+        ASSERT_EQ(job.ImageCountCsv(), c.Names.size());
+        for (int row = 0; row < job.ImageCountCsv(); ++row)
+            EXPECT_EQ(job.CsvList().GetValueStr(row, "Firstname") + ' ' +
+                          job.CsvList().GetValueStr(row, "Lastname"),
+                      c.Names[row]);
+
+        // A city typed in the CSV editor with a letter the 8-bit code page lacks.
+        job.CsvList().SetValueStr(1, "City", QStringLiteral("\u0141\u00f3d\u017a"));
+        ASSERT_TRUE(job.SaveCsvFile());
+        const QList<QStringList> rows = RowsByPython(job.FilenameCsv());
+        ASSERT_EQ(rows.size(), c.Names.size() + 1) << readAll(job.FilenameCsv()).toHex().constData();
+        EXPECT_EQ(rows[0], (QStringList{"photo", "Firstname", "Lastname", "City"}));
+        for (int row = 0; row < c.Names.size(); ++row)
+            EXPECT_EQ(rows[row + 1][1] + ' ' + rows[row + 1][2], c.Names[row]);
+        EXPECT_EQ(rows[2][3], QStringLiteral("\u0141\u00f3d\u017a"));
+    }
+}
+
+TEST(MatJob, AParticipantTableReadAsUtf8WithoutAMarkIsSavedWithOne)
+{
+    // Names that fit the 8-bit code page: a table that came as 8-bit or with a mark is written
+    // 8-bit as ever, one that came as UTF-8 without a mark in UTF-8 with a mark, so that the
+    // spreadsheet that saved it reads it back.
+    const QString text = QStringLiteral("Firstname,Lastname\r\nJ\u00fcrgen,M\u00fcller\r\n");
+    const struct
+    {
+        QByteArray Bytes;
+        QByteArray Saved;
+    } cases[] = {
+        {text.toUtf8(), "\xEF\xBB\xBF" + text.toUtf8()},
+        {StringToAnsi(text), StringToAnsi(text)},
+        {"\xEF\xBB\xBF" + text.toUtf8(), StringToAnsi(text)},
+        {"Firstname,Lastname\r\nAnna,Meier\r\n", "Firstname,Lastname\r\nAnna,Meier\r\n"},
+    };
+    for (const auto& c : cases) {
+        TJobFolder folder;
+        TMatJob job;
+        job.SetFileName(folder.FileName);
+        writeAll(job.FilenameCsv(), c.Bytes);
+        ASSERT_TRUE(job.LoadCsvFile());
+        ASSERT_TRUE(job.SaveCsvFile());
+        EXPECT_EQ(readAll(job.FilenameCsv()), c.Saved) << c.Bytes.toHex().constData();
+    }
+}
+
+TEST(MatJob, AJobFileInUtf8WithoutAMarkReadsItsNames)
+{
+    TJobFolder folder;
+    writeAll(folder.FileName, QStringLiteral("GpJobName=Gymnasium K\u00f6ln-S\u00fcd \u0141\u00f3d\u017a\r\n"
+                                             "TmpCount=1\r\nTmp0=Filename=Sch\u00fclerausweis.Tessora\r\n")
+                                  .toUtf8());
+    TMatJob job;
+    job.LoadFromFile(folder.FileName);
+    EXPECT_EQ(job.JobData().GetValue("GpJobName"),
+              QStringLiteral("Gymnasium K\u00f6ln-S\u00fcd \u0141\u00f3d\u017a"));
+    ASSERT_EQ(job.TmpList().Count(), 1);
+    EXPECT_EQ(job.TmpList()[0]->FileName, QStringLiteral("Sch\u00fclerausweis.Tessora"));
+}
+
+TEST(MatJob, AParticipantTableWithLineBreaksInsideCellsKeepsOneRowPerParticipant)
+{
+    TJobFolder folder;
+    TMatJob job;
+    job.SetFileName(folder.FileName);
+    // As a spreadsheet writes a cell's own line break (Alt+Enter): inside quotes, LF alone.
+    writeAll(job.FilenameCsv(), QStringLiteral("Firstname,Street,City\r\n"
+                                               "Anna,Main St 1,Bonn\r\n"
+                                               "Ben,\"Gartenweg 2\nHinterhaus\",K\u00f6ln\r\n"
+                                               "Cy,\"Ring 3\",Ulm\r\n"
+                                               "Dee,\"Am Hof 4\r\n2. Stock\",Kiel\r\n")
+                                    .toUtf8());
+    ASSERT_TRUE(job.LoadCsvFile());
+    EXPECT_EQ(job.ImageCountCsv(), 4);
+    EXPECT_EQ(job.CsvList().GetValueStr(1, "Street"), QStringLiteral("Gartenweg 2\vHinterhaus"));
+    EXPECT_EQ(job.CsvList().GetValueStr(1, "City"), QStringLiteral("K\u00f6ln"));
+    EXPECT_EQ(job.CsvList().GetValueStr(2, "Firstname"), QStringLiteral("Cy"));
+    EXPECT_EQ(job.CsvList().GetValueStr(3, "Street"), QStringLiteral("Am Hof 4\v2. Stock"));
+    EXPECT_EQ(job.CsvList().UnclosedQuotesMessage(job.FilenameCsv()), QString());
+
+    // A stray quote in line 3, a quoted comma in line 5 and an address on lines 6 and 7: every
+    // row stays, the message names line 3, and the address is one value.
+    writeAll(job.FilenameCsv(), "Firstname,City\r\n"
+                                "Anna,Bonn\r\n"
+                                "\"Ben,Ulm\r\n"
+                                "Cy,Kiel\r\n"
+                                "Dee,\"Lang, Jr.\"\r\n"
+                                "Eve,\"Weg 1\r\nHof\"\r\n"
+                                "Fay,Jena\r\n");
+    ASSERT_TRUE(job.LoadCsvFile());
+    EXPECT_EQ(job.ImageCountCsv(), 6);
+    EXPECT_EQ(job.CsvList().GetValueStr(1, "Firstname"), QStringLiteral("Ben,Ulm"));
+    EXPECT_EQ(job.CsvList().GetValueStr(2, "City"), QStringLiteral("Kiel"));
+    EXPECT_EQ(job.CsvList().GetValueStr(3, "City"), QStringLiteral("Lang, Jr."));
+    EXPECT_EQ(job.CsvList().GetValueStr(4, "City"), QStringLiteral("Weg 1\vHof"));
+    EXPECT_EQ(job.CsvList().GetValueStr(5, "Firstname"), QStringLiteral("Fay"));
+    EXPECT_EQ(
+        job.CsvList().UnclosedQuotesMessage(job.FilenameCsv()),
+        QStringLiteral("Problem|\"%1\" has rows whose quotes are not closed: line 3.<BR><BR>Their fields "
+                       "may be shifted. Please correct the file.")
+            .arg(job.FilenameCsv()));
+
+    // A quote never closed: read line by line, with the message.
+    writeAll(job.FilenameCsv(), "Firstname,City\r\nAnna,\"Bonn\r\nBen,Ulm\r\n");
+    ASSERT_TRUE(job.LoadCsvFile());
+    EXPECT_EQ(job.ImageCountCsv(), 2);
+    EXPECT_EQ(job.CsvList().GetValueStr(0, "City"), QStringLiteral("Bonn"));
+    EXPECT_EQ(job.CsvList().GetValueStr(1, "City"), QStringLiteral("Ulm"));
+    EXPECT_EQ(job.CsvList().UnclosedQuoteRows(), QList<int>{0});
 }
 
 TEST(MatJob, OutputAlbumTypeFromItsName)

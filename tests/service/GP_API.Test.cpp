@@ -1078,6 +1078,14 @@ TEST_F(GP_APICsv, RepliesAreReadInTheirCharsetWithAddressesKeptInOneRow)
          "Photo,Lastname\r\na.jpg,\"Main\r\nb.jpg,Baker\r\n",
          "text/csv",
          {"a.jpg|Main", "b.jpg|Baker"}},
+        // A stray quote that only a later row's own quoted value would close: read line by line,
+        // while the address after it stays one value.
+        {"a stray quote before a quoted comma and an address",
+         "Photo,Lastname\r\na.jpg,\"Main\r\nb.jpg,\"Baker, B\"\r\nc.jpg,\"Road 1\nBack\"\r\n",
+         "text/csv",
+         {"a.jpg|Main", "b.jpg|Baker, B", "c.jpg|Road 1\u000bBack"}},
+        // ASCII is a part of UTF-8.
+        {"US-ASCII", "Photo,Lastname\r\na.jpg,Smith\r\n", "text/csv; charset=us-ascii", {"a.jpg|Smith"}},
         // A quote inside a bare field opens nothing.
         {"a quote inside a field",
          "Photo,Lastname\r\na.jpg,12\" tall\r\nb.jpg,Baker\r\n",

@@ -148,6 +148,30 @@ TEST_F(PreviewCsvEditTest, ANameTypedInTheEditorIsSavedAndShown)
     EXPECT_EQ(Value("Firstname"), "Benno");
 }
 
+TEST_F(PreviewCsvEditTest, ATableASpreadsheetSavedAsUtf8WithoutAMarkIsSavedAsUtf8WithOne)
+{
+    // The spreadsheet that saved the table this way reads it back only as UTF-8: the editor's save
+    // keeps it so (with a mark), though every name would fit the 8-bit code page.
+    EnterPreview([&] {
+        const QString text =
+            QString::fromLatin1(readAll(CsvFile())).replace("Smith", QStringLiteral("M\u00fcller"));
+        writeAll(CsvFile(), text.toUtf8());
+        ASSERT_TRUE(Job().LoadCsvFile());
+    });
+    Script.Expect(PreviewTexts::CsvEditDialog)
+        .Do([&](TnDlgEx& ADlg) { Type(ADlg, 1, QStringLiteral("Firstname"), QStringLiteral("Benno")); })
+        .Click(PreviewTexts::CsvSave);
+    Click(QStringLiteral("ButtonCsvEdit"));
+    EXPECT_EQ(Script.Pending(), 0);
+
+    const QByteArray saved = readAll(CsvFile());
+    ASSERT_TRUE(saved.startsWith("\xEF\xBB\xBF")) << saved.left(40).constData();
+    const QString text = QString::fromUtf8(saved.mid(3));
+    EXPECT_TRUE(text.contains(QStringLiteral(",Anna,M\u00fcller,"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(",Benno,Doe,"))) << text.toStdString();
+    EXPECT_EQ(Job().CsvList().GetValueStr(0, QStringLiteral("Lastname")), QStringLiteral("M\u00fcller"));
+}
+
 TEST_F(PreviewCsvEditTest, CancelAndOKWithoutEditsWriteNothingAndTheFirstRowIsPreselected)
 {
     EnterPreview();
