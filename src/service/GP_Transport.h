@@ -15,9 +15,10 @@
 // Every request ends as a time-out when nothing moves for its time-out, and also when it moves
 // too slowly: from a stated time after its first byte on, the bytes sent and received must keep
 // up an average rate (TGPRequest::MinBytesPerSecond), so that a server trickling a byte now and
-// then cannot hold a run for good. The floor lies far below any healthy transfer: at 20 KB/s even
-// the largest reply the limits allow would take hours.
+// then cannot hold a run for good. TGPTransportWatch keeps these watches, TGPRateFloor the
+// floor's defaults.
 
+#include "GP_TransportWatch.h"
 #include "Sys.Errors.h"
 
 #include <QByteArray>
@@ -84,8 +85,8 @@ struct TGPRequest
     int TimeOut = 30000; // ms without any byte moving; 0: none
     // The rate floor: from RateFloorFrom ms after the first byte moved on, the bytes sent and
     // received since must average at least MinBytesPerSecond; 0: no floor.
-    qint64 MinBytesPerSecond = 20 * 1024;
-    int RateFloorFrom = 60000;
+    qint64 MinBytesPerSecond = TGPRateFloor().BytesPerSecond;
+    int RateFloorFrom = TGPRateFloor().From;
     qint64 MaxReplyBytes = TGPReplyLimits().Json;
     // Simulation mode: no request leaves the program; this reply comes after the pause.
     bool Simulate = false;
