@@ -56,6 +56,9 @@ private:
 // A request that ended because the reply did not come in time: nothing moved for the request's
 // time-out, or the transfer stayed below its rate floor.
 VEMITRA_DECLARE_EXCEPTION(EGPTimeOut, EGPNetworkError)
+// A request that is sent once (TGPRequest::SendOnce) whose connection ended after it went out and
+// before any answer came: the service may have carried it out.
+VEMITRA_DECLARE_EXCEPTION(EGPAnswerLost, EGPNetworkError)
 // What the wait for a run's transfer tasks reports once they have all ended and a stop had
 // cancelled some of them.
 VEMITRA_DECLARE_EXCEPTION(EGPTaskCancelled, Exception)
@@ -80,6 +83,11 @@ struct TGPRequest
     QString Resource;
     QByteArray ContentType = QByteArrayLiteral("application/json");
     QByteArray Body;
+    // A request that changes what the service holds (an upload, an album's creation): it goes out
+    // once, on a connection of its own. Qt sends a request again when its connection ends before
+    // the answer, and the service would then carry it out twice; such a request ends with
+    // EGPAnswerLost instead, and the caller finds out from the service what it holds.
+    bool SendOnce = false;
     QString Token; // sent as "Authorization: Bearer <token>"; empty: no such header
     QString UserAgent;
     int TimeOut = 30000; // ms without any byte moving; 0: none
