@@ -26,28 +26,6 @@ QMap<QString, int> UploadRequests(const GpStandIn& AServer)
     return counts;
 }
 
-// "album|file name" of every photo of the job, sorted: the same output twice shows twice.
-QStringList Holdings(const GpStandIn& AServer, qint64 AJob)
-{
-    QMap<qint64, QString> albums;
-    for (const GpStandInGallery& gallery : AServer.Galleries(AJob))
-        albums[gallery.Id] = gallery.Name;
-    QStringList photos;
-    for (const GpStandInPhoto& photo : AServer.Photos(AJob))
-        photos << albums.value(photo.GalleryId, QStringLiteral("?")) + QLatin1Char('|') + photo.FileName;
-    photos.sort();
-    return photos;
-}
-
-QStringList AlbumNames(const GpStandIn& AServer, qint64 AJob)
-{
-    QStringList names;
-    for (const GpStandInGallery& gallery : AServer.Galleries(AJob))
-        names << gallery.Name;
-    names.sort();
-    return names;
-}
-
 const char* LossName(GpAnswerLoss AHow)
 {
     return AHow == GpAnswerLoss::Closed ? "closed" : "reset";
@@ -191,7 +169,7 @@ TEST_F(GP_APIStoredOnce, EachUploadCallSendsAFileOnceAndCountsALostAnswerAsFaile
             EXPECT_EQ(Api->NumUpTaskErrors(), 1);
             EXPECT_EQ(Api->NumPhotosUpLoaded(), 1);
             EXPECT_TRUE(Api->UploadResults().filter(QStringLiteral(", Error")).value(0).startsWith(big));
-            const QStringList held = Holdings(Server, Job);
+            const QStringList held = Server.Holdings(Job);
             EXPECT_EQ(held, (QStringList{"Class A|big.jpg", "Class A|small.jpg"}));
 
             // The next run reads what the service holds and sends nothing.
@@ -202,7 +180,7 @@ TEST_F(GP_APIStoredOnce, EachUploadCallSendsAFileOnceAndCountsALostAnswerAsFaile
                 EXPECT_TRUE(Api->TASK_UploadPhotos());
             EXPECT_EQ(Server.RequestCount(GpEndpoint::Upload), 0);
             EXPECT_EQ(Api->NumPhotosSkipped(), 2);
-            EXPECT_EQ(Holdings(Server, Job), held);
+            EXPECT_EQ(Server.Holdings(Job), held);
         }
 }
 
@@ -238,8 +216,8 @@ TEST_F(GP_APIStoredOnce, AnUploadRunLeavesEachOutputAndEachAlbumOnTheServiceOnce
 
         EXPECT_EQ(Api->TASK_UploadPhotos(), c.Result) << LogAll().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(Server.RequestCount(GpEndpoint::CreateGallery), 2);
-        EXPECT_EQ(AlbumNames(Server, Job), (QStringList{"Class A", "Class B", "Class C"}));
-        EXPECT_EQ(Holdings(Server, Job), expected);
+        EXPECT_EQ(Server.GalleryNames(Job), (QStringList{"Class A", "Class B", "Class C"}));
+        EXPECT_EQ(Server.Holdings(Job), expected);
         for (const int requests : UploadRequests(Server))
             EXPECT_EQ(requests, 1);
 
@@ -249,8 +227,8 @@ TEST_F(GP_APIStoredOnce, AnUploadRunLeavesEachOutputAndEachAlbumOnTheServiceOnce
         EXPECT_TRUE(Api->TASK_UploadPhotos());
         EXPECT_EQ(Server.RequestCount(GpEndpoint::Upload), 0);
         EXPECT_EQ(Server.RequestCount(GpEndpoint::CreateGallery), 0);
-        EXPECT_EQ(AlbumNames(Server, Job), (QStringList{"Class A", "Class B", "Class C"}));
-        EXPECT_EQ(Holdings(Server, Job), expected);
+        EXPECT_EQ(Server.GalleryNames(Job), (QStringList{"Class A", "Class B", "Class C"}));
+        EXPECT_EQ(Server.Holdings(Job), expected);
     }
 }
 
@@ -263,6 +241,6 @@ TEST_F(GP_APIStoredOnce, WithoutTheServicesAlbumListNoAlbumIsMade)
     Server.FailRequests(GpEndpoint::Galleries, 500);
     EXPECT_FALSE(Api->TASK_UploadPhotos());
     EXPECT_EQ(Server.RequestCount(GpEndpoint::CreateGallery), 0);
-    EXPECT_EQ(AlbumNames(Server, Job), QStringList{"Class A"});
+    EXPECT_EQ(Server.GalleryNames(Job), QStringList{"Class A"});
     EXPECT_TRUE(Server.Uploads().isEmpty());
 }

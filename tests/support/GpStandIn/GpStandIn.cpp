@@ -1360,6 +1360,28 @@ QList<GpStandInPhoto> GpStandIn::Uploads() const
     return result;
 }
 
+QStringList GpStandIn::Holdings(qint64 AJobId) const
+{
+    QMutexLocker lock(&FServer->Mutex);
+    QStringList photos;
+    for (const GpStandInPhoto& photo : FServer->Photos) {
+        if (photo.JobId != AJobId) continue;
+        const GpStandInGallery* gallery = FServer->FindGallery(photo.GalleryId);
+        photos << (gallery ? gallery->Name : QStringLiteral("?")) + QLatin1Char('|') + photo.FileName;
+    }
+    photos.sort();
+    return photos;
+}
+
+QStringList GpStandIn::GalleryNames(qint64 AJobId) const
+{
+    QStringList names;
+    for (const GpStandInGallery& gallery : Galleries(AJobId))
+        names << gallery.Name;
+    names.sort();
+    return names;
+}
+
 QByteArray GpStandIn::CsvText(qint64 AJobId) const
 {
     QMutexLocker lock(&FServer->Mutex);

@@ -201,6 +201,9 @@ public:
     QList<GpStandInPhoto> Photos(qint64 AJobId) const;
     bool Photo(const QString& AId, GpStandInPhoto* APhoto) const;
     QList<GpStandInPhoto> Uploads() const;   // the photos that arrived by upload, in arrival order
+    // "album name|file name" of every photo of a job, sorted: an output held twice shows twice.
+    QStringList Holdings(qint64 AJobId) const;
+    QStringList GalleryNames(qint64 AJobId) const; // sorted
     QByteArray CsvText(qint64 AJobId) const; // the export as the next request would get it
     static QStringList EnglishCsvHeader();
 
