@@ -220,6 +220,7 @@ bool TGPApi::CreateGallery(const QString& AGalleryName, bool AForce)
 {
     TGPRequest request =
         NewRequest("POST", FUrlApi, QStringLiteral("/v4/jobs/%1/galleries").arg(FCurrentJobID), FTimeOut);
+    request.SendOnce = true;
     request.Body = TGPJsonWriter()
                        .Add(QStringLiteral("name"), AGalleryName)
                        .Add(QStringLiteral("description"), "(Lodix)")

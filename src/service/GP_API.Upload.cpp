@@ -39,6 +39,7 @@ TGPRequest TGPApi::UploadRequest(const QString& AUrlUpload, const QString& AToke
                                  bool ASimulate) const
 {
     TGPRequest request = NewRequest("POST", AUrlUpload, QString(), ATimeOut);
+    request.SendOnce = true;
     request.Token = AToken;
     request.Simulate = ASimulate;
     Simulated(request, FTiming.SimulateShort, 201,
@@ -280,11 +281,20 @@ bool TGPApi::PrepareUploadRun(TUploadForm AForm, const QStringList& AFilenames, 
             }
         }
         if (AForm == TUploadForm::List) {
-            // Without the job's albums at hand, every album would be made anew, also those that
-            // the service has.
-            if (FGalleries.Count() < 1 || FGalleries.JobId() != FCurrentJobID) GetGalleries(true);
+            // The service's albums, read anew before any is made: one whose creation's answer was
+            // lost (in an earlier run or earlier in this one) is there and must not be made twice.
+            // Without the list, none is made.
+            bool albumsKnown = GetGalleries(true);
             for (const auto& item : FUploadList) {
-                SecureGallery(item->GalleryName, true);
+                FCurrentGalleryId = -1;
+                if (albumsKnown) SecureGallery(item->GalleryName, true);
+                if (albumsKnown && FCurrentGalleryId <= 0) {
+                    // A creation that failed may have made the album all the same.
+                    albumsKnown = GetGalleries(true);
+                    for (int i = 0; albumsKnown && i < FGalleries.Count() && FCurrentGalleryId <= 0; ++i)
+                        if (FGalleries.Names(i) == item->GalleryName.trimmed())
+                            FCurrentGalleryId = FGalleries.IDs(i);
+                }
                 item->GalleryID = FCurrentGalleryId;
                 if (item->phototype.trimmed().isEmpty()) item->phototype = QStringLiteral("individual");
                 AEntries.push_back({item->FileName, item->phototype, item->GalleryID, item->GalleryName});

@@ -67,8 +67,8 @@ struct TGPTiming
     // Every request: from RateFloorFrom ms after its first byte on, the bytes sent and received
     // must average at least RateFloorBytesPerSecond, or it ends as a time-out (a trickle would
     // hold a run for good).
-    qint64 RateFloorBytesPerSecond = 20 * 1024;
-    int RateFloorFrom = 60000;
+    qint64 RateFloorBytesPerSecond = TGPRateFloor().BytesPerSecond;
+    int RateFloorFrom = TGPRateFloor().From;
 };
 
 // One file of an upload, made by the caller and owned by UploadList.

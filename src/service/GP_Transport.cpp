@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
-#include <optional>
+#include <cstring>
 
 namespace {
 
@@ -50,24 +50,90 @@ std::vector<qint64> AnnouncedLengths(const QNetworkReply& AReply)
     return lengths;
 }
 
-QString TooLong(qint64 ALimit)
+// The body of a request that is sent once: Qt reads it as it sends, and to send the request again
+// it would have to rewind it, which this body refuses, so that Qt ends the reply with
+// ContentReSendError instead. (A QBuffer or a byte array would rewind.)
+class TOnceBody : public QIODevice
 {
-    return QStringLiteral("The reply is longer than the %1 bytes allowed").arg(ALimit);
-}
+public:
+    explicit TOnceBody(const QByteArray& AData) : FData(AData) { open(QIODevice::ReadOnly); }
+    qint64 size() const override { return FData.size(); }
+    bool reset() override { return false; }
+
+protected:
+    qint64 readData(char* AData, qint64 AMaxSize) override
+    {
+        const qint64 count = qMin(AMaxSize, FData.size() - pos());
+        if (count <= 0) return 0;
+        std::memcpy(AData, FData.constData() + pos(), size_t(count));
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    const QByteArray FData;
+};
 
 bool IsSuccess(int AStatus)
 {
     return AStatus >= 200 && AStatus <= 299;
 }
 
-// How often a request's watch looks: often enough for a stop, a time-out and the rate floor to
-// be seen within a small part of their time.
-int WatchInterval(const TGPRequest& ARequest, int ACancelPoll)
+// No request leaves the program: the prepared reply comes after its pause, unless the task is
+// cancelled meanwhile.
+TGPResponse ExecuteSimulated(const TGPRequest& ARequest, const std::function<bool()>& ACancelled,
+                             int ACancelPoll, const TGPBodySink& ASink)
 {
-    int interval = qMax(1, ACancelPoll);
-    if (ARequest.TimeOut > 0) interval = qMin(interval, qMax(1, ARequest.TimeOut / 10));
-    if (ARequest.MinBytesPerSecond > 0) interval = qMin(interval, qMax(1, ARequest.RateFloorFrom / 10));
-    return interval;
+    QEventLoop loop;
+    QTimer cancelPoll;
+    QObject::connect(&cancelPoll, &QTimer::timeout, &loop, [&] {
+        if (ACancelled()) loop.quit();
+    });
+    cancelPoll.start(qMax(1, ACancelPoll));
+    QTimer::singleShot(qMax(0, ARequest.SimulatedPause), &loop, &QEventLoop::quit);
+    loop.exec();
+    if (ACancelled()) throw EGPNetworkError(QStringLiteral("The request was cancelled"));
+    TGPResponse response;
+    response.Status = ARequest.SimulatedStatus;
+    response.StatusText = ARequest.SimulatedStatus == 201 ? QStringLiteral("Created") : QStringLiteral("OK");
+    response.BodyBytes = ARequest.SimulatedBody.size();
+    QString reason;
+    if (ASink && IsSuccess(response.Status)) {
+        if (!ASink(ARequest.SimulatedBody.constData(), ARequest.SimulatedBody.size(), &reason))
+            throw EFileError(reason);
+    } else {
+        response.Content = ARequest.SimulatedBody;
+    }
+    response.Json = TGPTransport::ParseJson(response.Content);
+    return response;
+}
+
+// The request as Qt sends it; raises EGPNetworkError for an address or a token that cannot go out.
+QNetworkRequest NetworkRequest(const TGPRequest& ARequest)
+{
+    QString base = ARequest.BaseUrl;
+    if (base.endsWith(QLatin1Char('/')) && ARequest.Resource.startsWith(QLatin1Char('/'))) base.chop(1);
+    const QUrl url(base + ARequest.Resource);
+    if (!url.isValid()) throw EGPNetworkError(QStringLiteral("Invalid address \"%1\"").arg(url.toString()));
+    // Addresses also come from replies (a photo's file): Qt would read file:, qrc: and data:
+    // addresses as well, a local file or an endless device among them.
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        throw EGPNetworkError(QStringLiteral("\"%1\" is no web address").arg(url.toString()));
+
+    QNetworkRequest request(url);
+    if (!ARequest.Accept.isEmpty()) request.setRawHeader("Accept", ARequest.Accept);
+    request.setRawHeader("User-Agent", ARequest.UserAgent.toUtf8());
+    if (!ARequest.Token.isEmpty()) {
+        if (!TGPTransport::IsHeaderToken(ARequest.Token))
+            throw EGPNetworkError(QStringLiteral("The access token cannot be sent in a header"));
+        request.setRawHeader("Authorization", "Bearer " + ARequest.Token.toLatin1());
+        // The token goes to the service's own host only.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::SameOriginRedirectPolicy);
+    }
+    if (ARequest.Method != "GET") request.setHeader(QNetworkRequest::ContentTypeHeader, ARequest.ContentType);
+    return request;
 }
 
 } // namespace
@@ -120,172 +186,81 @@ TGPResponse TGPTransport::Execute(QNetworkAccessManager& AManager, const TGPRequ
 {
     const auto cancelled = [ATask] { return ATask && (ATask->Cancelled || ATask->CancelRequested); };
     if (cancelled()) throw EGPNetworkError(QStringLiteral("The request was cancelled"));
+    if (ARequest.Simulate) return ExecuteSimulated(ARequest, cancelled, ACancelPoll, ASink);
 
+    const QNetworkRequest request = NetworkRequest(ARequest);
+    // Declared before the reply, so that nothing its signals reach is gone before it.
     QEventLoop loop;
-    if (ARequest.Simulate) {
-        QTimer cancelPoll;
-        QObject::connect(&cancelPoll, &QTimer::timeout, &loop, [&] {
-            if (cancelled()) loop.quit();
-        });
-        cancelPoll.start(qMax(1, ACancelPoll));
-        QTimer::singleShot(qMax(0, ARequest.SimulatedPause), &loop, &QEventLoop::quit);
-        loop.exec();
-        if (cancelled()) throw EGPNetworkError(QStringLiteral("The request was cancelled"));
-        TGPResponse response;
-        response.Status = ARequest.SimulatedStatus;
-        response.StatusText =
-            ARequest.SimulatedStatus == 201 ? QStringLiteral("Created") : QStringLiteral("OK");
-        response.BodyBytes = ARequest.SimulatedBody.size();
-        QString reason;
-        if (ASink && IsSuccess(response.Status)) {
-            if (!ASink(ARequest.SimulatedBody.constData(), ARequest.SimulatedBody.size(), &reason))
-                throw EFileError(reason);
-        } else {
-            response.Content = ARequest.SimulatedBody;
-        }
-        response.Json = ParseJson(response.Content);
-        return response;
-    }
-
-    QString base = ARequest.BaseUrl;
-    if (base.endsWith(QLatin1Char('/')) && ARequest.Resource.startsWith(QLatin1Char('/'))) base.chop(1);
-    const QUrl url(base + ARequest.Resource);
-    if (!url.isValid()) throw EGPNetworkError(QStringLiteral("Invalid address \"%1\"").arg(url.toString()));
-    // Addresses also come from replies (a photo's file): Qt would read file:, qrc: and data:
-    // addresses as well, a local file or an endless device among them.
-    const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        throw EGPNetworkError(QStringLiteral("\"%1\" is no web address").arg(url.toString()));
-
-    QNetworkRequest request(url);
-    if (!ARequest.Accept.isEmpty()) request.setRawHeader("Accept", ARequest.Accept);
-    request.setRawHeader("User-Agent", ARequest.UserAgent.toUtf8());
-    if (!ARequest.Token.isEmpty()) {
-        if (!IsHeaderToken(ARequest.Token))
-            throw EGPNetworkError(QStringLiteral("The access token cannot be sent in a header"));
-        request.setRawHeader("Authorization", "Bearer " + ARequest.Token.toLatin1());
-        // The token goes to the service's own host only.
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::SameOriginRedirectPolicy);
-    }
-    if (ARequest.Method != "GET") request.setHeader(QNetworkRequest::ContentTypeHeader, ARequest.ContentType);
+    TGPTransportWatch watch(ARequest);
+    QElapsedTimer clock;
+    QByteArray content;
+    bool sinking = false;
 
     // Qt holds back the reply of a request without a body to the read buffer's bound, but not the
     // reply of one that sends a body (the upload's path takes no notice of the bound, so a server
     // can push data in faster than the abort below lands). A request with nothing to send goes
     // without an upload, so that the bound holds for it: the job's CSV export, the large reply.
+    // A connection of its own for a request that goes once: on one that was open before, the
+    // service may have ended it while it stood idle, and Qt could not even try again.
+    std::unique_ptr<QNetworkAccessManager> ownManager;
+    std::unique_ptr<TOnceBody> onceBody;
     std::unique_ptr<QNetworkReply> reply;
-    if (ARequest.Method == "GET") {
+    if (ARequest.SendOnce) {
+        ownManager = std::make_unique<QNetworkAccessManager>();
+        onceBody = std::make_unique<TOnceBody>(ARequest.Body);
+        QNetworkRequest once = request;
+        once.setHeader(QNetworkRequest::ContentLengthHeader, onceBody->size());
+        reply.reset(ownManager->sendCustomRequest(once, ARequest.Method, onceBody.get()));
+    } else if (ARequest.Method == "GET") {
         reply.reset(AManager.get(request));
     } else if (ARequest.Body.isEmpty()) {
-        request.setHeader(QNetworkRequest::ContentLengthHeader, 0);
-        reply.reset(AManager.sendCustomRequest(request, ARequest.Method));
+        QNetworkRequest empty = request;
+        empty.setHeader(QNetworkRequest::ContentLengthHeader, 0);
+        reply.reset(AManager.sendCustomRequest(empty, ARequest.Method));
     } else {
         reply.reset(AManager.sendCustomRequest(request, ARequest.Method, ARequest.Body));
     }
     reply->setReadBufferSize(kReadBufferBytes);
+    clock.start();
 
     // The body is read as it arrives and held here, or handed to the sink once the status says
-    // it is the reply the caller wants; a reply that claims or sends more than the request's limit
-    // is aborted there and then.
-    const qint64 limit = qMax(qint64(0), ARequest.MaxReplyBytes);
-    QByteArray content;
-    qint64 received = 0;
-    bool sinking = false;
-    QString refusal;
-    bool timedOut = false;
-    QString sinkFailure;
-    const auto refuse = [&](const QString& AWhy) {
-        if (!refusal.isEmpty()) return;
-        refusal = AWhy;
-        reply->abort();
+    // it is the reply the caller wants; the watch ends a reply that claims or sends more than the
+    // request's limit there and then.
+    const auto endIf = [&reply](bool AEnds) {
+        if (AEnds) reply->abort();
     };
-    // Takes what the reply holds, up to one byte over the limit (which is then refused).
     const auto take = [&] {
-        if (!refusal.isEmpty()) return;
-        const qint64 wanted = qMin(limit + 1 - received, reply->bytesAvailable());
+        if (watch.End() != TGPTransportWatch::TEnd::None) return;
+        const qint64 wanted = qMin(watch.Room(), reply->bytesAvailable());
         if (wanted <= 0) return;
         const QByteArray piece = reply->read(wanted);
-        received += piece.size();
-        if (received > limit) {
-            refuse(TooLong(limit));
-            return;
-        }
-        if (!sinking) {
+        if (watch.Taken(piece.size())) {
+            endIf(true);
+        } else if (!sinking) {
             content += piece;
-            return;
-        }
-        QString why;
-        if (!ASink(piece.constData(), piece.size(), &why)) {
-            sinkFailure = why.isEmpty() ? QStringLiteral("The reply could not be stored") : why;
-            refuse(sinkFailure);
+        } else {
+            QString why;
+            if (!ASink(piece.constData(), piece.size(), &why)) endIf(watch.SinkFailed(why));
         }
     };
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
-        for (const qint64 length : AnnouncedLengths(*reply))
-            if (length > limit) {
-                refuse(QStringLiteral("The reply announces %1 bytes, more than the %2 allowed")
-                           .arg(length)
-                           .arg(limit));
-                return;
-            }
+        if (watch.Announced(AnnouncedLengths(*reply))) return endIf(true);
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        sinking = bool(ASink) && status.isValid() && IsSuccess(status.toInt()) && received == 0;
+        sinking = bool(ASink) && status.isValid() && IsSuccess(status.toInt()) && watch.BodyBytes() == 0;
     });
-
-    // The watch: a stop or cancel, nothing moving for the time-out, a rate below the floor.
-    QElapsedTimer watch;
-    watch.start();
-    qint64 moved = 0;       // bytes sent and received so far
-    qint64 lastMoved = 0;   // ms since the start when a byte last moved
-    qint64 firstMoved = -1; // ms since the start when the first byte moved; -1: none yet
-    const auto progress = [&](qint64 ASent, qint64 AReceived) {
-        if (ASent + AReceived == moved) return;
-        lastMoved = watch.elapsed();
-        if (firstMoved < 0) firstMoved = lastMoved;
-        moved = ASent + AReceived;
-    };
-    qint64 sent = 0;
-    qint64 got = 0;
-    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &loop, [&](qint64 ASent, qint64) {
-        sent = ASent;
-        progress(sent, got);
-    });
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, [&](qint64 AReceived, qint64) {
-        got = AReceived;
-        progress(sent, got);
-        if (AReceived > limit) refuse(TooLong(limit));
-    });
+    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &loop,
+                     [&](qint64 ASent, qint64) { endIf(watch.Sent(ASent, clock.elapsed())); });
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop,
+                     [&](qint64 AReceived, qint64) { endIf(watch.Received(AReceived, clock.elapsed())); });
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, take);
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer watchdog;
-    QObject::connect(&watchdog, &QTimer::timeout, &loop, [&] {
-        if (cancelled()) {
-            loop.quit();
-            return;
-        }
-        const qint64 now = watch.elapsed();
-        if (ARequest.TimeOut > 0 && now - lastMoved >= ARequest.TimeOut) {
-            timedOut = true;
-            refuse(QStringLiteral("The request timed out: nothing came for %1 ms").arg(now - lastMoved));
-        } else if (const qint64 span = firstMoved < 0 ? 0 : now - firstMoved;
-                   ARequest.MinBytesPerSecond > 0 && span > 0 && span >= ARequest.RateFloorFrom &&
-                   moved * 1000 < ARequest.MinBytesPerSecond * span) {
-            // The time the service takes before its first byte is the time-out's to judge: an
-            // export prepared at length still arrives at full speed.
-            timedOut = true;
-            refuse(QStringLiteral("The request timed out: %1 bytes in %2 ms, less than %3 bytes per second")
-                       .arg(moved)
-                       .arg(span)
-                       .arg(ARequest.MinBytesPerSecond));
-        }
-    });
-    watchdog.start(WatchInterval(ARequest, ACancelPoll));
+    QObject::connect(&watchdog, &QTimer::timeout, &loop,
+                     [&] { endIf(watch.Look(clock.elapsed(), cancelled())); });
+    watchdog.start(watch.Interval(ACancelPoll));
     if (!reply->isFinished()) loop.exec();
     watchdog.stop();
-    if (!sinkFailure.isEmpty()) throw EFileError(sinkFailure);
-    if (timedOut) throw EGPTimeOut(refusal);
-    if (!refusal.isEmpty()) throw EGPNetworkError(refusal);
+    watch.Raise();
     if (!reply->isFinished()) {
         reply->abort();
         throw EGPNetworkError(QStringLiteral("The request was cancelled"));
@@ -295,27 +270,31 @@ TGPResponse TGPTransport::Execute(QNetworkAccessManager& AManager, const TGPRequ
     // after the status line, which would leave a truncated body) is no reply at all.
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
-    if (!status.isValid()) throw EGPNetworkError(reply->errorString(), true);
+    if (!status.isValid()) {
+        if (ARequest.SendOnce && error == QNetworkReply::ContentReSendError)
+            throw EGPAnswerLost(QStringLiteral("The connection ended before the service answered"));
+        throw EGPNetworkError(reply->errorString(), true);
+    }
     if (error != QNetworkReply::NoError && !IsStatusError(error)) throw EGPNetworkError(reply->errorString());
     take();
-    if (!sinkFailure.isEmpty()) throw EFileError(sinkFailure);
-    if (!refusal.isEmpty()) throw EGPNetworkError(refusal);
+    watch.Raise();
 
     TGPResponse response;
     response.Status = status.toInt();
     response.StatusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     response.ContentType = reply->rawHeader("Content-Type");
     response.Content = content;
-    response.BodyBytes = received;
+    response.BodyBytes = watch.BodyBytes();
     // Qt now and then hands on a body that broke off, without an error, when the server closes
     // the connection; the announced length shows it. A compressed body announces the length
     // before decompression, so it cannot be checked this way.
     const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
     if (encoding.isEmpty() || encoding == "identity") {
         for (const qint64 length : AnnouncedLengths(*reply))
-            if (length != received)
-                throw EGPNetworkError(
-                    QStringLiteral("The reply broke off after %1 of %2 bytes").arg(received).arg(length));
+            if (length != response.BodyBytes)
+                throw EGPNetworkError(QStringLiteral("The reply broke off after %1 of %2 bytes")
+                                          .arg(response.BodyBytes)
+                                          .arg(length));
     }
     response.Json = ParseJson(response.Content);
     return response;

@@ -15,9 +15,10 @@
 // Every request ends as a time-out when nothing moves for its time-out, and also when it moves
 // too slowly: from a stated time after its first byte on, the bytes sent and received must keep
 // up an average rate (TGPRequest::MinBytesPerSecond), so that a server trickling a byte now and
-// then cannot hold a run for good. The floor lies far below any healthy transfer: at 20 KB/s even
-// the largest reply the limits allow would take hours.
+// then cannot hold a run for good. TGPTransportWatch keeps these watches, TGPRateFloor the
+// floor's defaults.
 
+#include "GP_TransportWatch.h"
 #include "Sys.Errors.h"
 
 #include <QByteArray>
@@ -55,6 +56,9 @@ private:
 // A request that ended because the reply did not come in time: nothing moved for the request's
 // time-out, or the transfer stayed below its rate floor.
 VEMITRA_DECLARE_EXCEPTION(EGPTimeOut, EGPNetworkError)
+// A request that is sent once (TGPRequest::SendOnce) whose connection ended after it went out and
+// before any answer came: the service may have carried it out.
+VEMITRA_DECLARE_EXCEPTION(EGPAnswerLost, EGPNetworkError)
 // What the wait for a run's transfer tasks reports once they have all ended and a stop had
 // cancelled some of them.
 VEMITRA_DECLARE_EXCEPTION(EGPTaskCancelled, Exception)
@@ -79,13 +83,18 @@ struct TGPRequest
     QString Resource;
     QByteArray ContentType = QByteArrayLiteral("application/json");
     QByteArray Body;
+    // A request that changes what the service holds (an upload, an album's creation): it goes out
+    // once, on a connection of its own. Qt sends a request again when its connection ends before
+    // the answer, and the service would then carry it out twice; such a request ends with
+    // EGPAnswerLost instead, and the caller finds out from the service what it holds.
+    bool SendOnce = false;
     QString Token; // sent as "Authorization: Bearer <token>"; empty: no such header
     QString UserAgent;
     int TimeOut = 30000; // ms without any byte moving; 0: none
     // The rate floor: from RateFloorFrom ms after the first byte moved on, the bytes sent and
     // received since must average at least MinBytesPerSecond; 0: no floor.
-    qint64 MinBytesPerSecond = 20 * 1024;
-    int RateFloorFrom = 60000;
+    qint64 MinBytesPerSecond = TGPRateFloor().BytesPerSecond;
+    int RateFloorFrom = TGPRateFloor().From;
     qint64 MaxReplyBytes = TGPReplyLimits().Json;
     // Simulation mode: no request leaves the program; this reply comes after the pause.
     bool Simulate = false;

@@ -218,10 +218,11 @@ TEST_F(GP_Transport, ACancelledRequestEndsWithoutItsReply)
 TEST_F(GP_Transport, ARequestTooSlowOrSilentEndsAsATimeOut)
 {
     // A photo whose file comes one byte every 20 ms: the time-out never passes between two bytes,
-    // but the rate stays far below the floor.
+    // but the rate stays far below the floor. It is whole after 30 seconds, so that a floor that
+    // does not hold fails the test instead of holding it up.
     GpStandInPhoto photo;
     photo.FileName = QStringLiteral("a.jpg");
-    photo.Bytes = QByteArray(100000, 'x');
+    photo.Bytes = QByteArray(1500, 'x');
     photo.Fault = GpPhotoFault::Trickle;
     const QString id = Server.AddPhoto(photo);
     Server.SetTrickleInterval(20);

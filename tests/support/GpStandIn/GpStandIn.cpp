@@ -23,6 +23,12 @@
 #include <optional>
 #include <zlib.h>
 
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
+
 namespace {
 
 constexpr int EndpointCount = int(GpEndpoint::Upload) + 1;
@@ -43,6 +49,10 @@ struct TFaults
     bool Huge = false;
     qint64 HugeBytes = -1;
     bool HugeAnnounced = false;
+    // LoseAnswers.
+    int LoseTimes = 0; // -1: all
+    GpAnswerLoss LoseHow = GpAnswerLoss::Closed;
+    QString LoseName;
 };
 
 // A body that is made up while it is sent: a head, then one unit repeated, cut at the length.
@@ -521,6 +531,8 @@ public:
     TReply GetPhotoRecord(const QString& APhotoId);
     TReply GetPhotoFile(const QString& APhotoId);
     TReply Upload(const GpStandInRequest& ARequest);
+    // Whether the answer to this request, which has taken effect, is to be lost (LoseAnswers).
+    std::optional<GpAnswerLoss> LosesAnswer(const GpStandInRequest& ARequest, const TReply& AReply);
 };
 
 namespace {
@@ -538,8 +550,32 @@ protected:
 
 private:
     static void Send(QTcpSocket* ASocket, const TReply& AReply);
+    // Ends the connection of a request whose answer is lost.
+    void EndConnection(QTcpSocket* ASocket, GpAnswerLoss AHow);
     GpStandInServer* FState;
 };
+
+void GpHttpServer::EndConnection(QTcpSocket* ASocket, GpAnswerLoss AHow)
+{
+    QPointer<QTcpSocket> socket(ASocket);
+    // Once the server is done with the request, as for a silent service.
+    QMetaObject::invokeMethod(
+        this,
+        [socket, AHow] {
+            if (!socket) return;
+            if (AHow == GpAnswerLoss::Closed) {
+                socket->disconnectFromHost();
+                return;
+            }
+            // Closed with a zero linger time, the connection ends with a reset instead of its
+            // orderly close.
+            const linger reset{1, 0};
+            setsockopt(socket->socketDescriptor(), SOL_SOCKET, SO_LINGER,
+                       reinterpret_cast<const char*>(&reset), sizeof reset);
+            socket->abort();
+        },
+        Qt::QueuedConnection);
+}
 
 bool GpHttpServer::handleRequest(const QHttpServerRequest& ARequest, QTcpSocket* ASocket)
 {
@@ -572,6 +608,7 @@ bool GpHttpServer::handleRequest(const QHttpServerRequest& ARequest, QTcpSocket*
 
     TReply reply;
     bool silentNow = false;
+    std::optional<GpAnswerLoss> lost;
     {
         QMutexLocker lock(&FState->Mutex);
         if (FState->Silent) {
@@ -588,7 +625,8 @@ bool GpHttpServer::handleRequest(const QHttpServerRequest& ARequest, QTcpSocket*
             return true;
         }
         reply = FState->Handle(request);
-        request.Status = reply.Status;
+        lost = FState->LosesAnswer(request, reply);
+        request.Status = lost ? 0 : reply.Status;
         FState->Log << request;
         if (FState->AnswersLeft > 0 && request.Endpoint == FState->SilentAfterEndpoint &&
             --FState->AnswersLeft == 0) {
@@ -598,6 +636,10 @@ bool GpHttpServer::handleRequest(const QHttpServerRequest& ARequest, QTcpSocket*
     }
     // From now on no new connection is taken.
     if (silentNow && FState->Listener) FState->Listener->close();
+    if (lost) {
+        EndConnection(ASocket, *lost);
+        return true;
+    }
 
     if (reply.DelayMs <= 0) {
         Send(ASocket, reply);
@@ -1087,6 +1129,21 @@ TReply GpStandInServer::Upload(const GpStandInRequest& ARequest)
     return JsonReply(201, QJsonObject{{QStringLiteral("resource_id"), id}});
 }
 
+std::optional<GpAnswerLoss> GpStandInServer::LosesAnswer(const GpStandInRequest& ARequest,
+                                                         const TReply& AReply)
+{
+    TFaults& faults = FaultsOf(ARequest.Endpoint);
+    if (faults.LoseTimes == 0 || AReply.Status < 200 || AReply.Status > 299) return std::nullopt;
+    if (!faults.LoseName.isEmpty()) {
+        const GpStandInPart* file = ARequest.Part(QStringLiteral("file"));
+        const QString name =
+            file ? file->FileName : ARequest.Json.toObject().value(QStringLiteral("name")).toString();
+        if (name != faults.LoseName) return std::nullopt;
+    }
+    if (faults.LoseTimes > 0) --faults.LoseTimes;
+    return faults.LoseHow;
+}
+
 // --- The facade.
 
 GpStandIn::GpStandIn() : FServer(std::make_shared<GpStandInServer>()) {}
@@ -1309,6 +1366,28 @@ QList<GpStandInPhoto> GpStandIn::Uploads() const
     return result;
 }
 
+QStringList GpStandIn::Holdings(qint64 AJobId) const
+{
+    QMutexLocker lock(&FServer->Mutex);
+    QStringList photos;
+    for (const GpStandInPhoto& photo : FServer->Photos) {
+        if (photo.JobId != AJobId) continue;
+        const GpStandInGallery* gallery = FServer->FindGallery(photo.GalleryId);
+        photos << (gallery ? gallery->Name : QStringLiteral("?")) + QLatin1Char('|') + photo.FileName;
+    }
+    photos.sort();
+    return photos;
+}
+
+QStringList GpStandIn::GalleryNames(qint64 AJobId) const
+{
+    QStringList names;
+    for (const GpStandInGallery& gallery : Galleries(AJobId))
+        names << gallery.Name;
+    names.sort();
+    return names;
+}
+
 QByteArray GpStandIn::CsvText(qint64 AJobId) const
 {
     QMutexLocker lock(&FServer->Mutex);
@@ -1430,6 +1509,15 @@ void GpStandIn::ClearFaults()
         FServer->AnswersLeft = -1;
     }
     if (wasSilent) FServer->ListenAgain();
+}
+
+void GpStandIn::LoseAnswers(GpEndpoint AEndpoint, GpAnswerLoss AHow, int ATimes, const QString& AName)
+{
+    QMutexLocker lock(&FServer->Mutex);
+    TFaults& faults = FServer->FaultsOf(AEndpoint);
+    faults.LoseTimes = ATimes < 0 ? -1 : ATimes;
+    faults.LoseHow = AHow;
+    faults.LoseName = AName;
 }
 
 QList<GpStandInRequest> GpStandIn::Requests() const

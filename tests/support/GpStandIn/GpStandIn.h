@@ -64,6 +64,12 @@ enum class GpPhotoFault : uint8_t {
     CutWithoutLength, // the file's reply announces no length, sends half and closes the connection
 };
 
+// How the answer to a request that took effect is lost (LoseAnswers).
+enum class GpAnswerLoss : uint8_t {
+    Closed, // the connection is closed before a byte of the answer
+    Reset,  // the connection is reset before a byte of the answer
+};
+
 struct GpStandInJob
 {
     qint64 Id = 0; // 0: the next free identifier
@@ -195,6 +201,9 @@ public:
     QList<GpStandInPhoto> Photos(qint64 AJobId) const;
     bool Photo(const QString& AId, GpStandInPhoto* APhoto) const;
     QList<GpStandInPhoto> Uploads() const;   // the photos that arrived by upload, in arrival order
+    // "album name|file name" of every photo of a job, sorted: an output held twice shows twice.
+    QStringList Holdings(qint64 AJobId) const;
+    QStringList GalleryNames(qint64 AJobId) const; // sorted
     QByteArray CsvText(qint64 AJobId) const; // the export as the next request would get it
     static QStringList EnglishCsvHeader();
 
@@ -232,6 +241,12 @@ public:
                       const QByteArray& AContentType = QByteArrayLiteral("application/json"));
     // Also answers again (on the same port) after StopAnsweringAfter.
     void ClearFaults();
+    // The next ATimes requests of AEndpoint (-1: all until cleared) that succeed take effect (an
+    // upload is stored, an album made) but get no answer: their connection ends as AHow says,
+    // as when a proxy or a flaky link loses the answer. With AName, only the requests for that
+    // name count: an upload's file name, an album's name. The request is logged with status 0.
+    void LoseAnswers(GpEndpoint AEndpoint, GpAnswerLoss AHow, int ATimes = 1,
+                     const QString& AName = QString());
 
     // --- Request log.
     QList<GpStandInRequest> Requests() const;

@@ -14,6 +14,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QSet>
+#include <QTcpSocket>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -608,3 +609,50 @@ TEST(GpStandInProgram, PrintsTheBaseAddressesAndServesTheSampleJob)
 #endif
 
 } // namespace
+
+TEST_F(GpStandInTest, AnAnswerLostAfterTheRequestTookEffect)
+{
+    // A raw connection, so that nothing between the test and the stand-in sends a request again:
+    // what comes back before the connection ends, and whether it ended.
+    const auto createAlbum = [this](const QString& AName) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, Server.Port());
+        EXPECT_TRUE(socket.waitForConnected(5000));
+        const QByteArray body = "{\"name\":\"" + AName.toUtf8() + "\"}";
+        socket.write("POST /api/v4/jobs/" + QByteArray::number(Sample.JobId) +
+                     "/galleries HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + Token.toUtf8() +
+                     "\r\nContent-Type: application/json\r\nContent-Length: " +
+                     QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        QByteArray answer;
+        QElapsedTimer watch;
+        watch.start();
+        // An answer comes whole at once; a lost one ends the connection.
+        while (socket.state() == QAbstractSocket::ConnectedState && !answer.contains("\r\n\r\n{") &&
+               watch.elapsed() < 5000)
+            if (socket.waitForReadyRead(100)) answer += socket.readAll();
+        return answer.left(12) + (socket.state() == QAbstractSocket::ConnectedState ? "" : "|ended");
+    };
+    const int albums = Server.Galleries(Sample.JobId).size();
+    for (const GpAnswerLoss how : {GpAnswerLoss::Closed, GpAnswerLoss::Reset}) {
+        SCOPED_TRACE(int(how));
+        Server.ClearRequests();
+        // Only the creation of "Lost", and only once.
+        Server.LoseAnswers(GpEndpoint::CreateGallery, how, 1, QStringLiteral("Lost"));
+        EXPECT_EQ(createAlbum(QStringLiteral("Kept")), "HTTP/1.1 201");
+        EXPECT_EQ(createAlbum(QStringLiteral("Lost")), "|ended");
+        EXPECT_EQ(createAlbum(QStringLiteral("Lost")), "HTTP/1.1 201");
+        const QList<GpStandInRequest> requests = Server.Requests(GpEndpoint::CreateGallery);
+        ASSERT_EQ(requests.size(), 3);
+        EXPECT_EQ(requests[1].Status, 0);
+        EXPECT_EQ(requests[2].Status, 201);
+    }
+    // Every request took effect, the lost ones as well.
+    EXPECT_EQ(Server.Galleries(Sample.JobId).size(), albums + 6);
+
+    // Until cleared, for every request of the endpoint.
+    Server.LoseAnswers(GpEndpoint::CreateGallery, GpAnswerLoss::Closed, -1);
+    EXPECT_EQ(createAlbum(QStringLiteral("A")), "|ended");
+    EXPECT_EQ(createAlbum(QStringLiteral("B")), "|ended");
+    Server.ClearFaults();
+    EXPECT_EQ(createAlbum(QStringLiteral("C")), "HTTP/1.1 201");
+}
