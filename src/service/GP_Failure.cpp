@@ -88,6 +88,8 @@ QString TGPFailure::Text(int ACount) const
         return QStringLiteral("The photo service answered something that is no upload receipt.");
     case TGPFailureKind::NotLoggedIn:
         return QStringLiteral("You are not logged in to the photo service: please log in first.");
+    case TGPFailureKind::AnswerLost:
+        return QStringLiteral("The connection to the photo service ended before it answered.");
     }
     return Sentence(Detail);
 }
@@ -113,6 +115,8 @@ TGPFailure TGPFailure::Of(const std::exception_ptr& AError, bool AWithLogin)
         std::rethrow_exception(AError);
     } catch (const EGPTimeOut& E) {
         return {TGPFailureKind::TimeOut, E.Message()};
+    } catch (const EGPAnswerLost& E) {
+        return {TGPFailureKind::AnswerLost, E.Message()};
     } catch (const EGPNetworkError& E) {
         return {E.Unreachable() ? TGPFailureKind::Unreachable : TGPFailureKind::Transfer, E.Message()};
     } catch (const EGPStatusError& E) {

@@ -28,6 +28,8 @@ enum class TGPFailureKind : uint8_t {
     Other,
     NoReceipt,   // an upload answered with something other than its receipt (a page, no identifier)
     NotLoggedIn, // a run that needs the login started without one
+    AnswerLost,  // the request went out and its connection ended before any answer: it may have
+                 // taken effect on the service
 };
 
 struct TGPFailure

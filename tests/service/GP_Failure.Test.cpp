@@ -41,6 +41,10 @@ TEST(GP_Failure, ExceptionsBecomeTheirSentence)
          false, TGPFailureKind::Transfer, "The transfer failed: The reply broke off after 5 of 9 bytes.",
          "3 photos could not be fetched: The reply broke off after 5 of 9 bytes."},
         {std::make_exception_ptr(
+             EGPAnswerLost(QStringLiteral("The connection ended before the service answered"))),
+         true, TGPFailureKind::AnswerLost, "The connection to the photo service ended before it answered.",
+         "The connection to the photo service ended before it answered."},
+        {std::make_exception_ptr(
              EFileError(QStringLiteral("Cannot write \"/j/a.jpg\": No space left on device"))),
          false, TGPFailureKind::File, "Cannot write \"/j/a.jpg\": No space left on device.",
          "Cannot write \"/j/a.jpg\": No space left on device."},

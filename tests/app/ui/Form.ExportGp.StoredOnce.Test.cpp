@@ -28,13 +28,16 @@ protected:
         EnterExport(true);
     }
 
-    // Runs the export; its end message must begin with ATitle ("Success" or "Incomplete"): the
-    // rest names counts and reasons that this test does not judge.
-    void Run(const QString& ATitle)
+    // Runs the export; its end message must be AEnd, or begin with it and "|" when it is a title
+    // alone ("Success").
+    void Run(const QString& AEnd)
     {
         ExpectStart(true, 3);
-        Script.ExpectMatch(QRegularExpression(QLatin1Char('^') + ATitle + QStringLiteral("\\|.*")))
-            .Click(mrOk);
+        if (AEnd.contains(QLatin1Char('|')))
+            Script.Expect(AEnd).Click(mrOk);
+        else
+            Script.ExpectMatch(QRegularExpression(QLatin1Char('^') + AEnd + QStringLiteral("\\|.*")))
+                .Click(mrOk);
         ClickStart();
         ExpectIdle();
     }
@@ -71,7 +74,8 @@ TEST_F(StoredOnceExportTest, AnUploadWhoseAnswerIsLostIsStoredOnceAndTheRunIsInc
 {
     EnterLoggedIn();
     Server.LoseAnswers(GpEndpoint::Upload, GpAnswerLoss::Reset);
-    Run(QStringLiteral("Incomplete"));
+    Run(QStringLiteral("Incomplete|2 of 3 outputs are on the service.<BR><BR>The connection to the "
+                       "photo service ended before it answered."));
     EXPECT_EQ(Server.RequestCount(GpEndpoint::Upload), 3);
     EXPECT_EQ(gGPApi->NumUpTaskErrors(), 1);
     ExpectEachOnce();

@@ -139,10 +139,13 @@ TEST_F(UploadFailureTest, AServiceThatStopsAnsweringAndComesBackGetsOnlyWhatItLa
     EnterLoggedIn(ServiceJobData({QStringLiteral("OverwriteExisting=False")}));
     Server.StopAnsweringAfter(GpEndpoint::Upload, 2);
     ExpectStart(true, 6);
+    // Uploads on their way when it went silent lose their answer, later ones find no service:
+    // which of the two most share depends on how far each had got.
     Script
-        .ExpectMatch(
-            QRegularExpression(QStringLiteral("Incomplete\\|2 of 6 outputs are on the service\\.<BR><BR>The "
-                                              "photo service cannot be reached: .+")))
+        .ExpectMatch(QRegularExpression(
+            QStringLiteral("Incomplete\\|2 of 6 outputs are on the service\\.<BR><BR>(The photo service "
+                           "cannot be reached: .+|The connection to the photo service ended before it "
+                           "answered\\.)")))
         .Click(mrOk);
     ClickStart();
     ExpectIdle();
