@@ -614,7 +614,7 @@ TEST_F(GpStandInTest, AnAnswerLostAfterTheRequestTookEffect)
 {
     // A raw connection, so that nothing between the test and the stand-in sends a request again:
     // what comes back before the connection ends, and whether it ended.
-    const auto createAlbum = [this](const QString& AName) {
+    const auto createAlbum = [this](const QString& AName) -> QByteArray {
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, Server.Port());
         EXPECT_TRUE(socket.waitForConnected(5000));
