@@ -434,10 +434,13 @@ void TFormCsvEdit::ActionFileSaveAsExecute()
     if (!FDlg->FileSaveAs(QStringLiteral("Save file"), FFilename, kFileFilter, kFileExt)) return;
     const QString filename = FDlg->ResultStr;
     QString reason;
-    const bool saved = SaveCSVToFile(filename, &reason);
-    // Set after writing, so that "Save to disk" is offered for the file just made.
+    // Only a written file becomes the file of "Save to disk": one that could not be written does
+    // not exist, or is another program's that stayed as it was.
+    if (!SaveCSVToFile(filename, &reason)) {
+        ShowWriteFailed(filename, reason);
+        return;
+    }
     SetFilename(filename);
-    if (!saved) ShowWriteFailed(filename, reason);
 }
 
 // --- Clipboard: the selected block as tab-separated text.

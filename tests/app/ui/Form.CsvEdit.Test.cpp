@@ -553,6 +553,22 @@ TEST_F(CsvEditTest, FileCommands)
         run(FForm, "ActionFileSave");
     }
     EXPECT_EQ(readAll(copy), old);
+
+    // A "Save as" that fails leaves the file of "Save to disk" as it was.
+    const QString big = dir.filePath(QStringLiteral("big.csv"));
+    FScript.ExpectFileSave(QStringLiteral("Save file"), big);
+    FScript
+        .Expect(
+            QStringLiteral("Problem|Writing \"%1\" failed. <BR><BR>File too large<BR><BR>The csv data were "
+                           "not saved.")
+                .arg(big))
+        .Click(mrOk);
+    {
+        TFileSizeLimit limit(64);
+        run(FForm, "ActionFileSaveAs");
+    }
+    EXPECT_EQ(FForm.Filename(), copy);
+    EXPECT_FALSE(QFile::exists(big));
 #endif
 
     // "Save to disk" writes nothing while the file does not exist.
