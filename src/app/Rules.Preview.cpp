@@ -93,6 +93,13 @@ QString TPreviewRules::ExternalEditorProblem(const QString& AEditor, const QStri
     return QString();
 }
 
+QString PreviewTexts::CsvChangedOutside(const QString& AFileName)
+{
+    return QStringLiteral("Confirmation|\"%1\" was changed outside Vemitra since the editor opened.<BR><BR>"
+                          "Replace it with the editor's table?")
+        .arg(AFileName);
+}
+
 QString PreviewTexts::CsvWriteFailed(const QString& AFileName)
 {
     return QStringLiteral("Problem|Writing \"%1\" failed. <BR><BR>The csv data were not saved.")

@@ -89,6 +89,9 @@ inline const QString NoPhotoEditor = QStringLiteral("Problem|No external photo e
 inline const QString UnsavedQuestion = QStringLiteral(
     "Confirmation|The changes to this output are not saved.<BR><BR>Save them before you go on?");
 QString CsvWriteFailed(const QString& AFileName);
+// Asked before the CSV editor's table replaces a participant table that another program saved
+// while the editor was open (buttons No, then Yes).
+QString CsvChangedOutside(const QString& AFileName);
 QString PhotoEditorNotFound(const QString& AFileName);
 QString PhotoNotFound(const QString& AFileName);
 } // namespace PreviewTexts

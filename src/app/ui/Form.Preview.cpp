@@ -54,14 +54,11 @@ constexpr TPreviewGrid AllGrids[PreviewGridCount] = {TPreviewGrid::Tmp, TPreview
 bool ConfirmReplaceChangedCsv(const QString& AFileName)
 {
     TnDlg dlg(gDlg);
-    const bool keep =
-        dlg.Msg(QStringLiteral("Confirmation|\"%1\" was changed outside Vemitra since the editor "
-                               "opened.<BR><BR>Replace it with the editor's table?")
-                    .arg(AFileName))
-            .ButtonOK(QStringLiteral("No"))
-            .ButtonCancel(QStringLiteral("Yes"))
-            .EscapeResult(mrOk)
-            .Show();
+    const bool keep = dlg.Msg(PreviewTexts::CsvChangedOutside(AFileName))
+                          .ButtonOK(QStringLiteral("No"))
+                          .ButtonCancel(QStringLiteral("Yes"))
+                          .EscapeResult(mrOk)
+                          .Show();
     return !keep;
 }
 

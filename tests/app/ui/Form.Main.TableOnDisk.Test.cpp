@@ -273,7 +273,8 @@ TEST_F(TableOnDiskTest, SavingTheEditorOverAFileChangedOutsideAsksAndOnlyYesRepl
     dialogs.Then([](QDialog&) { D::Press(Qt::Key_Return); });
     dialogs.Then([](QDialog& AWindow) { ClickButton(AWindow, QStringLiteral("No")); });
     dialogs.Then([](QDialog&) { D::Press(Qt::Key_Escape); });
-    dialogs.Then([](QDialog& AWindow) {
+    dialogs.Then([this](QDialog& AWindow) {
+        Screenshot(QStringLiteral("question"), &AWindow);
         // Buttons No and Yes, in this order.
         QPushButton* no = ButtonOf(AWindow, QStringLiteral("No"));
         QPushButton* yes = ButtonOf(AWindow, QStringLiteral("Yes"));

@@ -191,7 +191,8 @@ TEST_F(PreviewUnsavedTest, InTheRealQuestionEnterAnswersYesAndEscapeCancel)
     TypeIntoName(QStringLiteral(" Jr."));
     {
         DialogDriver dialogs;
-        dialogs.Then([](QDialog& AWindow) {
+        dialogs.Then([this](QDialog& AWindow) {
+            Screenshot(QStringLiteral("question"), &AWindow);
             QStringList buttons;
             for (QPushButton* button : AWindow.findChildren<QPushButton*>())
                 buttons << button->text();
