@@ -266,6 +266,8 @@ struct TReferenceCardJob
                 return;
         }
         Job.CsvList().LoadFromString(rows.join(QStringLiteral("\r\n")));
+        // A run reads a table that is not its file's again.
+        if (!Job.SaveCsvFile()) return;
         Job.Lists().Init();
         Ready = true;
     }

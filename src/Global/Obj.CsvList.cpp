@@ -89,6 +89,44 @@ QChar spreadsheetSeparator(const QString& AHeader, QChar ADelimiter, QChar AQuot
     // The estimate names ";" or the tab only when the line holds it.
     return estimate == QLatin1Char(';') || estimate == QLatin1Char('\t') ? estimate : QChar();
 }
+
+// How the reader makes rows of the lines after the header: ARow(first, last) for each row in
+// order, with the lines it takes (more than one where a quoted value spans lines).
+template <typename TRow> void SplitRows(const TStringList& AList, QChar ADelimiter, QChar AQuote, TRow ARow)
+{
+    const int n = AList.Count();
+    const auto reads = [&](int ALine, bool AContinued) {
+        // A line without a quote is read in no time: it opens nothing and closes nothing.
+        if (!AList[ALine].contains(AQuote)) return AContinued ? TContinuation::Open : TContinuation::Closed;
+        return ReadQuotes(AList[ALine], AContinued, ADelimiter, AQuote);
+    };
+    // A spreadsheet writes a value's own line breaks inside its quotes. Where a quoted value stays
+    // open on its row's line, the line that decides is the first after it that does not read as
+    // Open inside a value. How a line reads there depends on the line alone, so one pass from the
+    // end finds that line for every line, made when the first value stays open.
+    std::vector<int> decidingLine;
+    for (int i = 1; i < n; ++i) {
+        if (reads(i, false) == TContinuation::Closed) {
+            ARow(i, i);
+            continue;
+        }
+        if (decidingLine.empty()) {
+            decidingLine.assign(size_t(n) + 1, n);
+            for (int line = n - 1; line > i; --line)
+                decidingLine[size_t(line)] =
+                    reads(line, true) == TContinuation::Open ? decidingLine[size_t(line) + 1] : line;
+        }
+        const int end = decidingLine[size_t(i) + 1];
+        // No quote ends the value, or a stray one would: the line stays a row of its own, as it
+        // always was, and the lines after it are rows again.
+        if (end == n || reads(end, true) == TContinuation::Refused) {
+            ARow(i, i);
+            continue;
+        }
+        ARow(i, end);
+        i = end;
+    }
+}
 } // namespace
 
 TCsvList::TCsvList() : TCsvList(QLatin1Char('"'), QLatin1Char(',')) {}
@@ -520,41 +558,32 @@ void TCsvList::LoadLines(TStringList& AList, bool ASpreadsheetSeparators)
 void TCsvList::AddRows(const TStringList& AList)
 {
     FJoinedLines.clear();
-    const int n = AList.Count();
-    const auto reads = [&](int ALine, bool AContinued) {
-        // A line without a quote is read in no time: it opens nothing and closes nothing.
-        if (!AList[ALine].contains(FQuoteChar))
-            return AContinued ? TContinuation::Open : TContinuation::Closed;
-        return ReadQuotes(AList[ALine], AContinued, FDelimiter, FQuoteChar);
-    };
-    // A spreadsheet writes a value's own line breaks inside its quotes. Where a quoted value stays
-    // open on its row's line, the line that decides is the first after it that does not read as
-    // Open inside a value. How a line reads there depends on the line alone, so one pass from the
-    // end finds that line for every line, made when the first value stays open.
-    std::vector<int> decidingLine;
-    for (int i = 1; i < n; ++i) {
-        if (reads(i, false) == TContinuation::Closed) {
-            FRows->Add(AList[i]);
-            continue;
+    SplitRows(AList, FDelimiter, FQuoteChar, [&](int AFirst, int ALast) {
+        if (AFirst == ALast) {
+            FRows->Add(AList[AFirst]);
+            return;
         }
-        if (decidingLine.empty()) {
-            decidingLine.assign(size_t(n) + 1, n);
-            for (int line = n - 1; line > i; --line)
-                decidingLine[size_t(line)] =
-                    reads(line, true) == TContinuation::Open ? decidingLine[size_t(line) + 1] : line;
-        }
-        const int end = decidingLine[size_t(i) + 1];
-        // No quote ends the value, or a stray one would: the line stays a row of its own, as it
-        // always was, and the lines after it are rows again.
-        if (end == n || reads(end, true) == TContinuation::Refused) {
-            FRows->Add(AList[i]);
-            continue;
-        }
-        QString row = AList[i];
-        for (int line = i + 1; line <= end; ++line)
+        QString row = AList[AFirst];
+        for (int line = AFirst + 1; line <= ALast; ++line)
             row += QChar(11) + AList[line];
-        FJoinedLines.emplace_back(FRows->Add(row), end - i);
-        i = end;
+        FJoinedLines.emplace_back(FRows->Add(row), ALast - AFirst);
+    });
+}
+
+void TCsvList::KeepRowsApart(TStringList& ALines) const
+{
+    // Writing a row closed can make an earlier row's open quote reach further than before, so the
+    // lines are read again until none joins; each pass closes one more row for good.
+    for (;;) {
+        int joining = -1;
+        SplitRows(ALines, FDelimiter, FQuoteChar, [&](int AFirst, int ALast) {
+            if (joining < 0 && ALast > AFirst) joining = AFirst;
+        });
+        if (joining < 0) return;
+        // Only a row held as the text it was read with can have an open quote: a split one is
+        // written from its fields, every quote closed.
+        const std::unique_ptr<TnStringList> fields(NewFieldList((*FRows)[joining - 1]));
+        ALines.SetStrings(joining, oneLine(fields->DelimitedText()));
     }
 }
 
@@ -630,6 +659,7 @@ void TCsvList::SaveToStringList(TStringList& AList) const
     AList.Add(oneLine(header));
     for (int i = 0; i < Count(); ++i)
         AList.Add(oneLine(GetLines(i)));
+    KeepRowsApart(AList);
 }
 
 QString TCsvList::SaveToString() const
@@ -656,16 +686,22 @@ bool TCsvList::SaveToStream(QIODevice* AStream) const
 
 bool TCsvList::SaveToFile(const QString& AFileName) const
 {
+    return SaveToFile(AFileName, nullptr, nullptr) == TAtomicWrite::Written;
+}
+
+TAtomicWrite TCsvList::SaveToFile(const QString& AFileName, const std::function<bool()>& AMayReplace,
+                                  QByteArray* AWritten) const
+{
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    if (!SaveToStream(&buffer)) return false;
+    if (!SaveToStream(&buffer)) return TAtomicWrite::Failed;
     QString reason;
-    if (!WriteFileAtomic(AFileName, buffer.data(), &reason)) {
+    const TAtomicWrite written = WriteFileAtomic(AFileName, buffer.data(), AMayReplace, &reason);
+    if (written == TAtomicWrite::Failed)
         ShowPlainMessage(QStringLiteral("Error in TCsvList.SaveToStream"),
                          WriteFailedText(AFileName, reason));
-        return false;
-    }
-    return true;
+    if (written == TAtomicWrite::Written && AWritten) *AWritten = buffer.data();
+    return written;
 }
 
 void TCsvList::PasteFromClipboard()

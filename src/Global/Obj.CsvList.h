@@ -19,6 +19,7 @@
 // else as Windows-1252; they are written in Windows-1252 (UTF-8 with byte-order mark when a
 // character does not fit, or SavesUtf8), every line followed by CR LF.
 
+#include "Sys.AtomicFile.h"
 #include "Sys.StringList.h"
 #include "ToolClass.nStringList.h"
 
@@ -174,7 +175,10 @@ public:
 
     // --- Saving: the header line and every row, line breaks inside values as character 11. An
     // empty table gives nothing; a table with rows but an empty header starts with an empty
-    // line, so that no row becomes the header.
+    // line, so that no row becomes the header. What is written reads back as the same rows: a
+    // row held with a quote not closed is written as it was read while that reads back as it
+    // did, and as its fields (quoted where needed, every quote closed) where its open quote would
+    // take the lines after it into its last value.
     void SaveToStringList(TStringList& AList) const;
     // Every line followed by CR LF.
     QString SaveToString() const;
@@ -184,6 +188,10 @@ public:
     // Replaces the file atomically: after a failure (reported as by SaveToStream) the old file
     // is whole.
     bool SaveToFile(const QString& AFileName) const;
+    // The same, AMayReplace asked just before the new file replaces the old one (WriteFileAtomic);
+    // AWritten, when given, receives the bytes written.
+    TAtomicWrite SaveToFile(const QString& AFileName, const std::function<bool()>& AMayReplace,
+                            QByteArray* AWritten) const;
 
     // Through a short-lived TnClipboard: the clipboard's text as the table / the table as text.
     void PasteFromClipboard();
@@ -193,6 +201,9 @@ private:
     void LoadLines(TStringList& AList, bool ASpreadsheetSeparators);
     // The rows of AList's lines after the header, a quoted value's line breaks joined.
     void AddRows(const TStringList& AList);
+    // ALines as SaveToStringList made them (the header, then one line per row), each row whose
+    // open quote would join the lines after it written as its fields instead.
+    void KeepRowsApart(TStringList& ALines) const;
     // The line of the loaded text on which row ARow began.
     int FileLine(int ARow) const;
     // Every row and the header written with ADelimiter instead of the current delimiter, every

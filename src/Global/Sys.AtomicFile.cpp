@@ -66,17 +66,27 @@ bool WriteAllBytes(QIODevice& ADevice, const QByteArray& ABytes, QString* AReaso
 
 bool WriteFileAtomic(const QString& AFileName, const QByteArray& ABytes, QString* AError)
 {
+    return WriteFileAtomic(AFileName, ABytes, nullptr, AError) == TAtomicWrite::Written;
+}
+
+TAtomicWrite WriteFileAtomic(const QString& AFileName, const QByteArray& ABytes,
+                             const std::function<bool()>& AMayReplace, QString* AError)
+{
     QSaveFile file(AFileName);
     // Unbuffered: through Qt's write buffer a short write (a full disk) goes unnoticed and the
     // commit would replace the old file with a truncated one.
     QString reason;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         reason = WriteFailureReason(file);
-    else if (WriteAllBytes(file, ABytes, &reason) && file.commit())
-        return true;
-    else if (reason.isEmpty())
-        reason = WriteFailureReason(file);
+    } else if (WriteAllBytes(file, ABytes, &reason)) {
+        if (AMayReplace && !AMayReplace()) {
+            file.cancelWriting();
+            return TAtomicWrite::CalledOff;
+        }
+        if (file.commit()) return TAtomicWrite::Written;
+    }
+    if (reason.isEmpty()) reason = WriteFailureReason(file);
     if (AError) *AError = reason;
     file.cancelWriting();
-    return false;
+    return TAtomicWrite::Failed;
 }

@@ -9,6 +9,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
+#include <functional>
 
 class QIODevice;
 
@@ -35,3 +37,11 @@ QString ReasonWithoutFileName(const QString& AReason, const QString& AFileName);
 
 // Writes ABytes to AFileName. Returns false, with the reason in AError when given, on failure.
 bool WriteFileAtomic(const QString& AFileName, const QByteArray& ABytes, QString* AError = nullptr);
+
+// How a write that may still be called off ended.
+enum class TAtomicWrite : uint8_t { Written, CalledOff, Failed };
+// The same, with AMayReplace asked once every byte is in the temporary file, just before it
+// replaces the old one: the last moment at which the file on disk can be looked at before it is
+// gone. False calls the write off and leaves the file as it is.
+TAtomicWrite WriteFileAtomic(const QString& AFileName, const QByteArray& ABytes,
+                             const std::function<bool()>& AMayReplace, QString* AError = nullptr);

@@ -17,7 +17,9 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace {
@@ -141,6 +143,19 @@ bool isKnownFile(const TDiskFile& ADisk, const QString& AFileName, const QString
     }
     return AFileName == AKnownFile && contentHash(ADisk.Bytes) == AKnownHash;
 }
+
+// What one look at a file found, to tell whether a later look finds the same.
+struct TDiskLook
+{
+    TDiskFile::TKind Kind = TDiskFile::TKind::Missing;
+    QByteArray Hash;
+
+    static TDiskLook Of(const TDiskFile& ADisk)
+    {
+        return {ADisk.Kind, ADisk.Kind == TDiskFile::TKind::Read ? contentHash(ADisk.Bytes) : QByteArray()};
+    }
+    bool operator==(const TDiskLook& AOther) const { return Kind == AOther.Kind && Hash == AOther.Hash; }
+};
 
 QString readFailedText(const QString& AFileName, const QString& AReason)
 {
@@ -386,7 +401,7 @@ bool TMatJob::LoadCsvFromFile(const QString& AFilename)
 {
     if (ReadCsv(AFilename)) return true;
     FCsvList.Clear();
-    RememberCsvFile(AFilename);
+    RememberCsvFile(AFilename, QByteArray());
     return false;
 }
 
@@ -398,22 +413,45 @@ bool TMatJob::LoadCsvFile()
 bool TMatJob::SaveCsvFile()
 {
     const QString fileName = FilenameCsv();
-    if (!FCsvList.SaveToFile(fileName)) return false;
-    RememberCsvFile(fileName);
+    QByteArray written;
+    if (FCsvList.SaveToFile(fileName, nullptr, &written) != TAtomicWrite::Written) return false;
+    RememberCsvFile(fileName, contentHash(written));
     return true;
 }
 
-bool TMatJob::SaveCsvLines(TStringList& ALines)
+TCsvSave TMatJob::SaveCsvLines(TStringList& ALines, const std::function<bool()>& AReplaceChanged)
 {
     const QString fileName = FilenameCsv();
-    TCsvList written;
-    written.LoadFromStringList(ALines);
+    TCsvList table;
+    table.LoadFromStringList(ALines);
     // A table that a spreadsheet saved as UTF-8 without a mark stays UTF-8 for it.
-    written.SetSavesUtf8(FCsvList.SavesUtf8());
-    if (!written.SaveToFile(fileName)) return false;
+    table.SetSavesUtf8(FCsvList.SavesUtf8());
+    // The file the write may replace: the one the job knows, or the one the operator agreed to
+    // replace when asked. Looked at right before the replace, so that a save by another program
+    // during the write, or during the question, is asked about too.
+    std::optional<TDiskLook> agreed;
+    const auto mayReplace = [&] {
+        for (;;) {
+            const TDiskFile disk = readDiskFile(fileName);
+            const bool known = agreed ? TDiskLook::Of(disk) == *agreed
+                                      : isKnownFile(disk, fileName, FCsvKnownFile, FCsvKnownHash);
+            if (known || !AReplaceChanged) return true;
+            if (!AReplaceChanged()) return false;
+            agreed = TDiskLook::Of(disk);
+        }
+    };
+    QByteArray written;
+    switch (table.SaveToFile(fileName, mayReplace, &written)) {
+    case TAtomicWrite::Written:
+        break;
+    case TAtomicWrite::CalledOff:
+        return TCsvSave::Kept;
+    case TAtomicWrite::Failed:
+        return TCsvSave::Failed;
+    }
     FCsvList.LoadFromStringList(ALines);
-    RememberCsvFile(fileName);
-    return true;
+    RememberCsvFile(fileName, contentHash(written));
+    return TCsvSave::Saved;
 }
 
 TCsvReload TMatJob::ReloadCsvIfChanged()
@@ -432,8 +470,7 @@ TCsvReload TMatJob::ReloadCsvIfChanged()
         break;
     case TDiskFile::TKind::Missing:
         FCsvList.Clear();
-        FCsvKnownFile = fileName;
-        FCsvKnownHash.clear();
+        RememberCsvFile(fileName, QByteArray());
         result.Kind = TCsvReload::TKind::Gone;
         break;
     case TDiskFile::TKind::Read:
@@ -442,7 +479,15 @@ TCsvReload TMatJob::ReloadCsvIfChanged()
         result.Kind = result.Message.isEmpty() ? TCsvReload::TKind::Reread : TCsvReload::TKind::OpenQuotes;
         break;
     }
+    if (OnCsvReload) OnCsvReload(result);
     return result;
+}
+
+TCsvReload TMatJob::RowsForRun()
+{
+    const TCsvReload reload = ReloadCsvIfChanged();
+    if (reload.RowsReplaced()) FLists->Init();
+    return reload;
 }
 
 bool TMatJob::CsvFileChanged() const
@@ -475,15 +520,13 @@ void TMatJob::TakeCsvBytes(const QString& AFilename, const QByteArray& ABytes)
     buffer.setData(ABytes);
     buffer.open(QIODevice::ReadOnly);
     FCsvList.LoadFromStream(&buffer);
-    FCsvKnownFile = AFilename;
-    FCsvKnownHash = contentHash(ABytes);
+    RememberCsvFile(AFilename, contentHash(ABytes));
 }
 
-void TMatJob::RememberCsvFile(const QString& AFilename)
+void TMatJob::RememberCsvFile(const QString& AFilename, const QByteArray& AHash)
 {
-    const TDiskFile disk = readDiskFile(AFilename);
     FCsvKnownFile = AFilename;
-    FCsvKnownHash = disk.Kind == TDiskFile::TKind::Read ? contentHash(disk.Bytes) : QByteArray();
+    FCsvKnownHash = AHash;
 }
 
 int TMatJob::ImageCountCsv() const
@@ -569,6 +612,31 @@ QString TMatJob::MakeExportFilename(const QString& ATemplateFilename)
     if (format.isEmpty()) format = QStringLiteral("jpg");
     return FolderExport() + nPath::PathDelim() + MakeExportName(ATemplateFilename) + QLatin1Char('.') +
            format;
+}
+
+QString TMatJob::CurrentExportFilename()
+{
+    const TFilteredItem* templ = FLists->TmpList().CurrentItem();
+    return MakeExportFilename(templ ? templ->NameValues.GetValue(TTmpItem::KeyFilename) : QString());
+}
+
+bool TMatJob::MoveToOutput(const QString& AExportFilename)
+{
+    TFilteredLists& lists = *FLists;
+    bool found = false;
+    {
+        // The placeholder values follow once, where the walk ends.
+        lists.BeginUpdate();
+        const auto end = qScopeGuard([&lists] { lists.EndUpdate(); });
+        for (bool more = lists.First(); more; more = lists.Next())
+            if (CurrentExportFilename() == AExportFilename) {
+                found = true;
+                break;
+            }
+        if (!found) lists.First();
+    }
+    lists.FillPlaceholderList();
+    return found;
 }
 
 QString TMatJob::MakeExportAlbumName()

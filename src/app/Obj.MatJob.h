@@ -21,6 +21,7 @@
 #include <QIODevice>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QImage;
@@ -125,6 +126,18 @@ struct TCsvReload
     {
         return Kind == TKind::Reread || Kind == TKind::OpenQuotes || Kind == TKind::Gone;
     }
+    // Whether the rows held are the file's: all but a file that changed and cannot be read.
+    bool RowsAsOnDisk() const { return Kind != TKind::Unreadable; }
+};
+
+// How TMatJob::SaveCsvLines ended.
+enum class TCsvSave : uint8_t {
+    Saved,
+    // The file had changed on disk and was not to be replaced: the file and the table are as
+    // they were.
+    Kept,
+    // The write failed (reported by the table): the file and the table are as they were.
+    Failed,
 };
 
 class TMatJob
@@ -199,7 +212,9 @@ public:
     // The participant table is also edited with other programs while the job is loaded. The job
     // remembers the table file's content (a hash of its bytes: size and time alone miss a
     // same-size save within a file system's time resolution) whenever it reads or writes it, so
-    // that it can tell whether the file on disk is still the table it holds. Clear forgets it.
+    // that it can tell whether the file on disk is still the table it holds: the bytes it read,
+    // or the bytes it wrote itself, never what it finds on disk after its own write (another
+    // program may have saved in between). Clear forgets it.
 
     // Loads the table when the file exists (true); otherwise empties it (false). Raises
     // EFileError, the table unchanged, when the file is there but cannot be read.
@@ -210,15 +225,28 @@ public:
     // Writes the table to FilenameCsv; false (reported by the table) on failure.
     bool SaveCsvFile();
     // Writes the lines (header first, comma-delimited) to FilenameCsv, then takes them as the
-    // table. A failed write (reported by the table) leaves the file and the table as they were.
-    bool SaveCsvLines(TStringList& ALines);
+    // table. Just before the new file replaces the old one, the file is looked at once more:
+    // when it is no longer the file last read or written, AReplaceChanged is asked (none: it is
+    // replaced), and asked again should the file change once more while it asks; false keeps
+    // the file (Kept).
+    TCsvSave SaveCsvLines(TStringList& ALines, const std::function<bool()>& AReplaceChanged = nullptr);
     // Reads FilenameCsv again when it is not the file last read or written: other bytes, made or
     // deleted outside. Nothing happens without a loaded job. A table read before Clear is never
-    // the same, so the first call after loading a job always reads.
+    // the same, so the first call after loading a job always reads. Whatever it finds besides
+    // Unchanged is told to OnCsvReload.
     TCsvReload ReloadCsvIfChanged();
+    // Whatever is about to use the participant rows for a run (an export, the upload's
+    // preparation, the save of one output) calls this first, so that no run works on rows that
+    // differ from the file: the table is read again when its file changed (ReloadCsvIfChanged),
+    // and then the merge cursor starts again at its first output. RowsAsOnDisk false: the file
+    // changed and cannot be read, and the run must not start.
+    TCsvReload RowsForRun();
     // Whether FilenameCsv is no longer the file last read or written (also when it cannot be
     // read); nothing is read into the table.
     bool CsvFileChanged() const;
+    // Told what ReloadCsvIfChanged found whenever the file was not the one the job knows, whoever
+    // looked: the window shows the operator its message.
+    std::function<void(const TCsvReload&)> OnCsvReload;
 
     int ImageCountCsv() const;
     // Rows whose imported photo file exists.
@@ -247,6 +275,11 @@ public:
     // FolderExport, the delimiter, N, "." and the current template's "OutputFormat" without its
     // leading dots (".jpg" when empty).
     QString MakeExportFilename(const QString& ATemplateFilename);
+    // MakeExportFilename of the cursor's current template: the file of the current output.
+    QString CurrentExportFilename();
+    // Puts the merge cursor on the first combination whose output is AExportFilename (as
+    // CurrentExportFilename gives it); without one, on its first combination, and false.
+    bool MoveToOutput(const QString& AExportFilename);
     // The album of the current output by ExportAlbumType: Flat "IDCard"; Template the current
     // template's "OutputAlbumName" (empty without a template); Team the current album's "album"
     // ("_NoGroup" without an album); Code the current participant's "Access Code" ("_NoIndiv"
@@ -326,6 +359,7 @@ private:
     bool ReadCsv(const QString& AFilename);
     // The table is read from ABytes, the content of AFilename.
     void TakeCsvBytes(const QString& AFilename, const QByteArray& ABytes);
-    // The file as it is on disk now is the one the table holds.
-    void RememberCsvFile(const QString& AFilename);
+    // The table's file is AFilename, AHash the hash of the bytes read or written (empty: there is
+    // no file).
+    void RememberCsvFile(const QString& AFilename, const QByteArray& AHash);
 };

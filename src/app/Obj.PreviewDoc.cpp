@@ -86,6 +86,7 @@ bool TPreviewDoc::SaveImage(TMatJob& AJob, TDocTree& ADoc, TDocView& AView, int 
     TFilteredLists& lists = AJob.Lists();
     const int index = lists.TmpList().ItemIndex();
     if (!FTemplateLoaded || index < 0 || index >= AJob.TmpList().Count()) return false;
+    if (const TCsvReload rows = AJob.RowsForRun(); !rows.RowsAsOnDisk() || rows.RowsReplaced()) return false;
     const TTmpItem& templ = *AJob.TmpList()[index];
     const TFilteredItem* indiv = lists.IndivList().CurrentItem();
     const QString barcode = indiv ? indiv->NameValues.GetValue(QStringLiteral("Barcode")) : QString();

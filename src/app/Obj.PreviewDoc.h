@@ -60,7 +60,9 @@ public:
     // Writes the current output as ADoc shows it (unsaved changes included) to the file the export
     // gives it, rendered on AView as the export renders: the page's pixel size, the participant's
     // "Barcode" as its comment (none for image type "group"), an existing file replaced. True when
-    // the image was written; false, writing nothing, without a loaded template. Raises EFileError
+    // the image was written; false, writing nothing, without a loaded template, and when the
+    // participant table is no longer the file on disk (TMatJob::RowsForRun: the rows shown are
+    // not the file's; read again, the cursor starts again at the first output). Raises EFileError
     // (naming the file and the reason) when it cannot be rendered or written, EConvertError for a
     // template whose output format is neither JPEG nor PNG.
     bool SaveImage(TMatJob& AJob, TDocTree& ADoc, TDocView& AView, int AQuality) const;

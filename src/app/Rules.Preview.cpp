@@ -100,6 +100,13 @@ QString PreviewTexts::CsvChangedOutside(const QString& AFileName)
         .arg(AFileName);
 }
 
+QString PreviewTexts::OutputNoLongerInTable(const QString& AFileName)
+{
+    return QStringLiteral("Problem|\"%1\" was changed outside Vemitra, and the output shown is no longer in "
+                          "it.<BR><BR>Nothing was saved. The preview shows the table as it is now.")
+        .arg(AFileName);
+}
+
 QString PreviewTexts::CsvWriteFailed(const QString& AFileName)
 {
     return QStringLiteral("Problem|Writing \"%1\" failed. <BR><BR>The csv data were not saved.")

@@ -93,5 +93,8 @@ QString CsvWriteFailed(const QString& AFileName);
 // while the editor was open (buttons No, then Yes).
 QString CsvChangedOutside(const QString& AFileName);
 QString PhotoEditorNotFound(const QString& AFileName);
+// "Save Image" found the participant table changed on disk, and the output shown is none of the
+// table's any more.
+QString OutputNoLongerInTable(const QString& AFileName);
 QString PhotoNotFound(const QString& AFileName);
 } // namespace PreviewTexts

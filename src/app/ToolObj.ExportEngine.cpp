@@ -55,9 +55,7 @@ QString FileKey(const QString& AFileName)
 // The cursor's current combination, as the file it makes.
 QString OutputKey(TMatJob& AJob)
 {
-    const TFilteredItem* templ = AJob.Lists().TmpList().CurrentItem();
-    return FileKey(
-        AJob.MakeExportFilename(templ ? templ->NameValues.GetValue(TTmpItem::KeyFilename) : QString()));
+    return FileKey(AJob.CurrentExportFilename());
 }
 
 // "Lastname, Firstname"; the access code when both are empty.
@@ -204,6 +202,10 @@ void TExportEngine::TRun::Join()
 void TExportEngine::TRun::Begin()
 {
     try {
+        // No run works on rows that differ from the file, which another program may have saved
+        // since the caller looked.
+        const TCsvReload rows = FJob.RowsForRun();
+        if (!rows.RowsAsOnDisk()) Fail(rows.Message.mid(rows.Message.indexOf(QLatin1Char('|')) + 1));
         // The cursor's albums as the table now has them; then the estimate.
         TFilteredLists& lists = FJob.Lists();
         lists.FillGroupList();

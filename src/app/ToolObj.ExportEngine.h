@@ -136,8 +136,10 @@ public:
     std::function<void(const TExportRunResult&)> OnFinished;
 
     // Begins a run over the job's cursor (its album list refilled, from its first combination)
-    // and returns; OnFinished ends it. A template whose output format is neither JPEG nor PNG
-    // fails the run before its first output. Nothing happens while a run goes on.
+    // and returns; OnFinished ends it. The participant table is read again first when its file
+    // changed (TMatJob::RowsForRun); a changed one that cannot be read, or a template whose output
+    // format is neither JPEG nor PNG, fails the run before its first output. Nothing happens
+    // while a run goes on.
     void Start();
     // No further output is started.
     void Stop();

@@ -90,12 +90,14 @@ public:
         return node;
     }
 
-    // The participant table (header above) and, for every row, its photo in the Import folder
-    // unless the photo's name is listed in AMissing.
+    // The participant table (header above), written to its file as the program writes it (a run
+    // reads a table that is not the file's again), and, for every row, its photo in the Import
+    // folder unless the photo's name is listed in AMissing.
     void SetRows(const QStringList& ARows, const QStringList& AMissing = {})
     {
         Job.CsvList().LoadFromString(QString::fromLatin1(Header) + QStringLiteral("\r\n") +
                                      ARows.join(QStringLiteral("\r\n")));
+        EXPECT_TRUE(Job.SaveCsvFile());
         const int photo = Job.CsvList().IndexOfField(QStringLiteral("photo"));
         const int id = Job.CsvList().IndexOfField(QStringLiteral("photo_id"));
         for (int row = 0; row < Job.CsvList().Count(); ++row) {

@@ -880,7 +880,7 @@ TEST(MatJobTableOnDisk, ItsOwnWritesAreRememberedAndAChangeFromOutsideIsSeenBefo
     // The CSV editor's lines: the file and the table take them, and the job knows the file.
     TStringList lines;
     lines.AddStrings({"Firstname,City", "Ben,Ulm", "Cleo,Wien"});
-    ASSERT_TRUE(job.SaveCsvLines(lines));
+    ASSERT_EQ(job.SaveCsvLines(lines), TCsvSave::Saved);
     EXPECT_EQ(readAll(file), QByteArray("Firstname,City\r\nBen,Ulm\r\nCleo,Wien\r\n"));
     EXPECT_EQ(job.CsvList().Count(), 2);
     EXPECT_FALSE(job.CsvFileChanged());

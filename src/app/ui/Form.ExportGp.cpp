@@ -374,7 +374,10 @@ void TFormExportGp::GpMessage(TObject*, const QString& AMsg)
 
 void TFormExportGp::ButtonStartClick()
 {
-    if (!FMatJob || FRunning) return;
+    // The count in the start question and the run are the table's as it is on disk now, which
+    // another program may have changed since the screen was entered (the run looks again when it
+    // begins). A changed table that cannot be read is named, and nothing starts.
+    if (!FMatJob || FRunning || !FMatJob->RowsForRun().RowsAsOnDisk()) return;
     TFormMain::TProcessingGuard guard(FormMain());
     FRunning = true;
     const auto done = qScopeGuard([this] {

@@ -112,16 +112,18 @@ void TFormJob::BuildControls()
     delete previous;
     QObject::connect(FGridJobs->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                      [this] { Guarded([this] { GridJobsSelChanged(); }); });
-    // A click on the loaded job's row, selected already, changes no selection; choosing that job
-    // again still reads its table when it changed on disk.
-    QObject::connect(FGridJobs, &QTableWidget::cellClicked, this, [this](int ARow) {
+    // A click or Enter on the loaded job's row, selected already, changes no selection; choosing
+    // that job again still reads its table when it changed on disk.
+    const auto chooseAgain = [this](int ARow) {
         Guarded([this, ARow] {
             const QString name = FJobList.value(ARow);
             if (name.isEmpty() || name != LoadedJobName(FMatJob)) return;
             FormMain().LoadJob(name);
             UpdateGUI();
         });
-    });
+    };
+    QObject::connect(FGridJobs, &QTableWidget::cellClicked, this, chooseAgain);
+    QObject::connect(FGridJobs, &QTableWidget::cellActivated, this, chooseAgain);
     FMenuItemGridJobListFill = new QAction(QStringLiteral("Reload job list"), FGridJobs);
     FMenuItemGridJobListFill->setObjectName(QStringLiteral("MenuItemGridJobListFill"));
     QObject::connect(FMenuItemGridJobListFill, &QAction::triggered, this,

@@ -80,6 +80,12 @@ TFormMain::TFormMain(QObject* AParent) : QObject(AParent)
     gDlg->SetButtonStyleLookup(ButtonStyleTinted);
     FAllowClose = true;
     FMatJob = std::make_unique<TMatJob>();
+    // Whoever finds the table changed on disk (a screen's entry, a run's start, the editor), the
+    // operator hears of it here.
+    FMatJob->OnCsvReload = [this](const TCsvReload& AReload) {
+        if (!AReload.Message.isEmpty() && (FNameOpenQuotes || AReload.Kind != TCsvReload::TKind::OpenQuotes))
+            ShowProblem(AReload.Message);
+    };
     FCurrForm = TNextForm::NoAction;
     SaveJobDiskSnapshot();
     SaveJobUndoSnapshot();
@@ -370,10 +376,9 @@ bool TFormMain::LoadJob(const QString& AJobname)
 
 bool TFormMain::ReloadChangedCsv(bool AShowOpenQuotes)
 {
-    const TCsvReload reload = FMatJob->ReloadCsvIfChanged();
-    if (!reload.Message.isEmpty() && (AShowOpenQuotes || reload.Kind != TCsvReload::TKind::OpenQuotes))
-        ShowProblem(reload.Message);
-    return reload.RowsReplaced();
+    FNameOpenQuotes = AShowOpenQuotes;
+    const auto named = qScopeGuard([this] { FNameOpenQuotes = true; });
+    return FMatJob->ReloadCsvIfChanged().RowsReplaced();
 }
 
 bool TFormMain::OpenJob(const QString& AJobname)

@@ -105,10 +105,11 @@ public:
     // it changed on disk. True when loaded.
     bool LoadJob(const QString& AJobname);
     // Reads the loaded job's participant table again when its file changed on disk since the job
-    // last read or wrote it, and tells the operator what they must know: rows whose quotes are
-    // not closed (not with AShowOpenQuotes false, for a caller that names them itself), a file
-    // that cannot be read. True when the table holds other rows now; the caller refreshes what
-    // shows them, the side menu included.
+    // last read or wrote it (TMatJob::ReloadCsvIfChanged). Every such look, also one of a run's,
+    // tells the operator what they must know: rows whose quotes are not closed (not here with
+    // AShowOpenQuotes false, for a caller that names them itself), a file that cannot be read.
+    // True when the table holds other rows now; the caller refreshes what shows them, the side
+    // menu included.
     bool ReloadChangedCsv(bool AShowOpenQuotes = true);
     // With AShowDialog asks whether to discard; only "Discard" (or no question) reloads the job
     // from the snapshot taken when the screen was entered (the participant table stays) and gives
@@ -213,6 +214,8 @@ private:
     // The title the current screen gave last.
     QString FScreenCaption;
     bool FSwitching = false;
+    // Off while a caller of ReloadChangedCsv names rows with open quotes itself.
+    bool FNameOpenQuotes = true;
     TPending FPending;
     QString FJobDiskSnapshotStr;
     QString FJobUndoSnapshotStr;

@@ -464,9 +464,25 @@ void TFormPreview::ButtonEditClearAllClick()
     UpdatePreview();
 }
 
+bool TFormPreview::ShowOutputAsOnDisk()
+{
+    if (!FMatJob->CsvFileChanged()) return true;
+    // The output is shown again with the new rows: its unsaved changes are asked for first.
+    if (!MayLeaveOutput()) return false;
+    const QString shown = FMatJob->CurrentExportFilename();
+    bool readable = false;
+    bool found = false;
+    MoveCursor([&] {
+        readable = FMatJob->RowsForRun().RowsAsOnDisk();
+        if (readable) found = FMatJob->MoveToOutput(shown);
+    });
+    if (readable && !found) gDlg->MsgOK(PreviewTexts::OutputNoLongerInTable(FMatJob->FilenameCsv())).Show();
+    return found;
+}
+
 void TFormPreview::ButtonSaveImageClick()
 {
-    if (!FMatJob) return;
+    if (!FMatJob || !ShowOutputAsOnDisk()) return;
     const int quality =
         TExportRules::JpgQuality(gOpt ? gOpt->GetAsStrDefSection(OptExportJpgQuality) : QString());
     if (FPreviewDoc.SaveImage(*FMatJob, *FDocTree, FFormDocEdit->DocViewer(), quality))
@@ -553,13 +569,20 @@ bool TFormPreview::CsvEditMayClose(TnDlgEx& ADlg, TFormCsvEdit& AEditor, bool& A
         break;
     }
     const QString file = FMatJob->FilenameCsv();
-    if (FMatJob->CsvFileChanged() && !ConfirmReplaceChangedCsv(file)) return false;
     TStringList lines;
     AEditor.SaveCSVToStringList(lines);
-    if (!FMatJob->SaveCsvLines(lines)) {
+    // Asked right before the file is replaced, so that a save by another program at any moment
+    // until then is asked about.
+    switch (FMatJob->SaveCsvLines(lines, [&file] { return ConfirmReplaceChangedCsv(file); })) {
+    case TCsvSave::Saved:
+        break;
+    case TCsvSave::Kept:
+        return false;
+    case TCsvSave::Failed: {
         TnDlg message(gDlg);
         message.MsgOK(PreviewTexts::CsvWriteFailed(file)).Show();
         return false;
+    }
     }
     ASaved = true;
     return true;

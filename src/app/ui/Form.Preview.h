@@ -95,6 +95,12 @@ private:
     // the question with Yes (stored as "Save changes" stores them) or No (dropped); either way
     // the preview shows the output as stored. False for Cancel: the changes stay.
     bool MayLeaveOutput();
+    // Before the shown output is saved: when the participant table changed on disk, it is read
+    // (after the question about unsaved changes) and the cursor put on the same output, the one
+    // of the same file, which then shows the new rows. False when nothing may be saved: Cancel,
+    // a file that cannot be read, or an output the table no longer has (said, the preview then
+    // on the first output).
+    bool ShowOutputAsOnDisk();
     void ListsAfterFill(TFilteredList& AList);
     void ListsItemIndexChange(TFilteredList& AList);
     // Selects the list's current row in its view (none for -1), its signals blocked.
