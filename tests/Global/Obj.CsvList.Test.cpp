@@ -721,3 +721,70 @@ TEST(CsvList, AQuotedValueMaySpanLines)
     EXPECT_EQ(cellsOf(table),
               (QList<QStringList>{{"Name", "Street"}, {"Ben", "Weg 2\vHof; hinten"}, {"Cy", "Ring"}}));
 }
+
+TEST(CsvList, WhatItWritesReadsBackAsTheSameRows)
+{
+    // Each case: the bytes a table was read from (as a spreadsheet saved them), an edit made before
+    // the save (none: no row touched), and what the save writes: a row whose open quote would take
+    // the rows after it is written as its fields, every quote closed; every other row as today.
+    const struct
+    {
+        const char* Name;
+        QByteArray Read;
+        std::function<void(TCsvList&)> Edit;
+        QByteArray Saved;
+    } cases[] = {
+        {"a quote alone, then a value the save quotes", QByteArray(";\n\"\r,\x8F"), nullptr,
+         QByteArray(",\r\n\"\"\r\n\",\x8F\"\r\n")},
+        {"four participants, a line of one quote and a remark that starts with a comma",
+         "Firstname;Lastname;Remark\r\nAnna;Smith;\r\n\"\r\nCleo;Roe;, krank am Fototag\r\nBen;Doe;\r\n"
+         "Dan;Poe;\r\n",
+         nullptr,
+         "Firstname,Lastname,Remark\r\nAnna,Smith,\r\n\"\"\r\nCleo,Roe,\", krank am Fototag\"\r\nBen,Doe,\r\n"
+         "Dan,Poe,\r\n"},
+        {"an open quote that nothing closes keeps its bytes", "Name;City\r\n\"Ann; Bonn\r\nBen;Ulm\r\n",
+         nullptr, "Name,City\r\n\"Ann; Bonn\r\nBen,Ulm\r\n"},
+        {"a value edited later to hold a comma", "A,B\r\n1,\"open\r\nx,y\r\n",
+         [](TCsvList& ATable) { ATable.SetValueStr(1, QStringLiteral("B"), QStringLiteral(", z")); },
+         "A,B\r\n1,open\r\nx,\", z\"\r\n"},
+        {"a row written closed lets an earlier open quote reach further, which is closed too",
+         "A,B,C\r\n\"open\r\na,\"b\"c,\"d\r\nz,w\r\n",
+         [](TCsvList& ATable) { ATable.SetValueStr(2, QStringLiteral("B"), QStringLiteral(", w")); },
+         "A,B,C\r\nopen\r\na,b,c,d\r\nz,\", w\"\r\n"},
+    };
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Metadata.csv"));
+    const auto read = [](const QByteArray& ABytes, TCsvList& ATable) {
+        QBuffer buffer;
+        buffer.setData(ABytes);
+        buffer.open(QIODevice::ReadOnly);
+        ATable.SetReadsSpreadsheetSeparators(true);
+        return ATable.LoadFromStream(&buffer);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // Reading a field splits its row, which is then written from its fields: the rows are
+        // looked at in a table of their own.
+        TCsvList table, seen;
+        ASSERT_TRUE(read(c.Read, table));
+        ASSERT_TRUE(read(c.Read, seen));
+        if (c.Edit) {
+            c.Edit(table);
+            c.Edit(seen);
+        }
+        const QList<QStringList> rows = cellsOf(seen);
+        ASSERT_TRUE(table.SaveToFile(file));
+        EXPECT_EQ(readAll(file), c.Saved);
+        TCsvList back;
+        ASSERT_TRUE(read(readAll(file), back));
+        EXPECT_EQ(cellsOf(back), rows);
+        // Held as they were read, also those written closed.
+        EXPECT_EQ(cellsOf(table), rows);
+    }
+    // The first two as the issue met them: rows read, rows after the save.
+    TCsvList minimal, readable;
+    ASSERT_TRUE(read(cases[0].Read, minimal));
+    ASSERT_TRUE(read(cases[1].Read, readable));
+    EXPECT_EQ(minimal.Count(), 2);
+    EXPECT_EQ(readable.Count(), 5);
+}

@@ -115,3 +115,25 @@ TEST(AtomicFile, EveryWriterNamesTheFileAndTheReasonOfAShortWrite)
     });
 }
 #endif
+
+TEST(AtomicFile, AWriteIsAskedRightBeforeItReplacesTheFileAndMayBeCalledOff)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("Metadata.csv"));
+    const QByteArray old("old\r\n");
+    const QByteArray fresh("new\r\n");
+    for (const bool replace : {false, true}) {
+        writeAll(name, old);
+        int asked = 0;
+        const TAtomicWrite written = WriteFileAtomic(name, fresh, [&] {
+            ++asked;
+            // The file is still the old one.
+            EXPECT_EQ(readAll(name), old);
+            return replace;
+        });
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(written, replace ? TAtomicWrite::Written : TAtomicWrite::CalledOff);
+        EXPECT_EQ(readAll(name), replace ? fresh : old);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Metadata.csv")});
+    }
+}

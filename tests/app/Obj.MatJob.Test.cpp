@@ -16,9 +16,15 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -942,4 +948,180 @@ TEST(MatJobTableOnDisk, ATableThatCannotBeReadKeepsTheRowsAndNamesTheFileAndTheR
     EXPECT_TRUE(fresh.Message.startsWith(prefix));
     EXPECT_FALSE(fresh.Message.contains(kept));
     EXPECT_EQ(job.CsvList().Count(), 0);
+}
+
+namespace {
+
+// The rows of a table as text, header first.
+QStringList rowsOf(const TCsvList& ATable)
+{
+    QStringList rows{ATable.GetHeader()};
+    for (int i = 0; i < ATable.Count(); ++i)
+        rows << ATable.GetLines(i);
+    return rows;
+}
+
+// The rows of a participant table's bytes, read as the job reads them.
+QStringList rowsOf(const QByteArray& ABytes)
+{
+    QBuffer buffer;
+    buffer.setData(ABytes);
+    buffer.open(QIODevice::ReadOnly);
+    TCsvList table;
+    table.SetReadsSpreadsheetSeparators(true);
+    table.LoadFromStream(&buffer);
+    return rowsOf(table);
+}
+
+} // namespace
+
+TEST(MatJobTableOnDisk, TheEditorsSaveLooksAgainJustBeforeItReplacesTheFileAndAsksAboutEveryChange)
+{
+    TJobFolder folder;
+    const QByteArray mine("Firstname,City\r\nAnna,Bonn\r\n");
+    const QByteArray outside("Firstname,City\r\nAnnabel,Bonn\r\n");
+    const QByteArray later("Firstname,City\r\nAnnabel,Kiel\r\n");
+    const QByteArray edited("Firstname,City\r\nZoe,Bonn\r\n");
+    // Each case: what happens to the file after the job read it, and the answers to the questions
+    // with what happens to the file while each is asked; the end: the file and the job's rows.
+    struct TAnswer
+    {
+        bool Replace;
+        std::function<void(const QString&)> Meanwhile;
+    };
+    const auto write = [](const QByteArray& ABytes) {
+        return [ABytes](const QString& AFile) { writeAll(AFile, ABytes); };
+    };
+    const auto nothing = [](const QString&) {};
+    const struct
+    {
+        const char* Name;
+        std::function<void(const QString&)> Change;
+        std::vector<TAnswer> Answers;
+        TCsvSave Result;
+        QByteArray File; // empty: the file is gone
+    } cases[] = {
+        {"unchanged: not asked", nothing, {}, TCsvSave::Saved, edited},
+        {"changed, No", write(outside), {{false, nothing}}, TCsvSave::Kept, outside},
+        {"changed, Yes", write(outside), {{true, nothing}}, TCsvSave::Saved, edited},
+        {"changed again during the question: asked again, No",
+         write(outside),
+         {{true, write(later)}, {false, nothing}},
+         TCsvSave::Kept,
+         later},
+        {"changed again during the question: asked again, Yes",
+         write(outside),
+         {{true, write(later)}, {true, nothing}},
+         TCsvSave::Saved,
+         edited},
+        {"the same bytes saved again: not asked", write(mine), {}, TCsvSave::Saved, edited},
+        {"deleted, No",
+         [](const QString& AFile) { QFile::remove(AFile); },
+         {{false, nothing}},
+         TCsvSave::Kept,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMatJob job;
+        job.SetFileName(folder.FileName);
+        const QString file = job.FilenameCsv();
+        writeAll(file, mine);
+        ASSERT_TRUE(job.LoadCsvFile());
+        c.Change(file);
+        TStringList lines;
+        lines.AddStrings({"Firstname,City", "Zoe,Bonn"});
+        size_t asked = 0;
+        const TCsvSave result = job.SaveCsvLines(lines, [&] {
+            if (asked >= c.Answers.size()) {
+                ADD_FAILURE() << "asked once more";
+                return false;
+            }
+            const TAnswer& answer = c.Answers[asked++];
+            answer.Meanwhile(file);
+            return answer.Replace;
+        });
+        EXPECT_EQ(result, c.Result);
+        EXPECT_EQ(asked, c.Answers.size());
+        EXPECT_EQ(QFileInfo::exists(file), !c.File.isEmpty());
+        if (!c.File.isEmpty()) {
+            EXPECT_EQ(readAll(file), c.File);
+        }
+        EXPECT_EQ(rowsOf(job.CsvList()), rowsOf(result == TCsvSave::Saved ? edited : mine));
+        // Kept: the file on disk is not the table held, and the job knows it.
+        EXPECT_EQ(job.CsvFileChanged(), result != TCsvSave::Saved);
+    }
+}
+
+// Another program saves the table many times a second (a spreadsheet by renaming a new file over
+// it, a synchronised folder in place) while the CSV editor saves it, again and again, answering the
+// question alternately Yes and No. After every save the job either holds the file's content or sees
+// that the file changed: an outside save in the last instant before the rename may be replaced, but
+// it is never taken for the job's own.
+TEST(MatJobTableOnDisk, EditorSavesBesideAnotherProgramsSavesNeverTakeItsFileForTheirOwn)
+{
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "saved in place" : "saved by rename");
+        TJobFolder folder;
+        TMatJob job;
+        job.SetFileName(folder.FileName);
+        const QString file = job.FilenameCsv();
+        writeAll(file, "Firstname,City\r\nAnna,Bonn\r\n");
+        ASSERT_TRUE(job.LoadCsvFile());
+
+        // The other program saves while the editor saves; a save of its is never half done when
+        // the job is looked at below.
+        std::mutex saving;
+        std::atomic<bool> saveNow{false};
+        std::atomic<bool> done{false};
+        std::atomic<int> outsideSaves{0};
+        std::thread outside([&] {
+            const QString temporary = file + QStringLiteral(".~tmp");
+            while (!done) {
+                if (!saveNow) {
+                    std::this_thread::yield();
+                    continue;
+                }
+                {
+                    const std::lock_guard<std::mutex> lock(saving);
+                    const QByteArray bytes =
+                        "Firstname,City\r\nOutside " + QByteArray::number(outsideSaves++) + ",Bonn\r\n";
+                    if (inPlace) {
+                        QFile target(file);
+                        if (target.open(QIODevice::WriteOnly | QIODevice::Truncate)) target.write(bytes);
+                    } else {
+                        writeAll(temporary, bytes);
+                        std::rename(QFile::encodeName(temporary).constData(),
+                                    QFile::encodeName(file).constData());
+                    }
+                }
+                // A save in place takes a while: one now at once, one a moment later, so that
+                // some end at every point of the editor's save.
+                if (inPlace) std::this_thread::sleep_for(std::chrono::microseconds(outsideSaves * 37 % 200));
+            }
+        });
+        const auto stop = qScopeGuard([&] {
+            done = true;
+            outside.join();
+        });
+
+        int saved = 0;
+        for (int i = 0; i < 300; ++i) {
+            // The editor opens on the table as it is on disk, and its row gets the program's value.
+            job.ReloadCsvIfChanged();
+            TStringList lines;
+            lines.AddStrings({"Firstname,City", QStringLiteral("Program %1,Ulm").arg(i)});
+            saveNow = true;
+            const TCsvSave result = job.SaveCsvLines(lines, [i] { return i % 2 == 0; });
+            saveNow = false;
+            ASSERT_NE(result, TCsvSave::Failed);
+            saved += result == TCsvSave::Saved;
+            const std::lock_guard<std::mutex> lock(saving);
+            if (!job.CsvFileChanged()) {
+                ASSERT_EQ(rowsOf(job.CsvList()), rowsOf(readAll(file))) << "save " << i;
+            }
+        }
+        EXPECT_GT(saved, 0);
+        EXPECT_GT(outsideSaves.load(), 0);
+    }
 }

@@ -2,6 +2,7 @@
 // a name that two outputs share) written with one and with four workers, overwriting or not;
 // stopping; templates and files that fail, a full disk; albums whose rows are not together.
 // Judged by the files, their bytes, and the PDF as qpdf and poppler read it.
+#include "CodeReader.h"
 #include "EventLoop.h"
 #include "ExportJobFixture.h"
 #include "Obj.DocClientDocView.h"
@@ -593,4 +594,43 @@ TEST(ExportEngine, ACorrectionThatCannotBeReadStopsTheRunAtItsOutput)
     EXPECT_TRUE(result.Failure.contains(r2)) << result.Failure.toStdString();
     EXPECT_EQ(result.Progress.Done, 1);
     EXPECT_EQ(job.ExportFiles(), QStringList{FileName(job.WalkNames()[0])});
+}
+
+TEST(ExportEngine, ARunStartsOnTheTableAsItIsOnDisk)
+{
+    // Another program changes a participant's barcode (the card's QR code) and adds one after the
+    // job read its table: the run's outputs are those of the file.
+    TExportJob job;
+    job.AddTemplate("Card.Tessora", ".png");
+    job.SetRows({"Red,individual,R1,Ann,Lee,C1,r1.jpg,1"});
+    const QString table = job.Job.FilenameCsv();
+    QByteArray bytes = readAll(table);
+    bytes.replace(",C1,", ",C1-new,");
+    bytes += "Red,individual,R2,Bo,Kim,C2,r2.jpg,2\r\n";
+    writeAll(table, bytes);
+    TExportJob::WritePhoto(job.Job.MakeImportFilename("r2.jpg", "2"), 2);
+
+    TExportEngine engine(job.Job);
+    TExportRunResult result = engine.Run();
+    ASSERT_EQ(result.End, TExportEnd::Completed) << result.Failure.toStdString();
+    EXPECT_EQ(result.Progress.Written, 2);
+    EXPECT_EQ(job.Job.CsvList().Count(), 2);
+    const QStringList walk = job.WalkNames();
+    ASSERT_EQ(walk.size(), 2);
+    EXPECT_EQ(ReadCode(QImage(walk[0]), QStringLiteral("QRCode")).Text, QStringLiteral("C1-new"));
+    EXPECT_EQ(ReadCode(QImage(walk[1]), QStringLiteral("QRCode")).Text, QStringLiteral("C2"));
+
+    // A table changed into something no program can read: the run makes nothing and names the file
+    // and the reason; the rows held stay.
+    for (const QString& file : walk)
+        ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QFile::remove(table));
+    ASSERT_TRUE(QDir().mkdir(table));
+    result = engine.Run();
+    EXPECT_EQ(result.End, TExportEnd::Failed);
+    EXPECT_TRUE(result.Failure.startsWith(QStringLiteral("Cannot read \"%1\": ").arg(table)))
+        << result.Failure.toStdString();
+    EXPECT_EQ(result.Progress.Done, 0);
+    EXPECT_TRUE(job.ExportFiles().isEmpty());
+    EXPECT_EQ(job.Job.CsvList().Count(), 2);
 }
