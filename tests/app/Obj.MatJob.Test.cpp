@@ -45,6 +45,21 @@ struct TJobFolder
     TJobFolder() { QDir().mkpath(Folder + D + QStringLiteral("Import")); }
 };
 
+// A job that has read its participant table ABytes from its file.
+struct TJobWithTable
+{
+    TJobFolder Folder;
+    TMatJob Job;
+    QString File;
+    explicit TJobWithTable(const QByteArray& ABytes)
+    {
+        Job.SetFileName(Folder.FileName);
+        File = Job.FilenameCsv();
+        writeAll(File, ABytes);
+        EXPECT_TRUE(Job.LoadCsvFile());
+    }
+};
+
 } // namespace
 
 TEST(MatJob, JobFileOfOneJobDataLineGetsTheCountLines)
@@ -912,12 +927,10 @@ TEST(MatJobTableOnDisk, ItsOwnWritesAreRememberedAndAChangeFromOutsideIsSeenBefo
 TEST(MatJobTableOnDisk, ATableThatCannotBeReadKeepsTheRowsAndNamesTheFileAndTheReason)
 {
     using K = TCsvReload::TKind;
-    TJobFolder folder;
-    TMatJob job;
-    job.SetFileName(folder.FileName);
-    const QString file = job.FilenameCsv();
-    writeAll(file, "Firstname,City\r\nAnna,Bonn\r\n");
-    ASSERT_TRUE(job.LoadCsvFile());
+    TJobWithTable loaded("Firstname,City\r\nAnna,Bonn\r\n");
+    TMatJob& job = loaded.Job;
+    const QString& file = loaded.File;
+    const TJobFolder& folder = loaded.Folder;
     // Something of that name that no program can read as a file, also for root.
     ASSERT_TRUE(QFile::remove(file));
     ASSERT_TRUE(QDir().mkdir(file));
@@ -977,7 +990,6 @@ QStringList rowsOf(const QByteArray& ABytes)
 
 TEST(MatJobTableOnDisk, TheEditorsSaveLooksAgainJustBeforeItReplacesTheFileAndAsksAboutEveryChange)
 {
-    TJobFolder folder;
     const QByteArray mine("Firstname,City\r\nAnna,Bonn\r\n");
     const QByteArray outside("Firstname,City\r\nAnnabel,Bonn\r\n");
     const QByteArray later("Firstname,City\r\nAnnabel,Kiel\r\n");
@@ -1023,11 +1035,9 @@ TEST(MatJobTableOnDisk, TheEditorsSaveLooksAgainJustBeforeItReplacesTheFileAndAs
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        TMatJob job;
-        job.SetFileName(folder.FileName);
-        const QString file = job.FilenameCsv();
-        writeAll(file, mine);
-        ASSERT_TRUE(job.LoadCsvFile());
+        TJobWithTable loaded(mine);
+        TMatJob& job = loaded.Job;
+        const QString& file = loaded.File;
         c.Change(file);
         TStringList lines;
         lines.AddStrings({"Firstname,City", "Zoe,Bonn"});
@@ -1062,12 +1072,9 @@ TEST(MatJobTableOnDisk, EditorSavesBesideAnotherProgramsSavesNeverTakeItsFileFor
 {
     for (const bool inPlace : {false, true}) {
         SCOPED_TRACE(inPlace ? "saved in place" : "saved by rename");
-        TJobFolder folder;
-        TMatJob job;
-        job.SetFileName(folder.FileName);
-        const QString file = job.FilenameCsv();
-        writeAll(file, "Firstname,City\r\nAnna,Bonn\r\n");
-        ASSERT_TRUE(job.LoadCsvFile());
+        TJobWithTable loaded("Firstname,City\r\nAnna,Bonn\r\n");
+        TMatJob& job = loaded.Job;
+        const QString& file = loaded.File;
 
         // The other program saves while the editor saves; a save of its is never half done when
         // the job is looked at below.
