@@ -25,3 +25,11 @@ inline void SaveKeepingSizeAndTime(const QString& AFileName, const QByteArray& A
     ASSERT_EQ(after.lastModified(), time);
     ASSERT_EQ(after.size(), before.size());
 }
+
+// Another program's save of the table AFileName: its bytes with AFrom replaced by ATo.
+inline void EditOutside(const QString& AFileName, const QByteArray& AFrom, const QByteArray& ATo)
+{
+    QByteArray bytes = readAll(AFileName);
+    ASSERT_TRUE(bytes.contains(AFrom)) << AFrom.toStdString();
+    writeAll(AFileName, bytes.replace(AFrom, ATo));
+}

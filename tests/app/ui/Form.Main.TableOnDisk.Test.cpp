@@ -1,18 +1,54 @@
 // The participant table "Import/Metadata.csv" changed by another program while the job is loaded,
-// in the real main window: the job list, the preview, "Edit csv data..." and the local export use
-// the rows on disk, a row mended outside is no longer named, a file deleted outside leaves no rows,
-// and the CSV editor asks before its table replaces a file saved outside since it opened.
+// in the real main window: the job list (by a click and by Enter), the preview, "Edit csv data..."
+// and both exports use the rows on disk, also when the screen was open before the change (the
+// exports' start, the preview's image save); a table that cannot be read starts nothing; a row
+// mended outside is no longer named, a file deleted outside leaves no rows, and the CSV editor asks
+// before its table replaces a file saved outside since it opened.
 #include "PreviewFixture.h"
+#include "ServiceExportFixture.h"
 
 #include "../TableOnDisk.h"
 #include "DialogDriver.h"
 #include "Obj.CsvGridModel.h"
 
+#include <QApplication>
 #include <QPointer>
 
 namespace {
 
 using D = DialogDriver;
+
+// A card of the job whose QR code holds the participant's first name; its absolute file name.
+QString AddNameCard(TExportJob& AJob)
+{
+    return AJob.AddTemplate(QStringLiteral("Name.Tessora"), QStringLiteral(".png"), false,
+                            QStringLiteral("individual"), 320, 200, [](TDocTree& ADoc) {
+                                for (PItem node = ADoc.DITree().First(); node;
+                                     node = TDocNodeTree::Next(node))
+                                    if (node->Item->Kind == TDocItemKind::Code)
+                                        node->Item->SetText(QStringLiteral("[Firstname]"));
+                            });
+}
+
+// The first name a card's QR code holds.
+QString NameOn(const QImage& ACard)
+{
+    return ReadCode(ACard, QStringLiteral("QRCode")).Text;
+}
+
+// The message of a table that changed and cannot be read, the reason the system's.
+QRegularExpression CannotRead(const QString& AFile)
+{
+    return QRegularExpression(QStringLiteral("Problem\\|Cannot read \"") + QRegularExpression::escape(AFile) +
+                              QStringLiteral("\": .+<BR><BR>The participant rows read before are kept\\."));
+}
+
+// Makes the table AFile something that no program can read as a file, also as root.
+void MakeUnreadable(const QString& AFile)
+{
+    ASSERT_TRUE(QFile::remove(AFile));
+    ASSERT_TRUE(QDir().mkdir(AFile));
+}
 
 const QString ChangedQuestion =
     QStringLiteral("Confirmation|\"%1\" was changed outside Vemitra since the editor opened.<BR><BR>Replace "
@@ -41,12 +77,7 @@ protected:
     QString CsvFile() { return Job().FilenameCsv(); }
 
     // Another program's save: the table's bytes with AFrom replaced by ATo.
-    void EditOutside(const QByteArray& AFrom, const QByteArray& ATo)
-    {
-        QByteArray bytes = readAll(CsvFile());
-        ASSERT_TRUE(bytes.contains(AFrom)) << AFrom.toStdString();
-        writeAll(CsvFile(), bytes.replace(AFrom, ATo));
-    }
+    void EditOutside(const QByteArray& AFrom, const QByteArray& ATo) { ::EditOutside(CsvFile(), AFrom, ATo); }
 
     // The job with the card and the preview's participants, opened through the job list.
     void OpenCards()
@@ -186,14 +217,8 @@ TEST_F(TableOnDiskTest, ATableThatCannotBeReadKeepsItsRowsAndOneDeletedLeavesNon
 {
     OpenCards();
     EXPECT_EQ(Menu(), QStringLiteral("JITPLGDO"));
-    ASSERT_TRUE(QFile::remove(CsvFile()));
-    // A folder in its place cannot be read, also by root.
-    ASSERT_TRUE(QDir().mkdir(CsvFile()));
-    Script
-        .ExpectMatch(QRegularExpression(
-            QStringLiteral("Problem\\|Cannot read \"") + QRegularExpression::escape(CsvFile()) +
-            QStringLiteral("\": .+<BR><BR>The participant rows read before are kept\\.")))
-        .Click(mrOk);
+    MakeUnreadable(CsvFile());
+    Script.ExpectMatch(CannotRead(CsvFile())).Click(mrOk);
     Click(QStringLiteral("ButtonTemplate"));
     EXPECT_EQ(Script.Pending(), 0);
     EXPECT_EQ(Job().CsvList().Count(), 5);
@@ -209,13 +234,7 @@ TEST_F(TableOnDiskTest, ATableThatCannotBeReadKeepsItsRowsAndOneDeletedLeavesNon
 
 TEST_F(TableOnDiskTest, AnExportPrintsTheNameAsItIsOnDisk)
 {
-    // A card whose QR code holds the participant's first name.
-    Made->AddTemplate(QStringLiteral("Name.Tessora"), QStringLiteral(".png"), false,
-                      QStringLiteral("individual"), 320, 200, [](TDocTree& ADoc) {
-                          for (PItem node = ADoc.DITree().First(); node; node = TDocNodeTree::Next(node))
-                              if (node->Item->Kind == TDocItemKind::Code)
-                                  node->Item->SetText(QStringLiteral("[Firstname]"));
-                      });
+    AddNameCard(*Made);
     Made->SetRows({"A,individual,A-1,Anna,Smith,B-001,anna.jpg,11"});
     OpenJob();
     EditOutside(",Anna,", ",Annabel,");
@@ -229,7 +248,7 @@ TEST_F(TableOnDiskTest, AnExportPrintsTheNameAsItIsOnDisk)
     ASSERT_EQ(files.size(), 1);
     const QImage card(ExportFolder() + QLatin1Char('/') + files.first());
     ASSERT_FALSE(card.isNull());
-    EXPECT_EQ(ReadCode(card, QStringLiteral("QRCode")).Text, QStringLiteral("Annabel"));
+    EXPECT_EQ(NameOn(card), QStringLiteral("Annabel"));
 }
 
 TEST_F(TableOnDiskTest, SavingTheEditorOverAFileChangedOutsideAsksAndOnlyYesReplacesIt)
@@ -313,4 +332,125 @@ TEST_F(TableOnDiskTest, AnEditorWithoutChangesClosesWithoutAskingAndWritesNothin
     Click(QStringLiteral("ButtonCsvEdit"));
     EXPECT_EQ(Script.Pending(), 0);
     EXPECT_EQ(readAll(CsvFile()), outside);
+}
+
+TEST_F(TableOnDiskTest, AnExportScreenOpenAlreadyStartsOnTheTableAsItIsOnDisk)
+{
+    AddNameCard(*Made);
+    Made->SetRows({"A,individual,A-1,Anna,Smith,B-001,anna.jpg,11"});
+    OpenJob();
+    EnterExport(false);
+    // While the screen is open, Anna is renamed and Ben added: the start question counts the
+    // file's rows, and the cards carry its names.
+    EditOutside(",Anna,", ",Annabel,");
+    EditOutside("anna.jpg,11\r\n", "anna.jpg,11\r\nA,individual,A-2,Ben,Doe,B-002,ben.jpg,12\r\n");
+    TExportJob::WritePhoto(Job().MakeImportFilename(QStringLiteral("ben.jpg"), QStringLiteral("12")), 2);
+    ExpectStart(false, 2);
+    Script.ExpectOpenDocument(PdfFile());
+    Script.ExpectMatch(QRegularExpression(QStringLiteral("Success\\|.*"))).Click(mrOk);
+    ClickStart();
+    EXPECT_EQ(Script.Pending(), 0);
+    QStringList names;
+    for (const QString& file : Made->ExportFiles())
+        names << NameOn(QImage(ExportFolder() + QLatin1Char('/') + file));
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"Annabel", "Ben"}));
+
+    // A table changed into something that cannot be read: named, and no run starts (no start
+    // question, nothing written).
+    const QMap<QString, QByteArray> before = ExportBytes();
+    MakeUnreadable(CsvFile());
+    Script.ExpectMatch(CannotRead(CsvFile())).Click(mrOk);
+    ClickStart();
+    EXPECT_EQ(Script.Pending(), 0);
+    EXPECT_EQ(ExportBytes(), before);
+    ExpectIdle();
+}
+
+TEST_F(TableOnDiskTest, SaveImageWritesTheOutputShownWithTheRowsOnDisk)
+{
+    AddNameCard(*Made);
+    Made->SetRows(Rows());
+    OpenJob();
+    Click(QStringLiteral("ButtonPreview"));
+    ASSERT_NE(Preview(), nullptr);
+    ClickRow(TPreviewGrid::Indiv, 1);
+    ASSERT_EQ(Value(QStringLiteral("Firstname")), QStringLiteral("Ben"));
+    const QString ben = Job().CurrentExportFilename();
+
+    // Ben renamed outside while he is shown: his card, with the name on disk.
+    EditOutside(",Ben,", ",Benno,");
+    Click(QStringLiteral("ButtonSaveImage"));
+    EXPECT_EQ(Script.Pending(), 0);
+    EXPECT_EQ(Made->ExportFiles(), QStringList{QFileInfo(ben).fileName()});
+    EXPECT_EQ(NameOn(QImage(ben)), QStringLiteral("Benno"));
+    EXPECT_EQ(FirstName(1), QStringLiteral("Benno"));
+
+    // The save went on to the next output, Cleo, whom another program then deletes: nothing is
+    // saved, and the preview shows the table from its first output.
+    ASSERT_EQ(Value(QStringLiteral("Firstname")), QStringLiteral("Cleo"));
+    EditOutside("B,individual,B-1,Cleo,Roe,B-003,cleo.jpg,21\r\n", "");
+    Script.Expect(PreviewTexts::OutputNoLongerInTable(CsvFile())).Click(mrOk);
+    Click(QStringLiteral("ButtonSaveImage"));
+    EXPECT_EQ(Script.Pending(), 0);
+    EXPECT_EQ(Made->ExportFiles(), QStringList{QFileInfo(ben).fileName()});
+    EXPECT_EQ(Value(QStringLiteral("Firstname")), QStringLiteral("Anna"));
+    EXPECT_FALSE(GridRows(TPreviewGrid::Indiv).join('|').contains(QStringLiteral("Cleo")));
+
+    // A table that cannot be read: named, nothing saved.
+    MakeUnreadable(CsvFile());
+    Script.ExpectMatch(CannotRead(CsvFile())).Click(mrOk);
+    Click(QStringLiteral("ButtonSaveImage"));
+    EXPECT_EQ(Script.Pending(), 0);
+    EXPECT_EQ(Made->ExportFiles(), QStringList{QFileInfo(ben).fileName()});
+}
+
+TEST_F(TableOnDiskTest, EnterOnTheLoadedJobReadsItsChangedTableAsAClickDoes)
+{
+    OpenCards();
+    auto* grid = Find<QTableWidget>(QStringLiteral("GridJobs"));
+    const QList<QTableWidgetItem*> rows = grid->findItems(QStringLiteral("Cards"), Qt::MatchExactly);
+    ASSERT_EQ(rows.size(), 1);
+    ASSERT_TRUE(rows.first()->isSelected());
+    ASSERT_EQ(grid->currentRow(), rows.first()->row());
+    grid->window()->activateWindow();
+    grid->setFocus();
+    ASSERT_TRUE(WaitUntil([grid] { return QApplication::focusWidget() == grid; }));
+
+    EditOutside("A,individual,A-1,Anna,", "A,individual,A-1,Annabel,");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    Settle(20);
+    EXPECT_EQ(FirstName(0), QStringLiteral("Annabel"));
+    EXPECT_TRUE(JobInfoLines().contains(QStringLiteral("5 photo(s) in job.")));
+
+    // The keypad's Enter too; a row mended outside is no longer named.
+    EditOutside("A,individual,A-2,Ben,", "A,individual,\"A-2,Ben,");
+    Script
+        .Expect(QStringLiteral("Problem|\"%1\" has rows whose quotes are not closed: line 3.<BR><BR>Their "
+                               "fields may be shifted. Please correct the file.")
+                    .arg(CsvFile()))
+        .Click(mrOk);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    Settle(20);
+    EXPECT_EQ(Script.Pending(), 0);
+    EXPECT_EQ(Job().CsvList().UnclosedQuoteRows(), QList<int>{1});
+}
+
+class TableOnDiskServiceTest : public ServiceExportTest
+{
+};
+
+TEST_F(TableOnDiskServiceTest, TheServiceExportOpenAlreadyUploadsTheNamesOnDisk)
+{
+    AddNameCard(*Made);
+    Made->SetRows(Rows("Red", "R", 1, 0));
+    EnterLoggedIn(ServiceJobData());
+    EditOutside(Job().FilenameCsv(), ",Ann,", ",Annabel,");
+    ExpectStart(true, 1);
+    Script.Expect(QStringLiteral("Success|Upload completed.")).Click(mrOk);
+    ClickStart();
+    ExpectIdle();
+    const QList<GpStandInPhoto> uploads = Server.Uploads();
+    ASSERT_EQ(uploads.size(), 1);
+    EXPECT_EQ(NameOn(QImage::fromData(uploads.first().Bytes)), QStringLiteral("Annabel"));
 }

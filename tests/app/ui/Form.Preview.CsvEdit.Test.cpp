@@ -2,9 +2,11 @@
 // participant's row, a name typed with keys is saved into "Metadata.csv" and the job's table (and
 // nothing else changes), the lists and the page follow; Cancel and OK without edits write nothing;
 // a failed write keeps the old file and the open dialog; Escape and the window's close button keep
-// the edits.
+// the edits; an outside save while the question about an earlier one is open is asked about too;
+// a row whose quote is not closed keeps the rows apart through the editor's save.
 #include "PreviewFixture.h"
 
+#include "../TableOnDisk.h"
 #include "Form.CsvEdit.h"
 #include "Obj.CsvGridModel.h"
 
@@ -272,4 +274,107 @@ TEST_F(PreviewCsvEditTest, TheEditorNamesRowsWhoseQuotesAreNotClosedEachTimeItOp
         EXPECT_EQ(Script.Pending(), 0) << opened;
     }
     EXPECT_EQ(readAll(file), bytes);
+}
+
+TEST_F(PreviewCsvEditTest, AnOutsideSaveWhileTheQuestionIsOpenIsAskedAboutAgain)
+{
+    EnterPreview();
+    const QString question = PreviewTexts::CsvChangedOutside(CsvFile());
+    QByteArray outside;
+    Script.Expect(PreviewTexts::CsvEditDialog)
+        .Do([&](TnDlgEx& ADlg) {
+            Type(ADlg, 0, QStringLiteral("Firstname"), QStringLiteral("Zoe"));
+            EditOutside(CsvFile(), ",Ben,", ",Benno,");
+        })
+        .Click(PreviewTexts::CsvSave)
+        .Do([&](TnDlgEx& ADlg) {
+            // No: the file as the other program saved it last, the editor still open.
+            EXPECT_EQ(readAll(CsvFile()), outside);
+            EXPECT_TRUE(ADlg.EmbedControl()->isVisible());
+        })
+        .Click(PreviewTexts::CsvSave);
+    // Yes to the first question, but the other program saves once more before the file is
+    // replaced: that save is asked about too.
+    Script.Expect(question)
+        .Do([&](TnDlgEx&) {
+            EditOutside(CsvFile(), ",Benno,", ",Bernd,");
+            outside = readAll(CsvFile());
+        })
+        .Click(QStringLiteral("Yes"));
+    Script.Expect(question).Click(QStringLiteral("No"));
+    Script.Expect(question).Click(QStringLiteral("Yes"));
+    Click(QStringLiteral("ButtonCsvEdit"));
+    EXPECT_EQ(Script.Pending(), 0);
+
+    const QByteArray written = readAll(CsvFile());
+    EXPECT_TRUE(written.contains("A,individual,A-1,Zoe,Smith,")) << written.toStdString();
+    EXPECT_TRUE(written.contains("A,individual,A-2,Ben,Doe,")) << written.toStdString();
+    EXPECT_FALSE(Job().CsvFileChanged());
+}
+
+TEST_F(PreviewCsvEditTest, ATableWithARowWhoseQuoteIsNotClosedKeepsItsRowsThroughTheEditor)
+{
+    // Tables as a spreadsheet saved them with ";": a row of one quote, and a later value that the
+    // table writes in quotes (it begins with ","), which would close that quote on the next read.
+    const struct
+    {
+        const char* Name;
+        QByteArray Bytes;
+        int OpenLine;
+        int Rows;
+        int EditRow;
+        QString EditField;
+    } cases[] = {
+        {"the least such table", QByteArray(";\n\"\r,\x8F"), 2, 2, 1, QString()},
+        {"four participants",
+         "album;Type;Access Code;Firstname;Lastname;Barcode;photo;photo_id;Remark\r\n"
+         "A;individual;A-1;Anna;Smith;B-001;anna.jpg;11;\r\n\"\r\n"
+         "A;individual;A-2;Ben;Doe;B-002;ben.jpg;12;, krank am Fototag\r\n"
+         "B;individual;B-1;Cleo;Roe;B-003;cleo.jpg;21;\r\nB;individual;B-2;Dan;Poe;B-004;dan.jpg;22;\r\n",
+         3, 5, 3, QStringLiteral("Firstname")},
+    };
+    Card = AddCard();
+    Made->SetRows(Rows());
+    ASSERT_TRUE(Made->Job.SaveToFile());
+    ASSERT_TRUE(Made->Job.SaveCsvFile());
+    StartWithJob(QStringLiteral("Cards"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Click(QStringLiteral("ButtonJob"));
+        writeAll(CsvFile(), c.Bytes);
+        const QString named =
+            QStringLiteral("Problem|\"%1\" has rows whose quotes are not closed: line %2.<BR><BR>"
+                           "Their fields may be shifted. Please correct the file.")
+                .arg(CsvFile())
+                .arg(c.OpenLine);
+        Script.Expect(named).Click(mrOk); // the preview reads the table
+        Click(QStringLiteral("ButtonPreview"));
+        ASSERT_NE(Preview(), nullptr);
+        ASSERT_EQ(Job().CsvList().Count(), c.Rows);
+
+        QList<QStringList> edited;
+        Script.Expect(named).Click(mrOk); // the editor names the row itself
+        Script.Expect(PreviewTexts::CsvEditDialog)
+            .Do([&](TnDlgEx& ADlg) {
+                Type(ADlg, c.EditRow, c.EditField, QStringLiteral("Edited"));
+                TCsvGridModel& model = *EditorModel(ADlg);
+                ASSERT_EQ(model.rowCount(), c.Rows);
+                QStringList header;
+                for (int column = 0; column < model.columnCount(); ++column)
+                    header << model.FieldName(column);
+                edited << header;
+                for (int row = 0; row < model.rowCount(); ++row) {
+                    QStringList fields;
+                    for (int column = 0; column < model.columnCount(); ++column)
+                        fields << model.Cell(row, column);
+                    edited << fields;
+                }
+            })
+            .Click(PreviewTexts::CsvSave);
+        Click(QStringLiteral("ButtonCsvEdit"));
+        EXPECT_EQ(Script.Pending(), 0);
+        // Read back as the job reads it: the editor's rows, each one row.
+        EXPECT_EQ(FileCells(CsvFile()), edited);
+        EXPECT_EQ(Cells(Job().CsvList()), edited);
+    }
 }
