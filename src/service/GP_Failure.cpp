@@ -3,7 +3,6 @@
 #include "GP_Json.h"
 #include "GP_Transport.h"
 
-#include <cmath>
 #include <map>
 
 namespace {
@@ -107,9 +106,10 @@ TGPFailure TGPFailure::OfUpload(const std::exception_ptr& AError)
 
 QString TGPFailure::RateText(qint64 ABytesPerSecond)
 {
+    // Cut, not rounded: a rate just below the floor never reads as the floor itself.
     const qint64 rate = qMax(qint64(0), ABytesPerSecond);
     if (rate < 1024) return QStringLiteral("%1 bytes/s").arg(rate);
-    return QStringLiteral("%1 KB/s").arg(qint64(std::nearbyint(double(rate) / 1024.0)));
+    return QStringLiteral("%1 KB/s").arg(rate / 1024);
 }
 
 TGPFailure TGPFailure::OfStatus(int AStatus, const QString& AStatusLine, bool AWithLogin)

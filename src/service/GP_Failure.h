@@ -53,7 +53,7 @@ struct TGPFailure
     // The failure of one upload: whatever the service answered in place of its receipt is
     // NoReceipt, and a 404 is an answer with a status like any other (no photo was looked for).
     static TGPFailure OfUpload(const std::exception_ptr& AError);
-    // A line's rate as the operator reads it: "2 KB/s" (KB = 1024 bytes, rounded), below 1 KB/s
+    // A line's rate as the operator reads it: "2 KB/s" (KB = 1024 bytes, whole ones), below 1 KB/s
     // "300 bytes/s".
     static QString RateText(qint64 ABytesPerSecond);
     // The failure of a reply with this error status.

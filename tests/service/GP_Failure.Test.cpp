@@ -77,9 +77,17 @@ TEST(GP_Failure, ALinesRateAsTheOperatorReadsIt)
         qint64 BytesPerSecond;
         const char* Text;
     } cases[] = {
-        {-5, "0 bytes/s"},  {0, "0 bytes/s"},   {300, "300 bytes/s"},     {1023, "1023 bytes/s"},
-        {1024, "1 KB/s"},   {1536, "2 KB/s"},   {2560, "2 KB/s"}, // halves go to the even one
-        {20479, "20 KB/s"}, {65536, "64 KB/s"}, {10485760, "10240 KB/s"},
+        {-5, "0 bytes/s"},
+        {0, "0 bytes/s"},
+        {300, "300 bytes/s"},
+        {1023, "1023 bytes/s"},
+        {1024, "1 KB/s"},
+        {2047, "1 KB/s"},
+        {2560, "2 KB/s"},
+        // Just below a floor of 20 KB/s is below it.
+        {20479, "19 KB/s"},
+        {65536, "64 KB/s"},
+        {10485760, "10240 KB/s"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TGPFailure::RateText(c.BytesPerSecond), QString::fromUtf8(c.Text)) << c.BytesPerSecond;
