@@ -43,19 +43,21 @@ bool TGPTransportWatch::Ends(TEnd AEnd, const QString& AReason)
     return true;
 }
 
-void TGPTransportWatch::Moved(qint64 ANow)
+void TGPTransportWatch::Moved(qint64& ATotal, qint64 ANewTotal, qint64 ANow)
 {
     FLatest = qMax(FLatest, ANow);
-    const qint64 moved = FSent + FReceived;
-    if (moved == FMoved) return;
+    // A total never moves bytes back: Qt starts one anew when it sends a request again, and ends an
+    // upload's with a total of 0 (before the reply's end is seen), which moved nothing.
+    const qint64 moved = qMax(qint64(0), ANewTotal - ATotal);
+    ATotal = ANewTotal;
+    if (moved == 0) return;
     FLastMoved = ANow;
     if (FFirstMoved < 0) {
         FFirstMoved = ANow;
         if (FMeter) FLineAtFirstMoved = FMeter->Read(FStart + ANow);
     }
-    // A request that Qt sends again starts its totals anew: only what moves again counts.
-    if (FMeter && moved > FMoved) FMeter->Moved(moved - FMoved, FStart + ANow);
-    FMoved = moved;
+    if (FMeter) FMeter->Moved(moved, FStart + ANow);
+    FMoved += moved;
 }
 
 bool TGPTransportWatch::EndsTooSlow(qint64 ABytesPerSecond, const QString& AReason)
@@ -72,15 +74,13 @@ bool TGPTransportWatch::LineTooSlow()
 
 bool TGPTransportWatch::Sent(qint64 ATotal, qint64 ANow)
 {
-    FSent = ATotal;
-    Moved(ANow);
+    Moved(FSent, ATotal, ANow);
     return false;
 }
 
 bool TGPTransportWatch::Received(qint64 ATotal, qint64 ANow)
 {
-    FReceived = ATotal;
-    Moved(ANow);
+    Moved(FReceived, ATotal, ANow);
     return ATotal > FLimit && Ends(TEnd::TooLong, TooLong(FLimit));
 }
 

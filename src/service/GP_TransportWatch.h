@@ -95,7 +95,8 @@ public:
 private:
     bool Ends(TEnd AEnd, const QString& AReason);
     bool EndsTooSlow(qint64 ABytesPerSecond, const QString& AReason);
-    void Moved(qint64 ANow);
+    // A transfer's total (FSent or FReceived) is ANewTotal at ANow.
+    void Moved(qint64& ATotal, qint64 ANewTotal, qint64 ANow);
     // The request stays below the floor over ASpan ms since its first byte: judged by its line.
     bool BelowFloor(qint64 ANow, qint64 ASpan);
 
@@ -107,7 +108,7 @@ private:
     qint64 FStart;      // the request's start on the run's clock
     qint64 FLatest = 0; // the latest time the watch was told
     bool FFinished = false;
-    qint64 FSent = 0;
+    qint64 FSent = 0; // the totals as the transport told them last
     qint64 FReceived = 0;
     qint64 FMoved = 0;                        // bytes sent and received so far
     qint64 FLastMoved = 0;                    // ms when a byte last moved (the start until one does)
