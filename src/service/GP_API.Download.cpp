@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QThread>
 #include <QUrl>
 #include <algorithm>
@@ -499,6 +500,10 @@ bool TGPApi::TASK_GetPhotos(const QString& APath, int ACompleteDownloadLoopTries
     try {
         QString path = APath;
         if (PrepareDownload(path, ACompleteDownloadLoopTries)) {
+            // One line for all passes: a photo fetched again in a later pass still shares it.
+            FRunMeter = std::make_shared<TGPLineMeter>();
+            const std::shared_ptr<TGPLineMeter> meter = FRunMeter;
+            const auto runEnded = qScopeGuard([this] { FRunMeter.reset(); });
             AddLog(QStringLiteral("Downloading ..."), true, 9);
             FStop = false;
             const int n = FCsv.Count();
@@ -567,7 +572,8 @@ bool TGPApi::TASK_GetPhotos(const QString& APath, int ACompleteDownloadLoopTries
                 }
 
                 stopped = stopped || FStopSignals != stops;
-                if (FNumPhotosDownLoaded >= n || stopped) break;
+                // Another pass over a line too slow as a whole would only end the same way.
+                if (FNumPhotosDownLoaded >= n || stopped || meter->TooSlow()) break;
                 if (pass < ACompleteDownloadLoopTries) {
                     AddLog(QStringLiteral("%1 / %2 Photos (%3 skipped): Incomplete, retry # %4 ")
                                    .arg(int(FNumPhotosDownLoaded))
@@ -598,7 +604,9 @@ bool TGPApi::TASK_GetPhotos(const QString& APath, int ACompleteDownloadLoopTries
                 AddLog(QStringLiteral("Photo %1 failed: %2").arg(k).arg(FPhotoFailures[size_t(k)].Text(1)),
                        false, 1);
             }
-            const QString failure = TGPFailure::MostFrequent(failures);
+            // A line too slow as a whole ended the run, whatever else failed before.
+            QString failure = LineVerdict(*meter);
+            if (failure.isEmpty()) failure = TGPFailure::MostFrequent(failures);
             if (!failure.isEmpty()) FDownloadFailure = failure;
             AddLog(QStringLiteral("%1 / %2 Photos (%3 skipped) (%4, CRC Errors: %5)")
                        .arg(int(FNumPhotosDownLoaded))

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QThread>
 #include <algorithm>
 
@@ -137,9 +138,11 @@ std::shared_ptr<TGPTask> TGPApi::UpTaskCreate(const QString& AFileName, const QS
 void TGPApi::UploadFailed(const QString& AFileName, const TGPFailure& AFailure)
 {
     FUploadFailures.push_back(AFailure);
+    // A line too slow ends every file on its way at once: the user log says so once, at the end.
+    const bool line = AFailure.Kind == TGPFailureKind::TooSlow;
     AddLog(
         QStringLiteral("Upload of \"%1\" failed: %2").arg(FileNameOnly(AFileName.trimmed()), AFailure.Text()),
-        true, 9);
+        !line, line ? 1 : 9);
 }
 
 void TGPApi::AddUploadResult(const QString& AFileName, const QString& AResult)
@@ -324,6 +327,10 @@ void TGPApi::UploadNotStarted(const QString& AReason)
 bool TGPApi::RunUploadTasks(const std::vector<TUploadEntry>& AEntries, int AItemCount, TUploadForm AForm,
                             const QElapsedTimer& AWatch)
 {
+    // The files share one line.
+    FRunMeter = std::make_shared<TGPLineMeter>();
+    const std::shared_ptr<TGPLineMeter> meter = FRunMeter;
+    const auto runEnded = qScopeGuard([this] { FRunMeter.reset(); });
     int remaining = AItemCount;
     std::vector<std::shared_ptr<TGPTask>> tasks;
     const auto percent = [&] { return 100.0 * (FNumPhotosUpLoaded + FNumPhotosSkipped) / AItemCount; };
@@ -374,6 +381,7 @@ bool TGPApi::RunUploadTasks(const std::vector<TUploadEntry>& AEntries, int AItem
             }
             Progress(percent());
         });
+        const QString tooSlow = LineVerdict(*meter);
         if (!complete) {
             AddLogException(EGPTaskCancelled(QStringLiteral("Operation cancelled")), 1,
                             QStringLiteral("TUP%1B").arg(form));
@@ -394,9 +402,14 @@ bool TGPApi::RunUploadTasks(const std::vector<TUploadEntry>& AEntries, int AItem
         }
         FUploadStopped = !complete;
         // A refused login is the reason, however many files other causes took: nothing more
-        // goes until the operator logs in again.
-        FUploadFailure = FUploadLoginRefused ? TGPFailure{TGPFailureKind::LoginRefused, QString()}.Text()
-                                             : TGPFailure::MostFrequent(FUploadFailures, false);
+        // goes until the operator logs in again. So is a line too slow as a whole, which ended
+        // every file still on its way.
+        if (FUploadLoginRefused)
+            FUploadFailure = TGPFailure{TGPFailureKind::LoginRefused, QString()}.Text();
+        else if (!tooSlow.isEmpty())
+            FUploadFailure = tooSlow;
+        else
+            FUploadFailure = TGPFailure::MostFrequent(FUploadFailures, false);
         FStop = false;
     } catch (...) {
         // Only a progress handler that raises gets here: no further task starts.

@@ -298,6 +298,7 @@ TGPRequest TGPApi::NewRequest(const QByteArray& AMethod, const QString& ABaseUrl
     request.TimeOut = ATimeOut;
     request.MinBytesPerSecond = FTiming.RateFloorBytesPerSecond;
     request.RateFloorFrom = FTiming.RateFloorFrom;
+    request.LineMeter = FRunMeter;
     // Replies are JSON unless the operation says otherwise.
     request.MaxReplyBytes = FReplyLimits.Json;
     request.Simulate = FSimulate;
@@ -347,6 +348,15 @@ void TGPApi::CheckTokenRefused(const TGPTask* ATask, const TGPRequest& ARequest,
 void TGPApi::RaiseStatusError(const TGPResponse& AResponse)
 {
     throw EGPStatusError(QStringLiteral("%1 %2").arg(AResponse.Status).arg(AResponse.StatusText));
+}
+
+QString TGPApi::LineVerdict(const TGPLineMeter& AMeter)
+{
+    if (!AMeter.TooSlow()) return QString();
+    const QString text =
+        TGPFailure{TGPFailureKind::TooSlow, TGPFailure::RateText(AMeter.TooSlowRate())}.Text();
+    AddLog(text, true, 9);
+    return text;
 }
 
 void TGPApi::Pause(int AMs)

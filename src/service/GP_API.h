@@ -64,9 +64,12 @@ struct TGPTiming
     int DownloadTaskEndPause = 10; // download task: at its end, once its network objects are gone
     int UploadTaskPause = 50;      // upload task: at its end
     int UploadStopPause = 250;     // after the wait reported the tasks that a stop cancelled
-    // Every request: from RateFloorFrom ms after its first byte on, the bytes sent and received
-    // must average at least RateFloorBytesPerSecond, or it ends as a time-out (a trickle would
-    // hold a run for good).
+    // The rate floor of every request: from RateFloorFrom ms after its first byte on, a request
+    // whose bytes sent and received average less than RateFloorBytesPerSecond is judged by the
+    // line it shares with the other transfers of its run (an import over all its passes, an
+    // upload): it ends as a time-out when it gets far less than its share of a line that moves
+    // (a trickle would hold a run for good), and the whole run ends as too slow when the line as
+    // a whole stays below the floor. A request outside a run is its line alone.
     qint64 RateFloorBytesPerSecond = TGPRateFloor().BytesPerSecond;
     int RateFloorFrom = TGPRateFloor().From;
 };
@@ -321,6 +324,8 @@ public:
 
 private:
     // --- Requests.
+    // With the rate floor, the byte limit of a JSON reply and, during a transfer run, the run's
+    // line meter.
     TGPRequest NewRequest(const QByteArray& AMethod, const QString& ABaseUrl, const QString& AResource,
                           int ATimeOut) const;
     TGPRequest CsvRequest();
@@ -338,6 +343,9 @@ private:
     void CheckTokenRefused(const TGPTask* ATask, const TGPRequest& ARequest, const TGPResponse& AResponse,
                            int ACancelPoll);
     [[noreturn]] static void RaiseStatusError(const TGPResponse& AResponse);
+    // The sentence that the run's line was found too slow, logged once in the user log; empty
+    // when it was not.
+    QString LineVerdict(const TGPLineMeter& AMeter);
     // Waits, running the event loop.
     void Pause(int AMs);
     void Progress(double AValue);
@@ -508,6 +516,9 @@ private:
 
     TGPTiming FTiming;
     TGPReplyLimits FReplyLimits;
+    // The line meter of the transfer run under way (a download over all its passes, an upload's
+    // files), which every request made for the run joins; null between runs.
+    std::shared_ptr<TGPLineMeter> FRunMeter;
 
     // Requests, worker tasks and hand-overs. Its pool holds the photo transfers' own workers (2 to
     // 8); the background CSV request uses Qt's global pool.

@@ -90,6 +90,8 @@ QString TGPFailure::Text(int ACount) const
         return QStringLiteral("You are not logged in to the photo service: please log in first.");
     case TGPFailureKind::AnswerLost:
         return QStringLiteral("The connection to the photo service ended before it answered.");
+    case TGPFailureKind::TooSlow:
+        return Sentence(QStringLiteral("The connection to the photo service is too slow: ") + Detail);
     }
     return Sentence(Detail);
 }
@@ -100,6 +102,14 @@ TGPFailure TGPFailure::OfUpload(const std::exception_ptr& AError)
     if (failure.Kind == TGPFailureKind::BadReply) failure.Kind = TGPFailureKind::NoReceipt;
     if (failure.Kind == TGPFailureKind::NotFound) failure.Kind = TGPFailureKind::Status;
     return failure;
+}
+
+QString TGPFailure::RateText(qint64 ABytesPerSecond)
+{
+    // Cut, not rounded: a rate just below the floor never reads as the floor itself.
+    const qint64 rate = qMax(qint64(0), ABytesPerSecond);
+    if (rate < 1024) return QStringLiteral("%1 bytes/s").arg(rate);
+    return QStringLiteral("%1 KB/s").arg(rate / 1024);
 }
 
 TGPFailure TGPFailure::OfStatus(int AStatus, const QString& AStatusLine, bool AWithLogin)
@@ -113,6 +123,8 @@ TGPFailure TGPFailure::Of(const std::exception_ptr& AError, bool AWithLogin)
 {
     try {
         std::rethrow_exception(AError);
+    } catch (const EGPTooSlow& E) {
+        return {TGPFailureKind::TooSlow, RateText(E.BytesPerSecond())};
     } catch (const EGPTimeOut& E) {
         return {TGPFailureKind::TimeOut, E.Message()};
     } catch (const EGPAnswerLost& E) {

@@ -30,6 +30,8 @@ enum class TGPFailureKind : uint8_t {
     NotLoggedIn, // a run that needs the login started without one
     AnswerLost,  // the request went out and its connection ended before any answer: it may have
                  // taken effect on the service
+    TooSlow,     // the line to the service, as a whole, stays below the rate floor; Detail: the
+                 // rate seen (RateText)
 };
 
 struct TGPFailure
@@ -51,6 +53,9 @@ struct TGPFailure
     // The failure of one upload: whatever the service answered in place of its receipt is
     // NoReceipt, and a 404 is an answer with a status like any other (no photo was looked for).
     static TGPFailure OfUpload(const std::exception_ptr& AError);
+    // A line's rate as the operator reads it: "2 KB/s" (KB = 1024 bytes, whole ones), below 1 KB/s
+    // "300 bytes/s".
+    static QString RateText(qint64 ABytesPerSecond);
     // The failure of a reply with this error status.
     static TGPFailure OfStatus(int AStatus, const QString& AStatusLine, bool AWithLogin);
     // The failure that most of AFailures share (the earliest of equally frequent ones) as its

@@ -191,7 +191,9 @@ TGPResponse TGPTransport::Execute(QNetworkAccessManager& AManager, const TGPRequ
     const QNetworkRequest request = NetworkRequest(ARequest);
     // Declared before the reply, so that nothing its signals reach is gone before it.
     QEventLoop loop;
-    TGPTransportWatch watch(ARequest);
+    TGPTransportWatch watch(ARequest, ARequest.LineMeter ? ARequest.LineMeter->Now() : 0);
+    // A run whose line was found too slow sends nothing more.
+    if (watch.LineTooSlow()) watch.Raise();
     QElapsedTimer clock;
     QByteArray content;
     bool sinking = false;
@@ -260,6 +262,7 @@ TGPResponse TGPTransport::Execute(QNetworkAccessManager& AManager, const TGPRequ
     watchdog.start(watch.Interval(ACancelPoll));
     if (!reply->isFinished()) loop.exec();
     watchdog.stop();
+    watch.Finish(clock.elapsed());
     watch.Raise();
     if (!reply->isFinished()) {
         reply->abort();

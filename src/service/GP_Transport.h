@@ -12,10 +12,15 @@
 // Qt's read buffer. Only http and https addresses are fetched: an address from a reply never makes
 // the client read a local file.
 //
-// Every request ends as a time-out when nothing moves for its time-out, and also when it moves
-// too slowly: from a stated time after its first byte on, the bytes sent and received must keep
-// up an average rate (TGPRequest::MinBytesPerSecond), so that a server trickling a byte now and
-// then cannot hold a run for good. TGPTransportWatch keeps these watches, TGPRateFloor the
+// Every request ends as a time-out when nothing moves for its time-out. A request that moves too
+// slowly ends too, so that a server trickling a byte now and then cannot hold a run for good: from
+// a stated time after its first byte on it is held against a rate floor
+// (TGPRequest::MinBytesPerSecond). The floor judges the line, not one request's share of it: the
+// transfers of a run share the line and a meter (TGPRequest::LineMeter), so a transfer below the
+// floor goes on while the line as a whole keeps it up and the transfer gets its share; it ends
+// as a time-out when it gets far less than its share while the line moves (a trickle), and with
+// EGPTooSlow, the whole run with it, when the line as a whole stays below the floor. A request
+// without a meter is its line alone. TGPTransportWatch keeps these watches, TGPRateFloor the
 // floor's defaults.
 
 #include "GP_TransportWatch.h"
@@ -54,8 +59,22 @@ private:
     bool FUnreachable;
 };
 // A request that ended because the reply did not come in time: nothing moved for the request's
-// time-out, or the transfer stayed below its rate floor.
+// time-out, or the transfer got far less than its share of a line that moves.
 VEMITRA_DECLARE_EXCEPTION(EGPTimeOut, EGPNetworkError)
+// A request that ended because its line as a whole stays below the rate floor: a request alone
+// below it, or the transfers of a run together. Carries the line's rate.
+class EGPTooSlow : public EGPTimeOut
+{
+public:
+    EGPTooSlow(QString AMessage, qint64 ABytesPerSecond)
+        : EGPTimeOut(std::move(AMessage)), FBytesPerSecond(ABytesPerSecond)
+    {}
+    // What the line moved, in bytes per second.
+    qint64 BytesPerSecond() const { return FBytesPerSecond; }
+
+private:
+    qint64 FBytesPerSecond;
+};
 // A request that is sent once (TGPRequest::SendOnce) whose connection ended after it went out and
 // before any answer came: the service may have carried it out.
 VEMITRA_DECLARE_EXCEPTION(EGPAnswerLost, EGPNetworkError)
@@ -91,10 +110,14 @@ struct TGPRequest
     QString Token; // sent as "Authorization: Bearer <token>"; empty: no such header
     QString UserAgent;
     int TimeOut = 30000; // ms without any byte moving; 0: none
-    // The rate floor: from RateFloorFrom ms after the first byte moved on, the bytes sent and
-    // received since must average at least MinBytesPerSecond; 0: no floor.
+    // The rate floor: from RateFloorFrom ms after the first byte moved on, a request whose bytes
+    // sent and received since average less than MinBytesPerSecond is judged by its line (see
+    // TGPTransportWatch); 0: no floor.
     qint64 MinBytesPerSecond = TGPRateFloor().BytesPerSecond;
     int RateFloorFrom = TGPRateFloor().From;
+    // The meter of the run the request belongs to, shared with the run's other transfers; null:
+    // the request is its line alone.
+    std::shared_ptr<TGPLineMeter> LineMeter;
     qint64 MaxReplyBytes = TGPReplyLimits().Json;
     // Simulation mode: no request leaves the program; this reply comes after the pause.
     bool Simulate = false;
@@ -153,9 +176,11 @@ public:
     TGPResponse Execute(const TGPRequest& ARequest, int ACancelPoll);
     // On any thread, with a manager of that thread; waits in an event loop of its own. Raises
     // EGPNetworkError when no whole reply came within the request's limits (EGPTimeOut when it
-    // came too slowly), also when ATask was cancelled or a stop cancelled it meanwhile (looked
-    // at every ACancelPoll ms). A reply with an error status is returned for the caller to judge.
-    // With ASink the body of a successful reply (status 2xx) goes there instead of into Content.
+    // came too late, EGPTooSlow when its line is too slow, also before anything is sent when
+    // the run's line was found too slow already), also when ATask was cancelled or a stop
+    // cancelled it meanwhile (looked at every ACancelPoll ms). A reply with an error status is returned for
+    // the caller to judge. With ASink the body of a successful reply (status 2xx) goes there instead of into
+    // Content.
     static TGPResponse Execute(QNetworkAccessManager& AManager, const TGPRequest& ARequest,
                                const TGPTask* ATask, int ACancelPoll, const TGPBodySink& ASink = {});
     // The reply's JSON document (array or object); undefined for anything else.

@@ -4,6 +4,10 @@
 
 namespace {
 
+// A transfer of a line that moves is cut only when it gets less than this part of its share: the
+// shares of a real line are never quite even, a trickle's is next to nothing.
+constexpr double kShareFraction = 1.0 / 8;
+
 QString TooLong(qint64 ALimit)
 {
     return QStringLiteral("The reply is longer than the %1 bytes allowed").arg(ALimit);
@@ -11,10 +15,25 @@ QString TooLong(qint64 ALimit)
 
 } // namespace
 
-TGPTransportWatch::TGPTransportWatch(const TGPRequest& ARequest)
+TGPTransportWatch::TGPTransportWatch(const TGPRequest& ARequest, qint64 AStart)
     : FTimeOut(ARequest.TimeOut), FMinBytesPerSecond(ARequest.MinBytesPerSecond),
-      FRateFloorFrom(ARequest.RateFloorFrom), FLimit(qMax(qint64(0), ARequest.MaxReplyBytes))
-{}
+      FRateFloorFrom(ARequest.RateFloorFrom), FLimit(qMax(qint64(0), ARequest.MaxReplyBytes)),
+      FMeter(ARequest.LineMeter), FStart(AStart)
+{
+    if (FMeter) FMeter->Join(FStart);
+}
+
+TGPTransportWatch::~TGPTransportWatch()
+{
+    Finish(FLatest);
+}
+
+void TGPTransportWatch::Finish(qint64 ANow)
+{
+    if (FFinished) return;
+    FFinished = true;
+    if (FMeter) FMeter->Leave(FStart + qMax(FLatest, ANow));
+}
 
 bool TGPTransportWatch::Ends(TEnd AEnd, const QString& AReason)
 {
@@ -24,25 +43,44 @@ bool TGPTransportWatch::Ends(TEnd AEnd, const QString& AReason)
     return true;
 }
 
-void TGPTransportWatch::Moved(qint64 ANow)
+void TGPTransportWatch::Moved(qint64& ATotal, qint64 ANewTotal, qint64 ANow)
 {
-    if (FSent + FReceived == FMoved) return;
+    FLatest = qMax(FLatest, ANow);
+    // A total never moves bytes back: Qt starts one anew when it sends a request again, and ends an
+    // upload's with a total of 0 (before the reply's end is seen), which moved nothing.
+    const qint64 moved = qMax(qint64(0), ANewTotal - ATotal);
+    ATotal = ANewTotal;
+    if (moved == 0) return;
     FLastMoved = ANow;
-    if (FFirstMoved < 0) FFirstMoved = ANow;
-    FMoved = FSent + FReceived;
+    if (FFirstMoved < 0) {
+        FFirstMoved = ANow;
+        if (FMeter) FLineAtFirstMoved = FMeter->Read(FStart + ANow);
+    }
+    if (FMeter) FMeter->Moved(moved, FStart + ANow);
+    FMoved += moved;
+}
+
+bool TGPTransportWatch::EndsTooSlow(qint64 ABytesPerSecond, const QString& AReason)
+{
+    if (!Ends(TEnd::TooSlow, AReason)) return false;
+    FTooSlowRate = ABytesPerSecond;
+    return true;
+}
+
+bool TGPTransportWatch::LineTooSlow()
+{
+    return FMeter && FMeter->TooSlow() && EndsTooSlow(FMeter->TooSlowRate(), FMeter->TooSlowReason());
 }
 
 bool TGPTransportWatch::Sent(qint64 ATotal, qint64 ANow)
 {
-    FSent = ATotal;
-    Moved(ANow);
+    Moved(FSent, ATotal, ANow);
     return false;
 }
 
 bool TGPTransportWatch::Received(qint64 ATotal, qint64 ANow)
 {
-    FReceived = ATotal;
-    Moved(ANow);
+    Moved(FReceived, ATotal, ANow);
     return ATotal > FLimit && Ends(TEnd::TooLong, TooLong(FLimit));
 }
 
@@ -71,7 +109,9 @@ bool TGPTransportWatch::SinkFailed(const QString& AReason)
 
 bool TGPTransportWatch::Look(qint64 ANow, bool ACancelled)
 {
+    FLatest = qMax(FLatest, ANow);
     if (ACancelled) return Ends(TEnd::Cancelled, QStringLiteral("The request was cancelled"));
+    if (LineTooSlow()) return true;
     if (FTimeOut > 0 && ANow - FLastMoved >= FTimeOut)
         return Ends(TEnd::TimedOut,
                     QStringLiteral("The request timed out: nothing came for %1 ms").arg(ANow - FLastMoved));
@@ -80,12 +120,50 @@ bool TGPTransportWatch::Look(qint64 ANow, bool ACancelled)
     const qint64 span = FFirstMoved < 0 ? 0 : ANow - FFirstMoved;
     if (FMinBytesPerSecond > 0 && span > 0 && span >= FRateFloorFrom &&
         FMoved * 1000 < FMinBytesPerSecond * span)
-        return Ends(TEnd::TimedOut,
-                    QStringLiteral("The request timed out: %1 bytes in %2 ms, less than %3 bytes per second")
-                        .arg(FMoved)
-                        .arg(span)
-                        .arg(FMinBytesPerSecond));
+        return BelowFloor(ANow, span);
     return false;
+}
+
+bool TGPTransportWatch::BelowFloor(qint64 ANow, qint64 ASpan)
+{
+    // What the line moved during the request's span and since the run's first byte, and how many
+    // requests shared it on average; without a meter the request is the whole line.
+    qint64 lineBytes = FMoved;
+    qint64 runBytes = FMoved;
+    qint64 runSpan = ASpan;
+    double sharing = 1;
+    if (FMeter) {
+        const qint64 now = FStart + ANow;
+        const TGPLineMeter::TReading reading = FMeter->Read(now);
+        lineBytes = reading.Bytes - FLineAtFirstMoved.Bytes;
+        runBytes = reading.Bytes;
+        runSpan = qMax(ASpan, now - FMeter->FirstMoved());
+        sharing = qMax(1.0, double(reading.RunningMs - FLineAtFirstMoved.RunningMs) / double(ASpan));
+    }
+    const qint64 floor = FMinBytesPerSecond;
+    if (lineBytes * 1000 < floor * ASpan && runBytes * 1000 < floor * runSpan) {
+        const qint64 rate = lineBytes * 1000 / ASpan;
+        const QString reason =
+            QStringLiteral("The connection is too slow: %1 bytes in %2 ms, less than %3 bytes per second")
+                .arg(lineBytes)
+                .arg(ASpan)
+                .arg(floor);
+        if (!FMeter) return EndsTooSlow(rate, reason);
+        // The first request of the run to find it names the rate; every other one ends with that
+        // verdict.
+        FMeter->SetTooSlow(rate, reason);
+        return LineTooSlow();
+    }
+    // The line moves the floor, or has moved it in this run and is taken to carry it still: a
+    // request that gets far less than its share of that trickles while the others move.
+    const double line = qMax(double(lineBytes), double(floor) * double(ASpan) / 1000.0);
+    if (double(FMoved) >= kShareFraction * line / sharing) return false;
+    return Ends(
+        TEnd::TimedOut,
+        QStringLiteral("The request timed out: %1 bytes in %2 ms, less than an eighth of its share of "
+                       "the line")
+            .arg(FMoved)
+            .arg(ASpan));
 }
 
 void TGPTransportWatch::Raise() const
@@ -97,6 +175,8 @@ void TGPTransportWatch::Raise() const
         throw EFileError(FReason);
     case TEnd::TimedOut:
         throw EGPTimeOut(FReason);
+    case TEnd::TooSlow:
+        throw EGPTooSlow(FReason, FTooSlowRate);
     case TEnd::Cancelled:
     case TEnd::TooLong:
         throw EGPNetworkError(FReason);

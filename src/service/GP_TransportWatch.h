@@ -5,19 +5,34 @@
 // every Interval() ms; the first reason to end is the one that counts, and Raise() turns it into
 // the exception the request ends with.
 //
+// The rate floor judges the line, not the request's share of it. A request of a run (a request
+// with a TGPLineMeter) shares the line with the run's other transfers; one that stays below the
+// floor from its floor's start on is judged by what the line moved meanwhile:
+// - the line as a whole stays below the floor, during the request's span and since the run's first
+//   byte: the line is too slow, and so is every other request of the run (TooSlow);
+// - otherwise the line moves enough (or has moved enough in this run to be taken as carrying the
+//   floor now), and the request is cut only when it gets far less than its share of that: a reply
+//   that trickles while the others move (TimedOut). An honest transfer that shares a slow line
+//   gets its share and goes on.
+// A request without a meter is the whole line: below the floor it is too slow.
+//
 // The watch keeps no clock of its own: every call gets the milliseconds since the request
-// started, so that its rules can be checked without waiting.
+// started, so that its rules can be checked without waiting; with a meter, AStart places the
+// request's start on the run's clock.
+
+#include "GP_LineMeter.h"
 
 #include <QString>
 #include <QtGlobal>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct TGPRequest;
 
 // The rate floor of every request unless the client's timing sets another. It lies far below any
-// healthy transfer: at 20 KB/s even the largest reply the byte limits allow would take hours, and
-// a minute leaves a slow start its time.
+// healthy line: at 20 KB/s even the largest reply the byte limits allow would take hours, and a
+// minute leaves a slow start its time.
 struct TGPRateFloor
 {
     qint64 BytesPerSecond = 20 * 1024;
@@ -30,14 +45,22 @@ public:
     enum class TEnd : uint8_t {
         None,       // the request may go on
         Cancelled,  // the task was cancelled or a stop asked it to end
-        TimedOut,   // nothing moved for the time-out, or too little for the rate floor
+        TimedOut,   // nothing moved for the time-out, or far less than its share of a moving line
         TooLong,    // the reply announces or sends more than its byte limit
         SinkFailed, // the body's sink could not take a piece
+        TooSlow,    // the line as a whole stays below the rate floor
     };
 
-    // The request's time-out, rate floor and byte limit.
-    explicit TGPTransportWatch(const TGPRequest& ARequest);
+    // The request's time-out, rate floor, byte limit and line meter; with a meter the request
+    // joins it at AStart (on the run's clock) and leaves it with Finish().
+    explicit TGPTransportWatch(const TGPRequest& ARequest, qint64 AStart = 0);
+    // Leaves the meter at the last time the watch was told, when Finish() has not.
+    ~TGPTransportWatch();
+    TGPTransportWatch(const TGPTransportWatch&) = delete;
+    TGPTransportWatch& operator=(const TGPTransportWatch&) = delete;
 
+    // True when the run's line was found too slow before this request started: it ends at once.
+    bool LineTooSlow();
     // Each of these is told what happened at ANow ms; true when the request must end now (the
     // first time a reason to end arises), so that the caller aborts it.
     // The totals of bytes sent and received so far (the transfer's progress).
@@ -51,14 +74,19 @@ public:
     bool SinkFailed(const QString& AReason);
     // The periodic look: ACancelled says whether the task wants the request to end.
     bool Look(qint64 ANow, bool ACancelled);
+    // The request is over at ANow: it leaves the meter.
+    void Finish(qint64 ANow);
 
     // How many more body bytes may be read: one over the limit, so that a longer body is seen.
     qint64 Room() const { return FLimit + 1 - FTaken; }
     qint64 BodyBytes() const { return FTaken; }
     TEnd End() const { return FEnd; }
     const QString& Reason() const { return FReason; }
+    // The line's rate that a TooSlow end names, in bytes per second; -1 for any other end.
+    qint64 TooSlowRate() const { return FTooSlowRate; }
     // Raises what the request ends with: EGPNetworkError ("The request was cancelled", a reply too
-    // long), EGPTimeOut, or EFileError with the sink's reason. Nothing while the request may go on.
+    // long), EGPTimeOut, EGPTooSlow, or EFileError with the sink's reason. Nothing while the
+    // request may go on.
     void Raise() const;
     // How often the transport looks: often enough that a stop, a time-out and the rate floor are
     // seen within a small part of their time.
@@ -66,18 +94,28 @@ public:
 
 private:
     bool Ends(TEnd AEnd, const QString& AReason);
-    void Moved(qint64 ANow);
+    bool EndsTooSlow(qint64 ABytesPerSecond, const QString& AReason);
+    // A transfer's total (FSent or FReceived) is ANewTotal at ANow.
+    void Moved(qint64& ATotal, qint64 ANewTotal, qint64 ANow);
+    // The request stays below the floor over ASpan ms since its first byte: judged by its line.
+    bool BelowFloor(qint64 ANow, qint64 ASpan);
 
     int FTimeOut;
     qint64 FMinBytesPerSecond;
     int FRateFloorFrom;
     qint64 FLimit;
-    qint64 FSent = 0;
+    std::shared_ptr<TGPLineMeter> FMeter;
+    qint64 FStart;      // the request's start on the run's clock
+    qint64 FLatest = 0; // the latest time the watch was told
+    bool FFinished = false;
+    qint64 FSent = 0; // the totals as the transport told them last
     qint64 FReceived = 0;
-    qint64 FMoved = 0;       // bytes sent and received so far
-    qint64 FLastMoved = 0;   // ms when a byte last moved (the start until one does)
-    qint64 FFirstMoved = -1; // ms when the first byte moved; -1: none yet
+    qint64 FMoved = 0;                        // bytes sent and received so far
+    qint64 FLastMoved = 0;                    // ms when a byte last moved (the start until one does)
+    qint64 FFirstMoved = -1;                  // ms when the first byte moved; -1: none yet
+    TGPLineMeter::TReading FLineAtFirstMoved; // the run's reading just before that first byte
     qint64 FTaken = 0;
     TEnd FEnd = TEnd::None;
     QString FReason;
+    qint64 FTooSlowRate = -1;
 };

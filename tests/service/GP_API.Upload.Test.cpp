@@ -79,6 +79,32 @@ protected:
         return results;
     }
 
+    // Over a slow line (OverASlowLine), ACount files of ABytes bytes each, with bytes of their own,
+    // into Class A; their names.
+    QStringList OverASlowLine(qint64 ALineRate, int ACount, int ABytes)
+    {
+        GpTest::OverASlowLine(*Api, Server, ALineRate);
+        QStringList files;
+        for (int i = 0; i < ACount; ++i) {
+            files << QDir(Folder.path()).filePath(QStringLiteral("slow%1.jpg").arg(i));
+            writeAll(files.last(), QByteArray::number(i).repeated(ABytes).left(ABytes));
+            AddItem(files.last(), QStringLiteral("Class A"));
+        }
+        return files;
+    }
+
+    // Each stored upload is whole: the bytes of the file of its name.
+    void ExpectStoredWhole(const QStringList& AFiles) const
+    {
+        for (const GpStandInPhoto& upload : Server.Uploads()) {
+            const auto file = std::find_if(AFiles.begin(), AFiles.end(), [&](const QString& AFile) {
+                return QFileInfo(AFile).fileName() == upload.FileName;
+            });
+            ASSERT_NE(file, AFiles.end()) << upload.FileName.toStdString();
+            EXPECT_EQ(upload.Bytes, readAll(*file)) << upload.FileName.toStdString();
+        }
+    }
+
     qint64 ClassA = 0;
 };
 
@@ -525,4 +551,89 @@ TEST_F(GP_APIUpload, SimulationSendsNothing)
     EXPECT_EQ(Api->NumPhotosSkipped(), 1);
     EXPECT_EQ(Api->NumPhotosUpLoaded(), 1);
     EXPECT_TRUE(Server.Requests().isEmpty());
+}
+
+TEST_F(GP_APIUpload, AnHonestSlowLineTakesEveryFileInOneRun)
+{
+    const QStringList files = OverASlowLine(HonestLine, 8, 40 * 1024);
+    QElapsedTimer watch;
+    watch.start();
+
+    ASSERT_TRUE(Api->TASK_UploadPhotos()) << LogAll().join(QLatin1Char('\n')).toStdString();
+    // The line held them: the eight went side by side for seconds, each far below the floor.
+    EXPECT_GE(watch.elapsed(), 8 * 40 * 1000 / 64 * 8 / 10);
+    EXPECT_EQ(Api->NumPhotosUpLoaded(), 8);
+    EXPECT_EQ(Api->NumUpTaskErrors(), 0);
+    EXPECT_EQ(Api->UploadFailure(), QString());
+    // Each sent once and on the service once, whole.
+    EXPECT_EQ(Server.RequestCount(GpEndpoint::Upload), 8);
+    QStringList stored;
+    for (const GpStandInPhoto& upload : Server.Uploads())
+        stored << upload.FileName;
+    stored.sort();
+    QStringList names;
+    for (const QString& file : files)
+        names << QFileInfo(file).fileName();
+    names.sort();
+    EXPECT_EQ(stored, names);
+    ExpectStoredWhole(files);
+    for (const QStringList& log : {LogAll(), Bodies(Api->Log())}) {
+        EXPECT_EQ(CountContaining(log, QStringLiteral("timed out")), 0);
+        EXPECT_EQ(CountContaining(log, QStringLiteral("in time")), 0);
+        EXPECT_EQ(CountContaining(log, QStringLiteral("too slow")), 0);
+    }
+}
+
+TEST_F(GP_APIUpload, ALineTooSlowAsAWholeEndsTheUploadWithItsReason)
+{
+    const QStringList files = OverASlowLine(TooSlowLine, 8, 8 * 1024);
+    QStringList notified;
+    Api->OnMessage = [&](TObject*, const QString& AMsg) { notified << AMsg; };
+    QElapsedTimer watch;
+    watch.start();
+
+    EXPECT_FALSE(Api->TASK_UploadPhotos());
+    // By itself, long before the slow line would have taken the files.
+    EXPECT_LT(watch.elapsed(), 60000);
+    EXPECT_FALSE(Api->UploadStopped());
+    const QRegularExpression tooSlow(
+        QStringLiteral("^The connection to the photo service is too slow: \\d+ (KB|bytes)/s\\.$"));
+    EXPECT_TRUE(tooSlow.match(Api->UploadFailure()).hasMatch()) << Api->UploadFailure().toStdString();
+    // Once in the communication log, the files it ended in the full log only.
+    const QStringList user = Bodies(Api->Log());
+    EXPECT_EQ(user.filter(tooSlow).size(), 1) << user.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(CountContaining(user, QStringLiteral("too slow")), 1);
+    EXPECT_EQ(notified.filter(tooSlow).size(), 1);
+    EXPECT_EQ(CountContaining(user, QStringLiteral("in time")), 0);
+    EXPECT_EQ(CountContaining(LogAll(), QStringLiteral("[UTC]: EGPTooSlow: The connection is too slow: ")),
+              Api->NumUpTaskErrors());
+    EXPECT_EQ(Api->NumPhotosUpLoaded() + Api->NumUpTaskErrors(), 8);
+    EXPECT_GT(Api->NumUpTaskErrors(), 0);
+    // What the service stores of it is whole.
+    ExpectStoredWhole(files);
+    EXPECT_EQ(int(Server.Uploads().size()), Api->NumPhotosUpLoaded());
+}
+
+TEST_F(GP_APIUpload, AStopDuringASlowUploadEndsItWithinTwoSeconds)
+{
+    const QStringList files = OverASlowLine(HonestLine, 8, 40 * 1024);
+    QElapsedTimer run;
+    QElapsedTimer sinceStop;
+    run.start();
+    // Once the files have been on their way for a while.
+    Api->OnProgress = [&](TObject*, double) {
+        if (run.elapsed() >= 1500 && !sinceStop.isValid()) {
+            sinceStop.start();
+            Api->Stop();
+        }
+    };
+
+    EXPECT_FALSE(Api->TASK_UploadPhotos());
+    ASSERT_TRUE(sinceStop.isValid());
+    EXPECT_LT(sinceStop.elapsed(), 2000);
+    EXPECT_TRUE(Api->UploadStopped());
+    EXPECT_EQ(Api->UploadFailure(), QString());
+    EXPECT_LT(Api->NumPhotosUpLoaded(), 8);
+    ExpectStoredWhole(files);
+    EXPECT_EQ(int(Server.Uploads().size()), Api->NumPhotosUpLoaded());
 }

@@ -23,6 +23,13 @@ TEST(GP_Failure, ExceptionsBecomeTheirSentence)
              EGPTimeOut(QStringLiteral("The request timed out: nothing came for 30000 ms"))),
          true, TGPFailureKind::TimeOut, "The photo service did not answer in time.",
          "The photo service did not answer in time."},
+        // A line too slow says so with the rate it moved, however many photos it ended.
+        {std::make_exception_ptr(EGPTooSlow(
+             QStringLiteral("The connection is too slow: 2100 bytes in 1000 ms, less than 20480 bytes per "
+                            "second"),
+             2100)),
+         true, TGPFailureKind::TooSlow, "The connection to the photo service is too slow: 2 KB/s.",
+         "The connection to the photo service is too slow: 2 KB/s."},
         {std::make_exception_ptr(EGPStatusError(QStringLiteral("401 Unauthorized"))), true,
          TGPFailureKind::LoginRefused, "The photo service no longer accepts the login: please log in again.",
          "The photo service no longer accepts the login: please log in again."},
@@ -61,6 +68,35 @@ TEST(GP_Failure, ExceptionsBecomeTheirSentence)
     const TGPFailure differs{TGPFailureKind::CrcMismatch, QString()};
     EXPECT_EQ(differs.Text(1), QStringLiteral("1 photo did not match its checksum."));
     EXPECT_EQ(TGPFailure().Text(), QString());
+}
+
+TEST(GP_Failure, ALinesRateAsTheOperatorReadsIt)
+{
+    const struct
+    {
+        qint64 BytesPerSecond;
+        const char* Text;
+    } cases[] = {
+        {-5, "0 bytes/s"},
+        {0, "0 bytes/s"},
+        {300, "300 bytes/s"},
+        {1023, "1023 bytes/s"},
+        {1024, "1 KB/s"},
+        {2047, "1 KB/s"},
+        {2560, "2 KB/s"},
+        // Just below a floor of 20 KB/s is below it.
+        {20479, "19 KB/s"},
+        {65536, "64 KB/s"},
+        {10485760, "10240 KB/s"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TGPFailure::RateText(c.BytesPerSecond), QString::fromUtf8(c.Text)) << c.BytesPerSecond;
+    // Every request the line ended is one cause, whatever rate each saw.
+    const TGPFailure slowA{TGPFailureKind::TooSlow, TGPFailure::RateText(2048)};
+    const TGPFailure slowB{TGPFailureKind::TooSlow, TGPFailure::RateText(4096)};
+    const TGPFailure notFound{TGPFailureKind::NotFound, QStringLiteral("404 Not Found")};
+    EXPECT_EQ(TGPFailure::MostFrequent({notFound, slowA, notFound, slowB, slowB}),
+              QStringLiteral("The connection to the photo service is too slow: 2 KB/s."));
 }
 
 TEST(GP_Failure, TheCauseMostPhotosShareIsNamedWithItsCount)

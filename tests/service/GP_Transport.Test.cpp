@@ -219,7 +219,8 @@ TEST_F(GP_Transport, ARequestTooSlowOrSilentEndsAsATimeOut)
 {
     // A photo whose file comes one byte every 20 ms: the time-out never passes between two bytes,
     // but the rate stays far below the floor. It is whole after 30 seconds, so that a floor that
-    // does not hold fails the test instead of holding it up.
+    // does not hold fails the test instead of holding it up. A request outside a run is its line
+    // alone: that line is too slow.
     GpStandInPhoto photo;
     photo.FileName = QStringLiteral("a.jpg");
     photo.Bytes = QByteArray(1500, 'x');
@@ -234,6 +235,8 @@ TEST_F(GP_Transport, ARequestTooSlowOrSilentEndsAsATimeOut)
     const auto timeOut = [this](const TGPRequest& ARequest) -> QString {
         try {
             Transport.Execute(ARequest, 5);
+        } catch (const EGPTooSlow& E) {
+            return QStringLiteral("too slow: ") + E.Message();
         } catch (const EGPTimeOut& E) {
             return E.Message();
         } catch (const EGPNetworkError& E) {
@@ -244,7 +247,7 @@ TEST_F(GP_Transport, ARequestTooSlowOrSilentEndsAsATimeOut)
     QElapsedTimer watch;
     watch.start();
     const QString slow = timeOut(file);
-    EXPECT_TRUE(slow.startsWith(QStringLiteral("The request timed out: ")) &&
+    EXPECT_TRUE(slow.startsWith(QStringLiteral("too slow: The connection is too slow: ")) &&
                 slow.endsWith(QStringLiteral("less than 1000 bytes per second")))
         << slow.toStdString();
     EXPECT_LT(watch.elapsed(), 5000);

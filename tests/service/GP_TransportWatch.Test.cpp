@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -38,6 +40,8 @@ QString Raised(const TGPTransportWatch& AWatch)
 {
     try {
         AWatch.Raise();
+    } catch (const EGPTooSlow& E) {
+        return QStringLiteral("too slow (%1 bytes/s): ").arg(E.BytesPerSecond()) + E.Message();
     } catch (const EGPTimeOut& E) {
         return QStringLiteral("time-out: ") + E.Message();
     } catch (const EGPNetworkError& E) {
@@ -82,15 +86,16 @@ TEST(GP_TransportWatch, EndsARequestForTheFirstReasonThatArises)
          TEnd::TimedOut,
          "The request timed out: nothing came for 300 ms"},
         {"no time-out", 0, 0, 0, 1000, {{S::Look, 0, 10000000}}, -1, TEnd::None, ""},
-        {"a trickle below the floor",
+        // A request without a run's meter is its line alone.
+        {"a request alone below the floor",
          10000,
          1000,
          400,
          100000,
          {{S::Received, 1, 100}, {S::Received, 8, 450}, {S::Look, 0, 499}, {S::Look, 0, 500}},
          3,
-         TEnd::TimedOut,
-         "The request timed out: 8 bytes in 400 ms, less than 1000 bytes per second"},
+         TEnd::TooSlow,
+         "The connection is too slow: 8 bytes in 400 ms, less than 1000 bytes per second"},
         {"bytes sent count for the floor too",
          10000,
          1000,
@@ -106,6 +111,16 @@ TEST(GP_TransportWatch, EndsARequestForTheFirstReasonThatArises)
          0,
          100000,
          {{S::Received, 5, 1}, {S::Look, 0, 2}, {S::Received, 900, 900}, {S::Look, 0, 901}},
+         -1,
+         TEnd::None,
+         ""},
+        // Qt ends an upload's progress with a total of 0, before the reply's end is seen.
+        {"a total that falls back takes no bytes back",
+         10000,
+         500,
+         1000,
+         100000,
+         {{S::Sent, 1000, 100}, {S::Sent, 0, 1050}, {S::Received, 24, 1060}, {S::Look, 0, 1100}},
          -1,
          TEnd::None,
          ""},
@@ -222,8 +237,10 @@ TEST(GP_TransportWatch, EndsARequestForTheFirstReasonThatArises)
 TEST(GP_TransportWatch, RaisesWhatTheRequestEndsWith)
 {
     TGPRequest request;
-    request.TimeOut = 100;
-    request.MaxReplyBytes = 10;
+    request.TimeOut = 100000;
+    request.MinBytesPerSecond = 100;
+    request.RateFloorFrom = 1000;
+    request.MaxReplyBytes = 1000;
     const struct
     {
         void (*Ends)(TGPTransportWatch&);
@@ -231,10 +248,16 @@ TEST(GP_TransportWatch, RaisesWhatTheRequestEndsWith)
     } cases[] = {
         {[](TGPTransportWatch&) {}, "<none>"},
         {[](TGPTransportWatch& AWatch) { AWatch.Look(0, true); }, "network: The request was cancelled"},
-        {[](TGPTransportWatch& AWatch) { AWatch.Look(100, false); },
-         "time-out: The request timed out: nothing came for 100 ms"},
-        {[](TGPTransportWatch& AWatch) { AWatch.Taken(11); },
-         "network: The reply is longer than the 10 bytes allowed"},
+        {[](TGPTransportWatch& AWatch) { AWatch.Look(100000, false); },
+         "time-out: The request timed out: nothing came for 100000 ms"},
+        {[](TGPTransportWatch& AWatch) { AWatch.Taken(1001); },
+         "network: The reply is longer than the 1000 bytes allowed"},
+        {[](TGPTransportWatch& AWatch) {
+             AWatch.Received(50, 10);
+             AWatch.Look(1010, false);
+         },
+         "too slow (50 bytes/s): The connection is too slow: 50 bytes in 1000 ms, less than 100 bytes per "
+         "second"},
         {[](TGPTransportWatch& AWatch) {
              AWatch.SinkFailed(QStringLiteral("Cannot write \"a.jpg\": Disk full"));
          },
@@ -274,4 +297,251 @@ TEST(GP_TransportWatch, LooksOftenEnoughForEachWatch)
         request.RateFloorFrom = c.RateFloorFrom;
         EXPECT_EQ(TGPTransportWatch(request).Interval(c.CancelPoll), c.Interval);
     }
+}
+
+namespace {
+
+// One thing that happens on a run's line: the other requests join, move bytes and leave (told to
+// the meter), the request under test moves bytes (its received total) and looks. At is on the
+// run's clock.
+struct TLineStep
+{
+    enum TKind { Join, Moved, Leave, Own, Look } Kind;
+    qint64 Value;
+    qint64 At;
+};
+
+struct TLineCase
+{
+    const char* Name;
+    qint64 Start; // the request's start on the run's clock
+    std::initializer_list<TLineStep> Steps;
+    TEnd End; // after the last step
+    const char* Reason;
+    qint64 Rate; // the rate a TooSlow end names
+};
+
+} // namespace
+
+// The floor is 1000 bytes per second from a second after the first byte; a line of eight requests
+// that moves 3200 bytes per second gives each 400, well below the floor, as the measured line
+// did (512 kbit/s shared by eight, against a floor of 20 KB/s).
+TEST(GP_TransportWatch, JudgesARequestBelowTheFloorByItsLine)
+{
+    using S = TLineStep;
+    const TLineCase cases[] = {
+        {"eight share a line that moves: each goes on with its share",
+         0,
+         {{S::Join, 7, 0},
+          {S::Moved, 7 * 40, 100},
+          {S::Own, 40, 100},
+          {S::Moved, 7 * 400, 1100},
+          {S::Own, 440, 1100},
+          {S::Look, 0, 1101},
+          {S::Moved, 7 * 400, 2100},
+          {S::Own, 840, 2100},
+          {S::Look, 0, 2101}},
+         TEnd::None,
+         "",
+         -1},
+        {"a trickle among transfers that move: cut as a time-out",
+         0,
+         {{S::Join, 7, 0},
+          {S::Moved, 7 * 40, 100},
+          {S::Own, 1, 100},
+          {S::Moved, 7 * 457, 1100},
+          {S::Own, 5, 1100},
+          {S::Look, 0, 1101}},
+         TEnd::TimedOut,
+         "The request timed out: 5 bytes in 1001 ms, less than an eighth of its share of the line",
+         -1},
+        {"an uneven share is no trickle",
+         0,
+         {{S::Join, 7, 0},
+          {S::Moved, 7 * 40, 100},
+          {S::Own, 10, 100},
+          {S::Moved, 7 * 440, 1100},
+          {S::Own, 100, 1100},
+          {S::Look, 0, 1101}},
+         TEnd::None,
+         "",
+         -1},
+        {"eight that move 800 bytes per second together: the line is too slow",
+         0,
+         {{S::Join, 7, 0},
+          {S::Moved, 7 * 10, 100},
+          {S::Own, 10, 100},
+          {S::Moved, 7 * 100, 1100},
+          {S::Own, 110, 1100},
+          {S::Look, 0, 1100}},
+         TEnd::TooSlow,
+         "The connection is too slow: 810 bytes in 1000 ms, less than 1000 bytes per second",
+         810},
+        {"the run's only request below the floor: the line is too slow",
+         0,
+         {{S::Own, 5, 100}, {S::Own, 505, 1100}, {S::Look, 0, 1100}},
+         TEnd::TooSlow,
+         "The connection is too slow: 505 bytes in 1000 ms, less than 1000 bytes per second",
+         505},
+        // A later pass fetches again only what failed: the line moved well before.
+        {"alone after the line moved well: a trickle, not a slow line",
+         5000,
+         {{S::Join, 7, 0},
+          {S::Moved, 8000, 100},
+          {S::Moved, 8000, 2000},
+          {S::Leave, 7, 2000},
+          {S::Own, 1, 5100},
+          {S::Own, 5, 6100},
+          {S::Look, 0, 6101}},
+         TEnd::TimedOut,
+         "The request timed out: 5 bytes in 1001 ms, less than an eighth of its share of the line",
+         -1},
+        {"two that share a line which slowed down after a fast start: each goes on with its share",
+         5000,
+         {{S::Join, 1, 0},
+          {S::Moved, 9000, 100},
+          {S::Own, 10, 5100},
+          {S::Moved, 300, 6100},
+          {S::Own, 310, 6100},
+          {S::Look, 0, 6101}},
+         TEnd::None,
+         "",
+         -1},
+        // Since the run's first byte the line moved 3200 bytes in 4 seconds, not in one.
+        {"the request's own start lies on the run's clock",
+         3000,
+         {{S::Join, 1, 0},
+          {S::Moved, 3000, 100},
+          {S::Own, 100, 3100},
+          {S::Look, 0, 4099},
+          {S::Own, 200, 4100},
+          {S::Look, 0, 4100}},
+         TEnd::TooSlow,
+         "The connection is too slow: 200 bytes in 1000 ms, less than 1000 bytes per second",
+         200},
+        {"before its floor starts, nothing is judged",
+         0,
+         {{S::Join, 7, 0}, {S::Own, 1, 100}, {S::Look, 0, 1099}},
+         TEnd::None,
+         "",
+         -1},
+    };
+    for (const TLineCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto meter = std::make_shared<TGPLineMeter>();
+        TGPRequest request;
+        request.TimeOut = 0;
+        request.MinBytesPerSecond = 1000;
+        request.RateFloorFrom = 1000;
+        request.LineMeter = meter;
+        // Made when the request starts, so that it joins the run then.
+        std::optional<TGPTransportWatch> watch;
+        int ending = -1;
+        int index = 0;
+        for (const TLineStep& step : c.Steps) {
+            if (!watch && step.At >= c.Start) watch.emplace(request, c.Start);
+            bool ends = false;
+            switch (step.Kind) {
+            case TLineStep::Join:
+                for (int i = 0; i < step.Value; ++i)
+                    meter->Join(step.At);
+                break;
+            case TLineStep::Leave:
+                for (int i = 0; i < step.Value; ++i)
+                    meter->Leave(step.At);
+                break;
+            case TLineStep::Moved:
+                meter->Moved(step.Value, step.At);
+                break;
+            case TLineStep::Own:
+                ends = watch->Received(step.Value, step.At - c.Start);
+                break;
+            case TLineStep::Look:
+                ends = watch->Look(step.At - c.Start, false);
+                break;
+            }
+            if (ends) {
+                EXPECT_EQ(ending, -1) << "a second step ended the request: " << index;
+                ending = index;
+            }
+            ++index;
+        }
+        ASSERT_TRUE(watch);
+        EXPECT_EQ(watch->End(), c.End);
+        EXPECT_EQ(watch->Reason(), QString::fromUtf8(c.Reason));
+        EXPECT_EQ(watch->TooSlowRate(), c.Rate);
+        EXPECT_EQ(ending >= 0, c.End != TEnd::None);
+        // The verdict is the run's.
+        EXPECT_EQ(meter->TooSlowRate(), c.Rate);
+    }
+}
+
+TEST(GP_TransportWatch, ALineFoundTooSlowEndsEveryRequestOfTheRun)
+{
+    auto meter = std::make_shared<TGPLineMeter>();
+    TGPRequest request;
+    request.TimeOut = 0;
+    request.MinBytesPerSecond = 1000;
+    request.RateFloorFrom = 1000;
+    request.LineMeter = meter;
+    TGPTransportWatch first(request, 0);
+    TGPTransportWatch second(request, 0);
+    EXPECT_FALSE(first.Received(200, 100));
+    EXPECT_FALSE(second.Received(200, 400));
+    // The second's floor has not started yet; the first finds the line too slow.
+    EXPECT_FALSE(second.Look(1100, false));
+    EXPECT_TRUE(first.Look(1100, false));
+    const QString reason =
+        QStringLiteral("The connection is too slow: 400 bytes in 1000 ms, less than 1000 bytes per second");
+    EXPECT_EQ(first.Reason(), reason);
+    // The other one ends with the same verdict at its next look, whatever it moved meanwhile.
+    EXPECT_FALSE(second.Received(50000, 1150));
+    EXPECT_TRUE(second.Look(1200, false));
+    EXPECT_EQ(second.End(), TEnd::TooSlow);
+    EXPECT_EQ(second.Reason(), reason);
+    EXPECT_EQ(second.TooSlowRate(), 400);
+    // One that starts afterwards ends before it sends anything.
+    TGPTransportWatch third(request, 2000);
+    EXPECT_TRUE(third.LineTooSlow());
+    EXPECT_EQ(Raised(third), QStringLiteral("too slow (400 bytes/s): ") + reason);
+    // A later verdict does not replace the first.
+    meter->SetTooSlow(5, QStringLiteral("other"));
+    EXPECT_EQ(meter->TooSlowRate(), 400);
+    EXPECT_EQ(meter->TooSlowReason(), reason);
+}
+
+TEST(GP_LineMeter, KeepsTheBytesAndTheRunningRequestsOverTime)
+{
+    TGPLineMeter meter;
+    EXPECT_EQ(meter.FirstMoved(), -1);
+    meter.Join(100);
+    meter.Join(200);
+    meter.Moved(0, 250); // nothing moved is no first byte
+    EXPECT_EQ(meter.FirstMoved(), -1);
+    meter.Moved(300, 300);
+    meter.Leave(500);
+    // A time told late (another thread's) does not run the integral backwards.
+    meter.Moved(50, 450);
+    const struct
+    {
+        qint64 At;
+        qint64 Bytes;
+        qint64 RunningMs;
+    } readings[] = {
+        // 1 from 100, 2 from 200 to 500, then 1.
+        {500, 350, 100 + 2 * 300},
+        {600, 350, 100 + 2 * 300 + 100},
+        {400, 350, 100 + 2 * 300}, // never less than what is counted already
+    };
+    for (const auto& r : readings) {
+        SCOPED_TRACE(r.At);
+        EXPECT_EQ(meter.Read(r.At).Bytes, r.Bytes);
+        EXPECT_EQ(meter.Read(r.At).RunningMs, r.RunningMs);
+    }
+    EXPECT_EQ(meter.FirstMoved(), 300);
+    meter.Leave(700);
+    meter.Leave(800); // one leave too many counts no request below none
+    EXPECT_EQ(meter.Read(1000).RunningMs, 100 + 2 * 300 + 200);
+    EXPECT_FALSE(meter.TooSlow());
+    EXPECT_EQ(meter.TooSlowRate(), -1);
 }

@@ -86,6 +86,24 @@ inline TGPTiming FastTiming()
     return timing;
 }
 
+// A slow line between the client and the stand-in: the rate floor (AFloor bytes per second, 20 KB/s
+// as the client's) judged from a second after the first byte rather than a minute, and the
+// stand-in's line at ALineRate bytes per second for everything both ways. Set before the client
+// connects: a connection open before stays off the line. With the measured line of 512 kbit/s
+// (HonestLine) each of eight transfers that share it moves far below the floor of 20 KB/s while
+// the line moves well above it; TooSlowLine is below that floor however its transfers share it.
+constexpr qint64 HonestLine = 64 * 1024;
+constexpr qint64 TooSlowLine = 8 * 1024;
+inline void OverASlowLine(TGPApi& AApi, GpStandIn& AServer, qint64 ALineRate,
+                          qint64 AFloor = TGPRateFloor().BytesPerSecond)
+{
+    TGPTiming timing = AApi.Timing();
+    timing.RateFloorBytesPerSecond = AFloor;
+    timing.RateFloorFrom = 1000;
+    AApi.SetTiming(timing);
+    AServer.SetLineRate(ALineRate);
+}
+
 // Points the client at the stand-in, with the short waits and a time-out that a loaded machine
 // still meets.
 inline void ConnectTo(TGPApi& AApi, const GpStandIn& AServer)

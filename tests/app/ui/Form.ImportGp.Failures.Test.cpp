@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QSet>
 #include <functional>
 
 namespace {
@@ -64,6 +65,31 @@ protected:
         Script.Expect(ImportTexts::ConfirmStart).Click(mrYes);
         if (AOverwriteQuestion) Script.Expect(ImportTexts::ConfirmOverwrite).Click(mrYes);
         Script.Expect(ImportTexts::AlbumQuestion).Check({QStringLiteral("A")}).Click(mrOk);
+    }
+
+    // Runs an import of the albums (ScriptToAlbums) and clicks Stop once AFetches photo files have
+    // been asked for and AMs ms have passed since; its end message must match AEnd. The ms from the
+    // click to that message; -1 when it never came.
+    qint64 StopWhileFetching(int AFetches, int AMs, const QRegularExpression& AEnd)
+    {
+        QElapsedTimer sinceStop;
+        QElapsedTimer fetching;
+        WhenRunning(
+            [&] {
+                if (!fetching.isValid() && Server.RequestCount(GpEndpoint::PhotoFile) >= AFetches)
+                    fetching.start();
+                return fetching.isValid() && fetching.elapsed() >= AMs;
+            },
+            [&] {
+                sinceStop.start();
+                Click(QStringLiteral("ButtonStop"));
+            });
+        ScriptToAlbums();
+        qint64 stopToEnd = -1;
+        Script.ExpectMatch(AEnd).Do([&](TnDlgEx&) { stopToEnd = sinceStop.elapsed(); }).Click(mrOk);
+        Click(QStringLiteral("ButtonStart"));
+        EXPECT_TRUE(WatchFired());
+        return stopToEnd;
     }
 
     QStringList Photos() const { return ImportFiles().filter(QRegularExpression(QStringLiteral("\\.jpg$"))); }
@@ -225,24 +251,8 @@ TEST_F(ImportFailureTest, AStopDuringATricklingPhotoEndsTheRunWithinSeconds)
     // minute.
     Server.SetPhotoFault(PhotoIds[1], GpPhotoFault::Trickle);
     Server.SetTrickleInterval(5000);
-    QElapsedTimer sinceStop;
-    QElapsedTimer trickling;
-    WhenRunning(
-        [&] {
-            if (!trickling.isValid() && Server.RequestCount(GpEndpoint::PhotoFile) == 3) trickling.start();
-            return trickling.isValid() && trickling.elapsed() >= 5000;
-        },
-        [&] {
-            sinceStop.start();
-            Click(QStringLiteral("ButtonStop"));
-        });
-    ScriptToAlbums();
-    qint64 stopToEnd = -1;
-    Script.Expect(ImportTexts::Stopped(2, 3))
-        .Do([&](TnDlgEx&) { stopToEnd = sinceStop.elapsed(); })
-        .Click(mrOk);
-    Click(QStringLiteral("ButtonStart"));
-    ASSERT_TRUE(WatchFired());
+    const qint64 stopToEnd = StopWhileFetching(
+        3, 5000, QRegularExpression(QRegularExpression::escape(ImportTexts::Stopped(2, 3))));
     ExpectIdle();
     EXPECT_GE(stopToEnd, 0);
     EXPECT_LT(stopToEnd, 5000);
@@ -591,4 +601,141 @@ TEST_F(ImportFailureTest, ALoginTheServiceNoLongerTakesEndsTheRunAndLogsOut)
     EXPECT_EQ(GpTest::CountContaining(gGPApi->Log(), QStringLiteral("no longer accepts the login (401)")), 1);
     Screenshot(QStringLiteral("logged-out"));
     EXPECT_TRUE(ImportFiles().isEmpty());
+}
+
+// Over a slow line: the stand-in sends and reads at one shared rate for all its connections, the
+// floor starts a second after a transfer's first byte (GpTest::OverASlowLine).
+class ImportSlowLineTest : public ImportFailureTest
+{
+protected:
+    // Prepare(ACount) with every photo padded to 40 KB, over a line of ALineRate bytes per second:
+    // eight photos that share the measured line take seconds, far longer than the floor's start.
+    void PrepareOverASlowLine(int ACount, qint64 ALineRate)
+    {
+        Prepare(ACount);
+        for (int i = 0; i < ACount; ++i) {
+            GpStandInPhoto photo;
+            ASSERT_TRUE(Server.Photo(PhotoIds[i], &photo));
+            photo.Bytes = GpStandIn::MakePortraitJpeg(i, 120, 160, kPhotoBytes);
+            Server.AddPhoto(photo);
+        }
+        GpTest::OverASlowLine(*gGPApi, Server, ALineRate);
+    }
+
+    // The photo is in the job whole, as the service serves it.
+    void ExpectWhole(int AIndex)
+    {
+        GpStandInPhoto served;
+        ASSERT_TRUE(Server.Photo(PhotoIds[AIndex], &served));
+        EXPECT_EQ(readAll(PhotoFile(AIndex)), served.Bytes) << AIndex;
+    }
+
+    // The lines of both logs that name a time-out or a slow line.
+    static QStringList SlowLines()
+    {
+        QStringList lines;
+        for (const QString& line : gGPApi->LogAll() + gGPApi->Log())
+            if (line.contains(QStringLiteral("timed out")) || line.contains(QStringLiteral("in time")) ||
+                line.contains(QStringLiteral("too slow")))
+                lines << line;
+        return lines;
+    }
+
+    static constexpr int kPhotoBytes = 40 * 1024;
+    const QRegularExpression TooSlow{
+        QStringLiteral("The connection to the photo service is too slow: \\d+ (KB|bytes)/s\\.")};
+};
+
+TEST_F(ImportSlowLineTest, AnHonestSlowLineFinishesInOnePass)
+{
+    PrepareOverASlowLine(12, GpTest::HonestLine);
+    ScriptToAlbums();
+    Script.Expect(ImportTexts::Finished(12)).Click(mrOk);
+    QElapsedTimer watch;
+    watch.start();
+    Click(QStringLiteral("ButtonStart"));
+    ExpectIdle();
+    // The line held them: eight side by side for seconds, each far below the floor.
+    EXPECT_GE(watch.elapsed(), 12 * kPhotoBytes * 1000 / GpTest::HonestLine * 8 / 10);
+    for (int i = 0; i < 12; ++i)
+        ExpectWhole(i);
+    // Each fetched once, in one pass.
+    QSet<QString> fetched;
+    for (const GpStandInRequest& request : Server.Requests(GpEndpoint::PhotoFile))
+        fetched << request.Path;
+    EXPECT_EQ(Server.RequestCount(GpEndpoint::PhotoFile), 12);
+    EXPECT_EQ(fetched.size(), 12);
+    EXPECT_EQ(GpTest::CountContaining(gGPApi->LogAll(), QStringLiteral("Download Loop 2")), 0);
+    EXPECT_TRUE(SlowLines().isEmpty()) << SlowLines().join('\n').toStdString();
+}
+
+TEST_F(ImportSlowLineTest, ATricklingPhotoAmongHealthyOnesStillEndsAsATimeOut)
+{
+    PrepareOverASlowLine(12, GpTest::HonestLine);
+    // One byte every 20 ms: it must not hide behind the bytes of the others, nor, fetched alone in
+    // the later passes, pass for a slow line.
+    Server.SetPhotoFault(PhotoIds[1], GpPhotoFault::Trickle);
+    Server.SetTrickleInterval(20);
+    ScriptToAlbums();
+    Script
+        .Expect(ImportTexts::Incomplete(11, 12, QStringLiteral("The photo service did not answer in time.")))
+        .Click(mrOk);
+    Click(QStringLiteral("ButtonStart"));
+    ExpectIdle();
+    for (int i = 0; i < 12; ++i)
+        if (i != 1) ExpectWhole(i);
+    EXPECT_FALSE(QFileInfo::exists(PhotoFile(1)));
+    EXPECT_EQ(Photos().size(), 11) << ImportFiles().join(' ').toStdString();
+    // Cut in each of the three passes, and only it.
+    EXPECT_EQ(GpTest::CountContaining(gGPApi->LogAll(), QStringLiteral("EGPTimeOut: The request timed out")),
+              3);
+    EXPECT_EQ(Server.RequestCount(GpEndpoint::PhotoFile), 11 + 3);
+    EXPECT_EQ(GpTest::CountContaining(SlowLines(), QStringLiteral("too slow")), 0);
+}
+
+TEST_F(ImportSlowLineTest, ALineTooSlowAsAWholeEndsTheRunWithItsReason)
+{
+    PrepareOverASlowLine(12, GpTest::TooSlowLine);
+    ScriptToAlbums();
+    Script
+        .ExpectMatch(QRegularExpression(QStringLiteral("Incomplete\\|0 of 12 photos processed\\.<BR><BR>") +
+                                        TooSlow.pattern()))
+        .Click(mrOk);
+    QElapsedTimer watch;
+    watch.start();
+    Click(QStringLiteral("ButtonStart"));
+    ExpectIdle();
+    // By itself, long before the line would have brought the photos, and without a further pass.
+    EXPECT_LT(watch.elapsed(), 60000);
+    EXPECT_EQ(GpTest::CountContaining(gGPApi->LogAll(), QStringLiteral("Download Loop 2")), 0);
+    EXPECT_LE(Server.RequestCount(GpEndpoint::PhotoFile), 12);
+    EXPECT_TRUE(Photos().isEmpty()) << ImportFiles().join(' ').toStdString();
+    // Named once in the communication log, and never as a time-out.
+    const QStringList user = GpTest::Bodies(gGPApi->Log());
+    EXPECT_EQ(user.filter(QRegularExpression(QRegularExpression::anchoredPattern(TooSlow.pattern()))).size(),
+              1)
+        << user.join('\n').toStdString();
+    EXPECT_EQ(GpTest::CountContaining(user, QStringLiteral("too slow")), 1);
+    EXPECT_EQ(GpTest::CountContaining(SlowLines(), QStringLiteral("timed out")), 0);
+}
+
+TEST_F(ImportSlowLineTest, AStopDuringASlowImportEndsTheRunWithinTwoSeconds)
+{
+    PrepareOverASlowLine(12, GpTest::HonestLine);
+    const qint64 stopToEnd = StopWhileFetching(
+        8, 1500, QRegularExpression(QStringLiteral("Stopped\\|\\d+ of 12 photos processed\\.")));
+    ExpectIdle();
+    EXPECT_GE(stopToEnd, 0);
+    EXPECT_LT(stopToEnd, 2000);
+    // Nothing half-written under a final name, nothing left beside the photos.
+    QStringList whole;
+    for (int i = 0; i < 12; ++i) {
+        if (!QFileInfo::exists(PhotoFile(i))) continue;
+        ExpectWhole(i);
+        whole << QFileInfo(PhotoFile(i)).fileName();
+    }
+    EXPECT_LT(whole.size(), 12);
+    whole.sort();
+    EXPECT_EQ(Photos(), whole);
+    EXPECT_EQ(FilesBesideTheCopies().size(), 2 + whole.size()) << ImportFiles().join(' ').toStdString();
 }

@@ -1,5 +1,7 @@
 #include "GpStandIn.h"
 
+#include "GpStandInLine.h"
+
 #include <QAbstractHttpServer>
 #include <QEventLoop>
 #include <QHash>
@@ -498,8 +500,11 @@ public:
 
     // Server thread, and its listening socket (made, used and destroyed there).
     QThread* Thread = nullptr;
-    QPointer<QTcpServer> Listener;
+    QPointer<GpLineListener> Listener;
     quint16 ListenPort = 0;
+    // The line between client and service (SetLineRate), and its rate in bytes per second.
+    QPointer<GpLine> Line;
+    qint64 LineRate = 0;
 
     ~GpStandInServer() { StopThread(); }
 
@@ -508,6 +513,8 @@ public:
     // After StopAnsweringAfter: takes connections again, on the same port so that the addresses
     // handed out still reach it. Without the mutex held: it waits for the server thread.
     void ListenAgain();
+    // Puts the line's rate into effect on the server thread. Without the mutex held.
+    void ApplyLine();
     QString Base() const { return QStringLiteral("http://127.0.0.1:%1").arg(ListenPort); }
 
     // Everything below runs with the mutex held.
@@ -695,14 +702,21 @@ bool GpStandInServer::StartThread(quint16 APort)
     std::future<quint16> port = ready->get_future();
     // The HTTP server and its sockets are made, used and destroyed on this thread.
     Thread = QThread::create([this, APort, ready]() {
+        GpLine line;
         GpHttpServer http(this);
-        auto* tcp = new QTcpServer(&http);
-        if (!tcp->listen(QHostAddress::LocalHost, APort)) {
+        // The public port takes the connections; through the line they reach the HTTP server on
+        // its own port.
+        auto* inner = new QTcpServer(&http);
+        auto* tcp = new GpLineListener(&line, inner, &http);
+        if (!inner->listen(QHostAddress::LocalHost, 0) || !tcp->listen(QHostAddress::LocalHost, APort)) {
             ready->set_value(0);
             return;
         }
+        http.bind(inner);
         http.bind(tcp);
         Listener = tcp;
+        Line = &line;
+        ApplyLine();
         // Set here, before any request can be answered: the replies name the port.
         ListenPort = tcp->serverPort();
         ready->set_value(ListenPort);
@@ -730,6 +744,24 @@ void GpStandInServer::ListenAgain()
             if (!Listener->isListening()) Listener->listen(QHostAddress::LocalHost, ListenPort);
         },
         Qt::BlockingQueuedConnection);
+}
+
+void GpStandInServer::ApplyLine()
+{
+    if (!Line || !Listener) return;
+    const auto apply = [this] {
+        qint64 rate = 0;
+        {
+            QMutexLocker lock(&Mutex);
+            rate = LineRate;
+        }
+        Line->SetRate(rate);
+        if (rate > 0) Listener->UseSmallReceiveBuffer();
+    };
+    if (QThread::currentThread() == Thread)
+        apply();
+    else
+        QMetaObject::invokeMethod(Listener.data(), apply, Qt::BlockingQueuedConnection);
 }
 
 void GpStandInServer::StopThread()
@@ -1509,6 +1541,15 @@ void GpStandIn::ClearFaults()
         FServer->AnswersLeft = -1;
     }
     if (wasSilent) FServer->ListenAgain();
+}
+
+void GpStandIn::SetLineRate(qint64 ABytesPerSecond)
+{
+    {
+        QMutexLocker lock(&FServer->Mutex);
+        FServer->LineRate = qMax(qint64(0), ABytesPerSecond);
+    }
+    FServer->ApplyLine();
 }
 
 void GpStandIn::LoseAnswers(GpEndpoint AEndpoint, GpAnswerLoss AHow, int ATimes, const QString& AName)

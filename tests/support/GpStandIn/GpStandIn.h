@@ -200,11 +200,11 @@ public:
     QList<GpStandInParticipant> Participants(qint64 AJobId) const;
     QList<GpStandInPhoto> Photos(qint64 AJobId) const;
     bool Photo(const QString& AId, GpStandInPhoto* APhoto) const;
-    QList<GpStandInPhoto> Uploads() const;   // the photos that arrived by upload, in arrival order
+    QList<GpStandInPhoto> Uploads() const; // the photos that arrived by upload, in arrival order
     // "album name|file name" of every photo of a job, sorted: an output held twice shows twice.
     QStringList Holdings(qint64 AJobId) const;
     QStringList GalleryNames(qint64 AJobId) const; // sorted
-    QByteArray CsvText(qint64 AJobId) const; // the export as the next request would get it
+    QByteArray CsvText(qint64 AJobId) const;       // the export as the next request would get it
     static QStringList EnglishCsvHeader();
 
     // --- Fault switches (per endpoint; ClearFaults resets all).
@@ -247,6 +247,13 @@ public:
     // name count: an upload's file name, an album's name. The request is logged with status 0.
     void LoseAnswers(GpEndpoint AEndpoint, GpAnswerLoss AHow, int ATimes = 1,
                      const QString& AName = QString());
+
+    // --- The line between client and service.
+    // One shared total rate, in bytes per second, for everything the service sends and reads over
+    // all its connections, as a slow link allows it (GpStandInLine.h); 0 (the default): none.
+    // Connections made from then on go through it, those already open stay as they were. Neither
+    // Clear nor ClearFaults changes it.
+    void SetLineRate(qint64 ABytesPerSecond);
 
     // --- Request log.
     QList<GpStandInRequest> Requests() const;

@@ -656,3 +656,54 @@ TEST_F(GpStandInTest, AnAnswerLostAfterTheRequestTookEffect)
     Server.ClearFaults();
     EXPECT_EQ(createAlbum(QStringLiteral("C")), "HTTP/1.1 201");
 }
+
+TEST_F(GpStandInTest, TheLineCarriesEveryConnectionAndBothWaysAtOneSharedRate)
+{
+    // Switched on before the client's first connection, which therefore goes through it.
+    constexpr qint64 kRate = 128 * 1024;
+    constexpr qint64 kSize = 96 * 1024;
+    Server.SetLineRate(kRate);
+    QStringList ids;
+    for (int i = 0; i < 2; ++i) {
+        GpStandInPhoto photo;
+        photo.JobId = Sample.JobId;
+        photo.FileName = QStringLiteral("big%1.jpg").arg(i);
+        photo.Bytes = GpStandIn::MakePortraitJpeg(i, 120, 160, int(kSize));
+        ids << Server.AddPhoto(photo);
+    }
+    const QByteArray upload = GpStandIn::MakePortraitJpeg(7, 120, 160, int(kSize));
+
+    // Two photos down and one file up at once: their bytes share the line.
+    QElapsedTimer watch;
+    watch.start();
+    QList<QNetworkReply*> fetches;
+    QList<qint64> ended;
+    for (const QString& id : ids) {
+        fetches << Net.get(Request(Server.UrlFiles() + QStringLiteral("/") + id));
+        QObject::connect(fetches.last(), &QNetworkReply::finished, fetches.last(),
+                         [&] { ended << watch.elapsed(); });
+    }
+    const THttp uploaded =
+        Upload("individual", QByteArray::number(Sample.GalleryIds[0]), QStringLiteral("up.jpg"), upload);
+    ended << watch.elapsed();
+    QList<THttp> fetched;
+    for (QNetworkReply* fetch : fetches)
+        fetched << Wait(fetch);
+    const qint64 total = watch.elapsed();
+
+    EXPECT_EQ(uploaded.Status, 201);
+    ASSERT_EQ(Server.Uploads().size(), 1);
+    EXPECT_EQ(Server.Uploads().first().Bytes, upload);
+    for (int i = 0; i < 2; ++i) {
+        GpStandInPhoto served;
+        ASSERT_TRUE(Server.Photo(ids[i], &served));
+        EXPECT_EQ(fetched[i].Status, 200);
+        EXPECT_EQ(fetched[i].Body, served.Bytes);
+    }
+    // No faster than the line lets the three bodies through (less the small burst it allows) ...
+    EXPECT_GE(total, 3 * kSize * 1000 / kRate - 200);
+    // ... and shared: none of them had the line to itself while the others waited.
+    ASSERT_EQ(ended.size(), 3);
+    for (const qint64 at : ended)
+        EXPECT_GT(at, total * 6 / 10) << "ended at " << at << " of " << total << " ms";
+}

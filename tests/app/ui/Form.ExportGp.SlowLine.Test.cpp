@@ -1,0 +1,37 @@
+// "GotPhoto Export" over a slow line: the stand-in sends and reads at one shared rate for all its
+// connections (GpTest::OverASlowLine). A line too slow as a whole ends the upload by itself, and
+// the end message and the communication log say so.
+#include "ServiceExportFixture.h"
+
+#include <QElapsedTimer>
+
+TEST_F(ServiceExportTest, ALineTooSlowAsAWholeEndsTheUploadWithItsReason)
+{
+    MakeSimpleJob(8);
+    EnterLoggedIn(ServiceJobData());
+    // The system's send buffers take an output of this size at once, and the client sees no more
+    // of the upload until the line has drained them: the line and the floor are four times those
+    // of the measurement (the line still 0.4 of the floor), so that the run's average falls below
+    // the floor well within the time-out.
+    GpTest::OverASlowLine(*gGPApi, Server, 4 * GpTest::TooSlowLine, 4 * TGPRateFloor().BytesPerSecond);
+    const QString tooSlow =
+        QStringLiteral("The connection to the photo service is too slow: \\d+ (KB|bytes)/s\\.");
+    ExpectStart(true, 8);
+    Script
+        .ExpectMatch(QRegularExpression(
+            QStringLiteral("Incomplete\\|\\d+ of 8 outputs are on the service\\.<BR><BR>") + tooSlow))
+        .Click(mrOk);
+    QElapsedTimer watch;
+    watch.start();
+    ClickStart();
+    ExpectIdle();
+    EXPECT_LT(watch.elapsed(), 60000);
+    // Once in the communication log, never as a time-out.
+    const QStringList user = GpTest::Bodies(gGPApi->Log());
+    EXPECT_EQ(user.filter(QRegularExpression(QRegularExpression::anchoredPattern(tooSlow))).size(), 1)
+        << user.join('\n').toStdString();
+    EXPECT_EQ(GpTest::CountContaining(user, QStringLiteral("too slow")), 1);
+    EXPECT_EQ(GpTest::CountContaining(user, QStringLiteral("in time")), 0);
+    EXPECT_EQ(GpTest::CountContaining(gGPApi->LogAll(), QStringLiteral("[UTC]: EGPTooSlow: ")),
+              gGPApi->NumUpTaskErrors());
+}

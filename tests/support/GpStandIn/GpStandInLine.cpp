@@ -1,0 +1,191 @@
+#include "GpStandInLine.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <algorithm>
+
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
+
+namespace {
+
+// How often the bucket hands out bytes (ms).
+constexpr int kTick = 5;
+// The bucket holds at most this much of a second's rate: a line that stood idle sends no burst.
+constexpr double kBurstSeconds = 0.05;
+// What a connection holds in the relay each way, beyond what the line lets through: small, so that
+// the waiting happens where it would on a real link.
+constexpr qint64 kHeld = 16 * 1024;
+// The receive buffer of the connections the public port takes (the system doubles it), and the
+// largest segment they announce.
+constexpr int kReceiveBuffer = 2 * 1024;
+constexpr int kSegment = 536;
+
+} // namespace
+
+// One connection through the line: the client's socket and the stand-in's own to the HTTP server.
+class GpLineRelay : public QObject
+{
+public:
+    GpLineRelay(QTcpSocket* AClient, quint16 APort, QObject* AParent)
+        : QObject(AParent), FClient(AClient), FServer(new QTcpSocket(this))
+    {
+        FClient->setParent(this);
+        // Qt reads no further ahead than this: the rest waits in the system's buffers and then
+        // on the client's side.
+        FClient->setReadBufferSize(kHeld);
+        FServer->setReadBufferSize(kHeld);
+        connect(FClient, &QTcpSocket::disconnected, this, [this] {
+            FClientGone = true;
+            Settle();
+        });
+        connect(FServer, &QTcpSocket::disconnected, this, [this] {
+            FServerGone = true;
+            Settle();
+        });
+        connect(FServer, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+            if (FServer->state() != QAbstractSocket::ConnectedState) {
+                FServerGone = true;
+                Settle();
+            }
+        });
+        FServer->connectToHost(QHostAddress::LocalHost, APort);
+    }
+
+    // Bytes waiting to go toward the service, and toward the client.
+    qint64 Up() const { return FClientGone || FServerGone ? 0 : FClient->bytesAvailable(); }
+    qint64 Down() const { return FClientGone ? 0 : FServer->bytesAvailable(); }
+    void MoveUp(qint64 ABytes) { FServer->write(FClient->read(ABytes)); }
+    void MoveDown(qint64 ABytes)
+    {
+        FClient->write(FServer->read(ABytes));
+        Settle();
+    }
+
+private:
+    void Settle()
+    {
+        // The client went: nothing can reach it any more.
+        if (FClientGone) {
+            FServer->abort();
+            deleteLater();
+            return;
+        }
+        // The service closed: the client gets what is still on its way, then the close.
+        if (FServerGone && FServer->bytesAvailable() == 0 &&
+            FClient->state() == QAbstractSocket::ConnectedState)
+            FClient->disconnectFromHost();
+    }
+
+    QTcpSocket* FClient;
+    QTcpSocket* FServer;
+    bool FClientGone = false;
+    bool FServerGone = false;
+};
+
+GpLine::GpLine(QObject* AParent) : QObject(AParent)
+{
+    FTimer.setTimerType(Qt::PreciseTimer);
+    connect(&FTimer, &QTimer::timeout, this, &GpLine::Tick);
+}
+
+GpLine::~GpLine() = default;
+
+void GpLine::SetRate(qint64 ABytesPerSecond)
+{
+    FRate = qMax(qint64(0), ABytesPerSecond);
+}
+
+void GpLine::Relay(QTcpSocket* AClient, quint16 APort)
+{
+    FRelays << new GpLineRelay(AClient, APort, this);
+    if (FTimer.isActive()) return;
+    FClock.start();
+    FLastTick = 0;
+    FTokens = 0;
+    FTimer.start(kTick);
+}
+
+void GpLine::Tick()
+{
+    FRelays.removeIf([](const QPointer<GpLineRelay>& ARelay) { return ARelay.isNull(); });
+    if (FRelays.isEmpty()) {
+        FTimer.stop();
+        return;
+    }
+    // The line's time passes whether the timer comes on time or late.
+    const qint64 now = FClock.elapsed();
+    const qint64 rate = FRate;
+    // A line switched off again lets the connections it still carries go unhindered.
+    const double cap = rate > 0 ? qMax(double(rate) * kBurstSeconds, 1024.0) : 1e12;
+    FTokens = std::min(FTokens + (rate > 0 ? double(rate) * double(now - FLastTick) / 1000.0 : cap), cap);
+    FLastTick = now;
+
+    // Every direction of every connection with bytes waiting gets an even share; what one cannot
+    // use goes to the others. Who goes first changes from tick to tick.
+    FRelays.append(FRelays.takeFirst());
+    struct TFlow
+    {
+        GpLineRelay* Relay;
+        bool Up;
+        qint64 Waiting() const { return Up ? Relay->Up() : Relay->Down(); }
+    };
+    QList<TFlow> flows;
+    for (const QPointer<GpLineRelay>& relay : FRelays) {
+        flows << TFlow{relay.data(), true} << TFlow{relay.data(), false};
+    }
+    flows.removeIf([](const TFlow& AFlow) { return AFlow.Waiting() <= 0; });
+    qint64 budget = qint64(FTokens);
+    const qint64 given = budget;
+    while (budget > 0 && !flows.isEmpty()) {
+        const qint64 share = qMax(qint64(1), budget / flows.size());
+        for (const TFlow& flow : flows) {
+            const qint64 bytes = std::min({share, flow.Waiting(), budget});
+            if (bytes <= 0) continue;
+            if (flow.Up)
+                flow.Relay->MoveUp(bytes);
+            else
+                flow.Relay->MoveDown(bytes);
+            budget -= bytes;
+        }
+        flows.removeIf([](const TFlow& AFlow) { return AFlow.Waiting() <= 0; });
+    }
+    FTokens -= double(given - budget);
+}
+
+GpLineListener::GpLineListener(GpLine* ALine, QTcpServer* AInner, QObject* AParent)
+    : QTcpServer(AParent), FLine(ALine), FInner(AInner)
+{}
+
+void GpLineListener::UseSmallReceiveBuffer()
+{
+    const int size = kReceiveBuffer;
+    setsockopt(socketDescriptor(), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&size), sizeof size);
+#ifdef TCP_MAXSEG
+    // Small segments too: the client's system sizes its send buffer by the segments the service
+    // announces, and a large one takes a whole body at once however slowly the line drains it.
+    const int segment = kSegment;
+    setsockopt(socketDescriptor(), IPPROTO_TCP, TCP_MAXSEG, reinterpret_cast<const char*>(&segment),
+               sizeof segment);
+#endif
+}
+
+void GpLineListener::incomingConnection(qintptr ASocketDescriptor)
+{
+    if (FLine->Rate() <= 0) {
+        QTcpServer::incomingConnection(ASocketDescriptor);
+        return;
+    }
+    auto* client = new QTcpSocket;
+    if (!client->setSocketDescriptor(ASocketDescriptor)) {
+        delete client;
+        return;
+    }
+    FLine->Relay(client, FInner->serverPort());
+}
