@@ -489,6 +489,14 @@ TEST_F(GP_APIUpload, NoFileIsSentWithoutALoginOrWithoutTheServicesFileList)
     AddItem(MakeFile(QStringLiteral("b.jpg")), QStringLiteral("Class B"));
     const QString refused =
         QStringLiteral("The photo service no longer accepts the login: please log in again.");
+    // Stops once the album list was asked for: the albums are not settled yet.
+    QTimer albumWatch;
+    albumWatch.setInterval(5);
+    QObject::connect(&albumWatch, &QTimer::timeout, [&] {
+        if (Server.RequestCount(GpEndpoint::Galleries) == 0) return;
+        albumWatch.stop();
+        Api->Stop();
+    });
     const struct
     {
         const char* Name;
@@ -513,6 +521,12 @@ TEST_F(GP_APIUpload, NoFileIsSentWithoutALoginOrWithoutTheServicesFileList)
              };
          },
          QString()},
+        {"a stop while the albums are settled", true,
+         [&] {
+             Server.SetDelay(GpEndpoint::Galleries, 300);
+             albumWatch.start();
+         },
+         QString()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -529,6 +543,8 @@ TEST_F(GP_APIUpload, NoFileIsSentWithoutALoginOrWithoutTheServicesFileList)
         EXPECT_EQ(Api->NumPhotosUpLoaded(), 0);
         EXPECT_EQ(Api->UploadStopped(), c.Failure.isEmpty());
         EXPECT_EQ(Api->UploadFailure(), c.Failure);
+        // Nothing of the run reached the service: it knows no count.
+        EXPECT_FALSE(Api->UploadCounted());
         if (!c.Failure.isEmpty()) {
             EXPECT_TRUE(
                 Bodies(Api->Log().mid(from)).contains(QStringLiteral("Upload not started: ") + c.Failure));
