@@ -237,8 +237,8 @@ public:
     // why the others failed (the cause most of them share, empty when none failed).
     int NumPhotosWhole() const;
     // The last TASK_GetPhotos, per row of Csv: whether the file of the row's photo under its final
-    // name is whole, as the download found it once it had the photo's record; none when it never
-    // got that far (the record did not come, or the row was not reached).
+    // name is whole, as the download found it once it had the photo's record; none when it did not
+    // look at that file (the record did not come, or a fetch that was to replace it anyway failed).
     std::optional<bool> PhotoWhole(int ARow) const;
     bool DownloadStopped() const { return FDownloadStopped; }
     QString DownloadFailure() const { return FDownloadFailure; }
