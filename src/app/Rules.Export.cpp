@@ -141,10 +141,11 @@ QString TExportRules::PreparedLabel(const TExportRunResult& AResult)
 
 QString TExportRules::UploadedLabel(const TUploadEnd& AEnd)
 {
-    return AEnd.Complete ? QStringLiteral("Uploading of %1 images finished.").arg(AEnd.Uploaded)
-                         : QStringLiteral("Uploading incomplete: %1 of %2 images on the service.")
-                               .arg(AEnd.OnService)
-                               .arg(AEnd.Total);
+    if (AEnd.Complete) return QStringLiteral("Uploading of %1 images finished.").arg(AEnd.Uploaded);
+    if (!AEnd.Counted) return QStringLiteral("Uploading did not start.");
+    return QStringLiteral("Uploading incomplete: %1 of %2 images on the service.")
+        .arg(AEnd.OnService)
+        .arg(AEnd.Total);
 }
 
 QString TExportRules::FailureMessage(const TExportRunResult& AResult)
@@ -199,8 +200,12 @@ QString TExportRules::UploadEndMessage(const TUploadEnd& AEnd, const TExportRunR
 {
     QString text = QStringLiteral("Success|Upload completed.");
     if (!AEnd.Complete) {
-        text = (AEnd.Stopped ? QStringLiteral("Stopped|") : QStringLiteral("Incomplete|")) +
-               QStringLiteral("%1 of %2 outputs are on the service.").arg(AEnd.OnService).arg(AEnd.Total);
+        // A count the run never measured would be a guess: "0 of N" while the service has them all.
+        text =
+            (AEnd.Stopped ? QStringLiteral("Stopped|") : QStringLiteral("Incomplete|")) +
+            (AEnd.Counted
+                 ? QStringLiteral("%1 of %2 outputs are on the service.").arg(AEnd.OnService).arg(AEnd.Total)
+                 : QStringLiteral("The upload did not start."));
         if (!AEnd.Stopped) text = WithLine(text, AEnd.Reason);
     }
     return WithLine(text, WithoutPhotoText(AResult));

@@ -22,6 +22,9 @@ struct TUploadEnd
     int Uploaded = 0;      // outputs uploaded now
     int Total = 0;
     QString Reason; // why the others are not there (empty after a stop)
+    // Whether OnService was measured: the run read the service's file list or sent an output.
+    // Otherwise the upload did not start.
+    bool Counted = false;
 };
 
 class TExportRules
@@ -67,7 +70,8 @@ public:
     // their file existed, when there are any).
     static QString PreparingLabel(int ADone, int ATotal);
     static QString PreparedLabel(const TExportRunResult& AResult);
-    // The upload label at the end: the outputs uploaded, or how many are on the service.
+    // The upload label at the end: the outputs uploaded, how many are on the service, or that it
+    // did not start.
     static QString UploadedLabel(const TUploadEnd& AEnd);
 
     // The messages at the end of a run, in the order they are shown: what failed (none unless
@@ -79,8 +83,9 @@ public:
     static QString DiskEndMessage(const TExportRunResult& AResult, const QString& AFolderJob);
     // The service export's end of the preparation (when it did not complete) and of the upload.
     static QString PreparingIncompleteMessage(const TExportRunResult& AResult);
-    // "Success|..." only when every output is on the service; otherwise how many are, and why the
-    // others are not ("Stopped|..." after a stop).
+    // "Success|..." only when every output is on the service; otherwise how many are (or that the
+    // upload did not start, when that was never measured), and why the others are not
+    // ("Stopped|..." after a stop).
     static QString UploadEndMessage(const TUploadEnd& AEnd, const TExportRunResult& AResult);
     // "N outputs were made without their photo: Lastname, Firstname; ..." naming the first five;
     // empty when every output had its photos.

@@ -142,15 +142,33 @@ TImportOutcome TImportRun::Steps()
         FQuestions.Inform(ImportTexts::Finished(FClient.NumPhotosDownLoaded()));
         return TImportOutcome::Finished;
     }
-    // The job's whole photos, not this run's: photos an earlier import brought stay whole when the
-    // service fails before it gets to them, and the job list counts them the same way.
-    const int whole = FMatJob.ImageCountFiles();
+    const int whole = WholePhotos();
     if (FClient.DownloadStopped()) {
         FQuestions.Inform(ImportTexts::Stopped(whole, csv.Count()));
         return TImportOutcome::Stopped;
     }
     FQuestions.Inform(ImportTexts::Incomplete(whole, csv.Count(), FClient.DownloadFailure()));
     return TImportOutcome::Incomplete;
+}
+
+int TImportRun::WholePhotos() const
+{
+    // The job's whole photos, not only this run's: a photo an earlier import brought stays whole
+    // when the service fails before the download gets to it, and the job list counts it the same
+    // way. Once the download looked at a photo, its verdict holds: an earlier copy that does not
+    // match its checksum is no photo, though it stays on disk when the fetch of a new one fails.
+    const TCsvList& rows = FClient.Csv();
+    const int photo = rows.IndexOfField(QStringLiteral("photo"));
+    const int photoId = rows.IndexOfField(QStringLiteral("photo_id"));
+    int whole = 0;
+    for (int row = 0; row < rows.Count(); ++row) {
+        const std::optional<bool> found = FClient.PhotoWhole(row);
+        if (found ? *found
+                  : nFile::FileExists(FMatJob.MakeImportFilename(rows.GetValueStrByFieldIndex(row, photo),
+                                                                 rows.GetValueStrByFieldIndex(row, photoId))))
+            ++whole;
+    }
+    return whole;
 }
 
 bool TImportRun::SaveCsv(const QString& AFileName)

@@ -17,8 +17,9 @@
 //   11. the job's table reloaded from "Metadata.csv";
 //   12.-13. the photos into the Import folder (OnProgress and OnMessage attached), each checked
 //      against its record's checksum before it takes its name; the end message of a run short of
-//      all photos counts the job's rows whose photo is in the Import folder under its name (whole,
-//      whichever import fetched it) and, when some failed, says why ("Stopped" only after a stop);
+//      all photos counts the job's rows whose photo is whole under its name, whichever import
+//      fetched it (as the download found it once it had the photo's record, else as it is in the
+//      Import folder) and, when some failed, says why ("Stopped" only after a stop);
 //   14. processing off.
 // A CSV file that cannot be written ends the run before the job's table is reloaded or any photo
 // is fetched, so the job's own table and photos stay as they were. The client's OnProgress and
@@ -145,6 +146,8 @@ private:
     TImportOutcome Steps();
     // Saves the client's table; false after the message when the file could not be written.
     bool SaveCsv(const QString& AFileName);
+    // After the download: the rows whose photo is whole under its name (step 13).
+    int WholePhotos() const;
     void SetProcessing(bool AValue);
 
     TMatJob& FMatJob;

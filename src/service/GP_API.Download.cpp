@@ -339,9 +339,12 @@ void TGPApi::PhotoResult(const TGPTask* ATask, const TGPDownloadParams& AParams,
             if (serial == kNoParallelDownload || serial != FDownloadSerial || k < 0 ||
                 size_t(k) >= FCrcs.size())
                 return;
-            // A failure that left the file alone leaves an earlier whole photo whole; a checksum
-            // that differed once stays a CRC error until the photo is whole.
-            if (AFile != TPhotoFile::Untouched) FCrcs[size_t(k)] = AFile == TPhotoFile::Whole;
+            // A failure before the file was looked at leaves an earlier whole photo whole; a
+            // checksum that differed once stays a CRC error until the photo is whole.
+            if (AFile != TPhotoFile::Untouched) {
+                FCrcs[size_t(k)] = AFile == TPhotoFile::Whole;
+                FPhotoJudged[size_t(k)] = true;
+            }
             if (ACrcDiffers || AFile == TPhotoFile::Whole) FCrcDiffers[size_t(k)] = ACrcDiffers;
             FPhotoFailures[size_t(k)] = AFailure;
         },
@@ -376,6 +379,9 @@ TGPApi::TDownloadOutcome TGPApi::FetchCheckSave(const TGPDownloadParams& AParams
     const QString address = TGPJson::ToText(TGPJson::Member(
         TGPJson::Member(ARecord, QStringLiteral("url")).toObject(), QStringLiteral("original")));
 
+    // What a failure below leaves under the photo's name: unjudged, unless the check found it
+    // missing or damaged.
+    TPhotoFile left = TPhotoFile::Untouched;
     // Check: a local file whose CRC matches is kept and counted.
     if (!AParams.DownloadOverwrite) {
         bool matching = false;
@@ -393,6 +399,7 @@ TGPApi::TDownloadOutcome TGPApi::FetchCheckSave(const TGPDownloadParams& AParams
             Sleep(AParams.Timing.DownloadFilePause);
             return TDownloadOutcome::Skipped;
         }
+        left = TPhotoFile::NotWhole;
     }
 
     // Fetch into a temporary file beside the photo, as the bytes arrive; it takes the photo's name
@@ -435,7 +442,7 @@ TGPApi::TDownloadOutcome TGPApi::FetchCheckSave(const TGPDownloadParams& AParams
                         .arg(qint32(crc))
                         .arg(qint32(expected)),
                     false, 1, ADriver.FetchErrorTag, poll);
-            PhotoResult(task, AParams, TPhotoFile::Untouched, true, {TGPFailureKind::CrcMismatch, QString()});
+            PhotoResult(task, AParams, left, true, {TGPFailureKind::CrcMismatch, QString()});
             return TDownloadOutcome::Failed;
         }
         if (!file->commit()) throw EFileError(WriteFailedText(fileName, WriteFailureReason(*file)));
@@ -444,7 +451,7 @@ TGPApi::TDownloadOutcome TGPApi::FetchCheckSave(const TGPDownloadParams& AParams
         const std::exception_ptr error = std::current_exception();
         TaskLogException(task, error, 1, ADriver.FetchErrorTag, poll);
         // The photo file needs no login: a 401 there is the file host's, not the service's.
-        PhotoResult(task, AParams, TPhotoFile::Untouched, false, TGPFailure::Of(error, false));
+        PhotoResult(task, AParams, left, false, TGPFailure::Of(error, false));
         return TDownloadOutcome::Failed;
     }
     Sleep(AParams.Timing.DownloadFilePause);
@@ -482,6 +489,12 @@ int TGPApi::NumPhotosWhole() const
     return int(std::count(FCrcs.begin(), FCrcs.end(), true));
 }
 
+std::optional<bool> TGPApi::PhotoWhole(int ARow) const
+{
+    if (ARow < 0 || size_t(ARow) >= FPhotoJudged.size() || !FPhotoJudged[size_t(ARow)]) return std::nullopt;
+    return bool(FCrcs[size_t(ARow)]);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Every photo, several at once
 
@@ -493,6 +506,7 @@ bool TGPApi::TASK_GetPhotos(const QString& APath, int ACompleteDownloadLoopTries
     std::vector<std::shared_ptr<TGPTask>> tasks;
     ++FDownloadSerial;
     FCrcs.clear();
+    FPhotoJudged.clear();
     FCrcDiffers.clear();
     FPhotoFailures.clear();
     FDownloadStopped = false;
@@ -511,6 +525,7 @@ bool TGPApi::TASK_GetPhotos(const QString& APath, int ACompleteDownloadLoopTries
             watch.start();
             // Kept over the passes: a photo made whole in one pass stays whole in the next.
             FCrcs.assign(size_t(n), false);
+            FPhotoJudged.assign(size_t(n), false);
             FCrcDiffers.assign(size_t(n), false);
             FPhotoFailures.assign(size_t(n), TGPFailure());
             tasks.assign(size_t(n), nullptr);

@@ -207,8 +207,10 @@ bool TGPApi::SecureGallery(const QString& AGalleryName, bool AForce)
             }
         }
         result = found || CreateGallery(name, AForce);
+        if (result) FLastFailure.clear();
     } catch (...) {
         AddLogCurrentException(1, QStringLiteral("SGL"));
+        FLastFailure = TGPFailure::Of(std::current_exception(), true).Text();
         FCurrentGalleryId = -1;
         result = false;
     }
@@ -235,6 +237,9 @@ bool TGPApi::CreateGallery(const QString& AGalleryName, bool AForce)
     const QJsonValue resourceId = response.Json.toObject().value(QStringLiteral("resource_id"));
     if (resourceId.isUndefined()) {
         AddLog(QStringLiteral("Album \"%1\" could not be created.").arg(AGalleryName), true, 9);
+        FLastFailure =
+            TGPFailure{TGPFailureKind::BadReply, QStringLiteral("The member \"resource_id\" is missing")}
+                .Text();
         return false;
     }
     const int id = TGPJson::ToInt(resourceId);

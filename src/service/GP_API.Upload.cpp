@@ -12,6 +12,8 @@
 #include <QScopeGuard>
 #include <QThread>
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -95,6 +97,7 @@ std::shared_ptr<TGPTask> TGPApi::UpTaskCreate(const QString& AFileName, const QS
                 SetUploadBody(request, AFileName, APhototype, AGalleryId);
                 // A manager of its own: Qt's opens at most six connections per host.
                 QNetworkAccessManager manager;
+                ++FUploadsSent;
                 const TGPResponse response = TGPTransport::Execute(manager, request, &ATask, poll);
                 // Before anything is handed over: the next task looks at it before it sends.
                 if (response.Status == 401) FUploadLoginRefused = true;
@@ -219,6 +222,8 @@ bool TGPApi::UploadWithTasks(TUploadForm AForm, const QStringList& AFilenames, c
         FNumUpTaskErrors = 0;
         FUploadResults.clear();
         FUploadStopped = false;
+        FUploadCounted = false;
+        FUploadsSent = 0;
         FUploadFailure.clear();
         FUploadFailures.clear();
         FUploadLoginRefused = false;
@@ -239,6 +244,13 @@ bool TGPApi::UploadWithTasks(TUploadForm AForm, const QStringList& AFilenames, c
             if (PrepareUploadRun(AForm, AFilenames, APhototype, entries)) {
                 watch.start();
                 result = RunUploadTasks(entries, count, AForm, watch);
+                // What the service holds is known from its file list, unless the album step held
+                // back every file (nothing of the run got to the service), or from a file sent.
+                const auto heldBack =
+                    std::count_if(entries.begin(), entries.end(), [](const TUploadEntry& E) {
+                        return !E.Listed && !E.AlbumFailure.IsNone();
+                    });
+                FUploadCounted = FUploadsSent > 0 || (!FUploadOverwrite && heldBack < count);
             }
             // Sorted before the header goes in, so that it stays the first line.
             std::stable_sort(
@@ -269,43 +281,36 @@ bool TGPApi::PrepareUploadRun(TUploadForm AForm, const QStringList& AFilenames, 
         UploadNotStarted(loginReason());
         return false;
     }
+    const quint64 stops = FStopSignals;
     try {
-        if (!FUploadOverwrite) {
-            const quint64 stops = FStopSignals;
-            if (!GetCsv(true)) {
-                // A stop during the fetch ends the upload it belongs to.
-                if (FStopSignals != stops)
-                    FUploadStopped = true;
-                else
-                    UploadNotStarted(QStringLiteral("The list of the files on the service could not be "
-                                                    "fetched. ") +
-                                     FLastFailure);
-                return false;
-            }
+        if (!FUploadOverwrite && !GetCsv(true)) {
+            // A stop during the fetch ends the upload it belongs to.
+            if (FStopSignals != stops)
+                FUploadStopped = true;
+            else
+                UploadNotStarted(
+                    QStringLiteral("The list of the files on the service could not be fetched. ") +
+                    FLastFailure);
+            return false;
         }
         if (AForm == TUploadForm::List) {
-            // The service's albums, read anew before any is made: one whose creation's answer was
-            // lost (in an earlier run or earlier in this one) is there and must not be made twice.
-            // Without the list, none is made.
-            bool albumsKnown = GetGalleries(true);
             for (const auto& item : FUploadList) {
-                FCurrentGalleryId = -1;
-                if (albumsKnown) SecureGallery(item->GalleryName, true);
-                if (albumsKnown && FCurrentGalleryId <= 0) {
-                    // A creation that failed may have made the album all the same.
-                    albumsKnown = GetGalleries(true);
-                    for (int i = 0; albumsKnown && i < FGalleries.Count() && FCurrentGalleryId <= 0; ++i)
-                        if (FGalleries.Names(i) == item->GalleryName.trimmed())
-                            FCurrentGalleryId = FGalleries.IDs(i);
-                }
-                item->GalleryID = FCurrentGalleryId;
                 if (item->phototype.trimmed().isEmpty()) item->phototype = QStringLiteral("individual");
-                AEntries.push_back({item->FileName, item->phototype, item->GalleryID, item->GalleryName});
+                const bool listed =
+                    !FUploadOverwrite && CsvContainsFileName(item->FileName, item->GalleryName);
+                AEntries.push_back(
+                    {item->FileName, item->phototype, -1, item->GalleryName, listed, TGPFailure()});
             }
-            GetGalleries(true);
+            SettleAlbums(AEntries);
+            for (size_t i = 0; i < AEntries.size(); ++i)
+                FUploadList[i]->GalleryID = AEntries[i].GalleryID;
         } else {
-            for (const QString& fileName : AFilenames)
-                AEntries.push_back({fileName.trimmed(), APhototype, FCurrentGalleryId, QString()});
+            for (const QString& name : AFilenames) {
+                const QString fileName = name.trimmed();
+                const bool listed = !FUploadOverwrite && CsvContainsFileName(fileName);
+                AEntries.push_back(
+                    {fileName, APhototype, FCurrentGalleryId, QString(), listed, TGPFailure()});
+            }
         }
     } catch (...) {
         AddLogCurrentException(1, QStringLiteral("TUP%1A").arg(int(AForm)));
@@ -315,7 +320,73 @@ bool TGPApi::PrepareUploadRun(TUploadForm AForm, const QStringList& AFilenames, 
         UploadNotStarted(loginReason());
         return false;
     }
+    // A stop while the albums were settled: no file goes.
+    if (FStopSignals != stops || FStop) {
+        FUploadStopped = true;
+        FStop = false;
+        return false;
+    }
     return true;
+}
+
+void TGPApi::SettleAlbums(std::vector<TUploadEntry>& AEntries)
+{
+    // The albums of the files to be sent, each once. Files the service has need none.
+    QStringList names;
+    for (const TUploadEntry& entry : AEntries)
+        if (!entry.Listed && !names.contains(entry.GalleryName.trimmed()))
+            names << entry.GalleryName.trimmed();
+    if (names.isEmpty()) return;
+
+    // The service's albums, read anew before any is made: one whose creation's answer was lost
+    // (in an earlier run) is there and must not be made twice. Without the list none is made, as
+    // the service may hold any of them: from then on no album can be had.
+    TGPFailure noList;
+    const auto readList = [&] {
+        if (GetGalleries(true)) return true;
+        noList = {TGPFailureKind::NoAlbum,
+                  QStringLiteral("The list of the albums on the service could not be fetched. ") +
+                      FLastFailure};
+        AddLog(noList.Text(), true, 9);
+        return false;
+    };
+    const auto idInList = [this](const QString& AName) {
+        try {
+            for (int i = 0; i < FGalleries.Count(); ++i)
+                if (FGalleries.Names(i) == AName) return FGalleries.IDs(i);
+        } catch (...) {
+            // An album in the list without its name or identifier: this one is not found there.
+            AddLogCurrentException(1, QStringLiteral("TUP1A"));
+        }
+        return -1;
+    };
+    readList();
+    std::map<QString, std::pair<int, TGPFailure>> albums;
+    for (const QString& name : std::as_const(names)) {
+        auto& [id, failure] = albums[name];
+        id = -1;
+        failure = noList;
+        if (!noList.IsNone()) continue;
+        if (SecureGallery(name, true)) {
+            id = FCurrentGalleryId;
+            continue;
+        }
+        failure = {TGPFailureKind::NoAlbum,
+                   QStringLiteral("The album \"%1\" could not be created. ").arg(name) + FLastFailure};
+        // A creation that failed may have made the album all the same.
+        if (readList()) id = idInList(name);
+        if (id > 0)
+            failure = TGPFailure();
+        else
+            AddLog(failure.Text(), true, 9);
+    }
+    for (TUploadEntry& entry : AEntries) {
+        const QString name = entry.GalleryName.trimmed();
+        if (entry.Listed)
+            entry.GalleryID = idInList(name);
+        else
+            std::tie(entry.GalleryID, entry.AlbumFailure) = albums[name];
+    }
 }
 
 void TGPApi::UploadNotStarted(const QString& AReason)
@@ -332,6 +403,7 @@ bool TGPApi::RunUploadTasks(const std::vector<TUploadEntry>& AEntries, int AItem
     const std::shared_ptr<TGPLineMeter> meter = FRunMeter;
     const auto runEnded = qScopeGuard([this] { FRunMeter.reset(); });
     int remaining = AItemCount;
+    int heldBack = 0;
     std::vector<std::shared_ptr<TGPTask>> tasks;
     const auto percent = [&] { return 100.0 * (FNumPhotosUpLoaded + FNumPhotosSkipped) / AItemCount; };
     const auto counts = [&]() -> QString {
@@ -347,17 +419,19 @@ bool TGPApi::RunUploadTasks(const std::vector<TUploadEntry>& AEntries, int AItem
     try {
         FTransport.ForgetEndedTasks();
         for (const TUploadEntry& entry : AEntries) {
-            const bool listed =
-                !FUploadOverwrite &&
-                (AForm == TUploadForm::List ? CsvContainsFileName(entry.FileName, entry.GalleryName)
-                                            : CsvContainsFileName(entry.FileName));
-            if (listed) {
+            if (entry.Listed) {
                 ++FNumPhotosSkipped;
                 --remaining;
                 AddLogProgress(FNumPhotosSkipped, AItemCount, FNumPhotosUpLoaded, remaining, AWatch.elapsed(),
                                QStringLiteral("Skipping"), true, 9, QStringLiteral("UP0%1").arg(form));
                 Progress(percent());
                 AddUploadResult(entry.FileName, QStringLiteral("Skipped"));
+            } else if (!entry.AlbumFailure.IsNone()) {
+                // Sent into no album, the service would refuse it or keep it where nobody looks.
+                ++FNumUpTaskErrors;
+                ++heldBack;
+                UploadFailed(entry.FileName, entry.AlbumFailure);
+                AddUploadResult(entry.FileName, QStringLiteral("Error"));
             } else {
                 tasks.push_back(UpTaskCreate(entry.FileName, entry.PhotoType, FUrlUpload, FToken,
                                              entry.GalleryID, FTimeOut, FSimulate));
@@ -391,7 +465,7 @@ bool TGPApi::RunUploadTasks(const std::vector<TUploadEntry>& AEntries, int AItem
             // Every task counts its file as uploaded or failed before it ends; the grace wait
             // only covers a count that has not arrived yet.
             for (int turn = 1; turn <= FTiming.UploadGraceTurns &&
-                               FNumPhotosUpLoaded + FNumUpTaskErrors < int(tasks.size());
+                               FNumPhotosUpLoaded + FNumUpTaskErrors < int(tasks.size()) + heldBack;
                  ++turn) {
                 Pause(FTiming.TaskGraceTurn);
                 Progress(percent());

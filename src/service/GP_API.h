@@ -79,7 +79,9 @@ class TGPUploadListItem : public TObject
 {
 public:
     QString GalleryName; // the album the file goes into
-    int GalleryID = -1;  // filled in by the upload; -1: the album was neither found nor created
+    // Filled in by the upload; -1: the album was neither found nor created, or not looked for (the
+    // service had every file already).
+    int GalleryID = -1;
     QString FileName;    // full path of the file
     QString phototype;   // blank: sent as "individual"
 };
@@ -175,8 +177,8 @@ public:
     // Why the client is not logged in: the last login failed ("Login failed: ...") or the service
     // no longer accepted the login (a 401 to a request that carried it); empty otherwise.
     QString LoginProblem() const { return FLoginProblem; }
-    // Why the last job list, album list or CSV fetch failed, as the operator reads it; empty when
-    // it succeeded.
+    // Why the last job list, album list, album creation or CSV fetch failed, as the operator reads
+    // it; empty when it succeeded.
     QString LastFailure() const { return FLastFailure; }
     // Time-out of every request in ms: 0..300000.
     int TimeOut() const { return FTimeOut; }
@@ -237,6 +239,10 @@ public:
     // checksum matched where the record gives one), over all its passes; whether a stop ended it;
     // why the others failed (the cause most of them share, empty when none failed).
     int NumPhotosWhole() const;
+    // The last TASK_GetPhotos, per row of Csv: whether the file of the row's photo under its final
+    // name is whole, as the download found it once it had the photo's record; none when it did not
+    // look at that file (the record did not come, or a fetch that was to replace it anyway failed).
+    std::optional<bool> PhotoWhole(int ARow) const;
     bool DownloadStopped() const { return FDownloadStopped; }
     QString DownloadFailure() const { return FDownloadFailure; }
 
@@ -253,6 +259,10 @@ public:
     // share; empty when none failed).
     bool UploadStopped() const { return FUploadStopped; }
     QString UploadFailure() const { return FUploadFailure; }
+    // Whether the last parallel upload found out how many of its files are on the service: it read
+    // the service's file list (and not every file waited for an album that could not be had) or
+    // sent a file. Otherwise its counts measured nothing: it did not start.
+    bool UploadCounted() const { return FUploadCounted; }
 
     // --- Logs and events.
     // The full log and the user log (entries of level 9 and above).
@@ -397,9 +407,11 @@ private:
     // its file under the final name, whether its checksum was compared and differed, why it
     // failed (none when it did not).
     enum class TPhotoFile : uint8_t {
-        Untouched, // a failure that wrote nothing: an earlier whole file stays whole
+        Untouched, // a failure before the file was looked at: it stays as it was, an earlier
+                   // whole file whole
         Whole,     // fetched or kept, its checksum matching where the record gives one
-        NotWhole,  // written although its checksum differs (the check was off)
+        NotWhole,  // written although its checksum differs (the check was off), or missing or
+                   // damaged when looked at and left so by a fetch that failed
     };
     void PhotoResult(const TGPTask* ATask, const TGPDownloadParams& AParams, TPhotoFile AFile,
                      bool ACrcDiffers, const TGPFailure& AFailure);
@@ -433,13 +445,22 @@ private:
         QString PhotoType;
         int GalleryID = -1;
         QString GalleryName; // the List form: the album of the skip test
+        bool Listed = false; // the service's file list holds it: it is skipped
+        // Why its album could not be read or made (the List form): it is not sent.
+        TGPFailure AlbumFailure;
     };
     // What a parallel upload needs before its first file: a login (none is sent without one), the
     // service CSV unless overwriting (a failed fetch ends the upload: an older table would let
     // files through that the service has), the albums. False, with the reason set, when the
-    // upload must end before any file is sent.
+    // upload must end before any file is sent (a stop meanwhile included).
     bool PrepareUploadRun(TUploadForm AForm, const QStringList& AFilenames, const QString& APhototype,
                           std::vector<TUploadEntry>& AEntries);
+    // The album step of the List form, before any file is sent: the service's album list read
+    // once, each album that the files to be sent need found there or made once (looked up again
+    // after a creation that failed: it may have been made all the same). Each such entry gets its
+    // album's identifier or, when the album could not be had, its failure; that failure's
+    // sentence goes to the user log once per album.
+    void SettleAlbums(std::vector<TUploadEntry>& AEntries);
     // Ends an upload before its first file: the reason in UploadFailure and the user log.
     void UploadNotStarted(const QString& AReason);
     // Starts the tasks of the files that the service lacks and waits for them.
@@ -533,6 +554,9 @@ private:
     // known to be whole under its final name (kept over the passes: a later failure does not
     // touch the file), whether its checksum was compared and differed, why it failed last.
     std::vector<bool> FCrcs;
+    // Whether the download had the photo's record and looked at the file under its final name: a
+    // verdict of FCrcs that is false is then known, not only not yet true.
+    std::vector<bool> FPhotoJudged;
     std::vector<bool> FCrcDiffers;
     std::vector<TGPFailure> FPhotoFailures;
     bool FDownloadStopped = false;
@@ -544,6 +568,9 @@ private:
     QString FUploadResponse;
     int FLastUploadStatus = 0;
     bool FUploadStopped = false;
+    bool FUploadCounted = false;
+    // Files of the upload that went out (their request was made), whatever the answer.
+    std::atomic<int> FUploadsSent{0};
     QString FUploadFailure;
     std::vector<TGPFailure> FUploadFailures;
     // Set by the upload task that got a 401: the tasks after it send nothing with that login.

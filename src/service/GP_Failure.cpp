@@ -39,6 +39,7 @@ QString TGPFailure::Key() const
     switch (Kind) {
     case TGPFailureKind::Unreachable:
     case TGPFailureKind::Status:
+    case TGPFailureKind::NoAlbum: // each album's failure is a cause of its own
         cause = Detail;
         break;
     case TGPFailureKind::File:
@@ -86,6 +87,8 @@ QString TGPFailure::Text(int ACount) const
         return Sentence(Detail);
     case TGPFailureKind::NoReceipt:
         return QStringLiteral("The photo service answered something that is no upload receipt.");
+    case TGPFailureKind::NoAlbum:
+        return Sentence(Detail);
     case TGPFailureKind::NotLoggedIn:
         return QStringLiteral("You are not logged in to the photo service: please log in first.");
     case TGPFailureKind::AnswerLost:

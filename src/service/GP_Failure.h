@@ -27,6 +27,8 @@ enum class TGPFailureKind : uint8_t {
     Transfer,     // a reply that broke off, ran over its limit, or an address that cannot be fetched
     Other,
     NoReceipt,   // an upload answered with something other than its receipt (a page, no identifier)
+    NoAlbum,     // an upload held back: its album could not be read or made; the detail is the
+                 // album's own sentence (which album, and why)
     NotLoggedIn, // a run that needs the login started without one
     AnswerLost,  // the request went out and its connection ended before any answer: it may have
                  // taken effect on the service

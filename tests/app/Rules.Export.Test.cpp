@@ -127,6 +127,8 @@ TEST(ExportRules, LabelsAndMessagesAtTheEndOfARun)
 TEST(ExportRules, TheUploadsEndSaysHowManyOutputsAreOnTheServiceAndWhy)
 {
     const QString reason = QStringLiteral("The photo service answered 500 Internal Server Error.");
+    const QString noFileList =
+        QStringLiteral("The list of the files on the service could not be fetched. ") + reason;
     const struct
     {
         TUploadEnd End;
@@ -134,16 +136,27 @@ TEST(ExportRules, TheUploadsEndSaysHowManyOutputsAreOnTheServiceAndWhy)
         const char* Label;
     } cases[] = {
         // 3 uploaded now, 6 the service had: the label counts what this run sent.
-        {{true, false, 9, 3, 9, QString()}, "Success|Upload completed.", "Uploading of 3 images finished."},
+        {{true, false, 9, 3, 9, QString(), true},
+         "Success|Upload completed.",
+         "Uploading of 3 images finished."},
         // 7 already there, 4 uploaded, one refused: 11 are on the service.
-        {{false, false, 11, 4, 12, reason},
+        {{false, false, 11, 4, 12, reason, true},
          "Incomplete|11 of 12 outputs are on the service.<BR><BR>The photo service answered 500 Internal "
          "Server Error.",
          "Uploading incomplete: 11 of 12 images on the service."},
         // A stop names no cause: the operator knows it.
-        {{false, true, 2, 2, 9, QString()},
+        {{false, true, 2, 2, 9, QString(), true},
          "Stopped|2 of 9 outputs are on the service.",
          "Uploading incomplete: 2 of 9 images on the service."},
+        // Neither the service's file list read nor an output sent: no count was measured, whatever
+        // the service holds.
+        {{false, false, 0, 0, 2, noFileList, false},
+         "Incomplete|The upload did not start.<BR><BR>The list of the files on the service could not be "
+         "fetched. The photo service answered 500 Internal Server Error.",
+         "Uploading did not start."},
+        {{false, true, 0, 0, 2, QString(), false},
+         "Stopped|The upload did not start.",
+         "Uploading did not start."},
     };
     TExportRunResult result;
     for (const auto& c : cases) {
@@ -216,7 +229,7 @@ TEST(ExportRules, EndMessagesNameTheOutputsMadeWithoutTheirPhoto)
         TUploadEnd complete;
         complete.Complete = true;
         EXPECT_EQ(TExportRules::UploadEndMessage(complete, result), "Success|Upload completed." + line);
-        TUploadEnd incomplete{false, false, 1, 1, 2, QStringLiteral("Why.")};
+        TUploadEnd incomplete{false, false, 1, 1, 2, QStringLiteral("Why."), true};
         EXPECT_EQ(TExportRules::UploadEndMessage(incomplete, result),
                   "Incomplete|1 of 2 outputs are on the service.<BR><BR>Why." + line);
         EXPECT_EQ(TExportRules::PreparingIncompleteMessage(result),

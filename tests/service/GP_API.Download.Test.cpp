@@ -342,6 +342,9 @@ TEST_F(GP_APIDownload, FailedFetchesNeverReplaceAFileNorCount)
         EXPECT_FALSE(Api->TASK_GetPhotos(Import, 1));
         EXPECT_EQ(Api->NumPhotosDownLoaded(), 2);
         EXPECT_EQ(Api->NumPhotosWhole(), 2);
+        // Fetching every photo, the run never looked at the earlier file.
+        EXPECT_EQ(Api->PhotoWhole(1), std::nullopt);
+        EXPECT_EQ(Api->PhotoWhole(0), true);
         EXPECT_FALSE(Api->DownloadStopped());
         EXPECT_TRUE(Api->DownloadFailure().startsWith(QString::fromUtf8(c.Reason)))
             << Api->DownloadFailure().toStdString();
@@ -357,6 +360,32 @@ TEST_F(GP_APIDownload, FailedFetchesNeverReplaceAFileNorCount)
                   c.Compared ? QStringList{QStringLiteral("CRC false: 1")} : QStringList());
         EXPECT_TRUE(lines.last().endsWith(QStringLiteral(", CRC Errors: %1)").arg(c.Compared ? 1 : 0)));
     }
+
+    // Keeping the present photos that match, the run looks at the earlier file first: a damaged
+    // one that a failed fetch leaves is known to be no photo.
+    Api->SetDownloadOverwrite(false);
+    Api->SetPhotoCRCCheck(true);
+    for (const GpPhotoFault fault :
+         {GpPhotoFault::WrongCrc, GpPhotoFault::NotFound, GpPhotoFault::Truncated}) {
+        SCOPED_TRACE(int(fault));
+        Server.ClearFaults();
+        Server.SetPhotoFault(ids[1], fault);
+        writeAll(ImportFile(name), "earlier file");
+        EXPECT_FALSE(Api->TASK_GetPhotos(Import, 1));
+        EXPECT_EQ(Api->NumPhotosWhole(), 2);
+        EXPECT_EQ(Api->PhotoWhole(1), false);
+        EXPECT_EQ(Api->PhotoWhole(2), true);
+        EXPECT_EQ(readAll(ImportFile(name)), QByteArray("earlier file"));
+    }
+
+    // No record came: no photo was looked at, whatever the disk holds.
+    Server.ClearFaults();
+    Server.FailRequests(GpEndpoint::PhotoRecord, 500);
+    EXPECT_FALSE(Api->TASK_GetPhotos(Import, 1));
+    EXPECT_EQ(Api->NumPhotosWhole(), 0);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(Api->PhotoWhole(row), std::nullopt) << row;
+    EXPECT_EQ(readAll(ImportFile(name)), QByteArray("earlier file"));
 }
 
 TEST_F(GP_APIDownload, ServiceNamesStayInsideTheImportFolder)

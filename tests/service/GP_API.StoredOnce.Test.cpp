@@ -232,15 +232,34 @@ TEST_F(GP_APIStoredOnce, AnUploadRunLeavesEachOutputAndEachAlbumOnTheServiceOnce
     }
 }
 
-TEST_F(GP_APIStoredOnce, WithoutTheServicesAlbumListNoAlbumIsMade)
+TEST_F(GP_APIStoredOnce, WithoutTheServicesAlbumListNoAlbumIsMadeAndNoFileSent)
 {
     // The cached list may lack an album the service has (made by an answer that was lost), so
     // an album list that cannot be read makes the run make none: the service could hold it.
+    // Nor is a file sent without its album: into none the service would refuse it or keep it
+    // where nobody looks.
     AddItem(MakeFile(QStringLiteral("p1.jpg")), QStringLiteral("Class A"));
     AddItem(MakeFile(QStringLiteral("p2.jpg")), QStringLiteral("Class B"));
     Server.FailRequests(GpEndpoint::Galleries, 500);
+    const int from = Api->Log().size();
     EXPECT_FALSE(Api->TASK_UploadPhotos());
     EXPECT_EQ(Server.RequestCount(GpEndpoint::CreateGallery), 0);
+    EXPECT_EQ(Server.RequestCount(GpEndpoint::Upload), 0);
+    EXPECT_EQ(Server.RequestCount(GpEndpoint::Galleries), 1);
     EXPECT_EQ(Server.GalleryNames(Job), QStringList{"Class A"});
     EXPECT_TRUE(Server.Uploads().isEmpty());
+
+    // Both files failed for the album list's reason, which the log names once; nothing of the
+    // run reached the service, so it knows no count.
+    const QString reason = QStringLiteral("The list of the albums on the service could not be fetched. The "
+                                          "photo service answered 500 Internal Server Error.");
+    EXPECT_EQ(Api->UploadFailure(), reason);
+    EXPECT_EQ(Api->NumUpTaskErrors(), 2);
+    EXPECT_FALSE(Api->UploadCounted());
+    const QStringList log = Bodies(Api->Log().mid(from));
+    EXPECT_EQ(log.count(reason), 1);
+    EXPECT_EQ(log.filter(QStringLiteral("Upload of \"")),
+              (QStringList{QStringLiteral("Upload of \"p1.jpg\" failed: ") + reason,
+                           QStringLiteral("Upload of \"p2.jpg\" failed: ") + reason}));
+    EXPECT_EQ(Api->UploadResults().filter(QStringLiteral(", Error")).size(), 2);
 }

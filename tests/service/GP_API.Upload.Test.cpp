@@ -256,8 +256,8 @@ TEST_F(GP_APIUpload, FailedUploadsAreErrors)
 {
     const struct
     {
-        int Status;      // 0: a fault of the stand-in's own making
-        QByteArray Body; // a raw reply when set
+        int Status;
+        QByteArray Body;
         const char* Logged;
         const char* Reason; // in the communication log's line of each failed file and at the end
     } cases[] = {
@@ -267,7 +267,8 @@ TEST_F(GP_APIUpload, FailedUploadsAreErrors)
          "The photo service answered something that is no upload receipt."},
         {500, "{\"resource_id\": \"77\"}", "[UTC]: EGPStatusError: 500 Internal Server Error",
          "The photo service answered 500 Internal Server Error."},
-        {0, QByteArray(), "[UTC]: EGPStatusError: 404 Not Found",
+        // An answer like any other: no photo was looked for.
+        {404, "{\"error\": \"no such album\"}", "[UTC]: EGPStatusError: 404 Not Found",
          "The photo service answered 404 Not Found."},
     };
     const QString first = MakeFile(QStringLiteral("first.jpg"));
@@ -279,15 +280,10 @@ TEST_F(GP_APIUpload, FailedUploadsAreErrors)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Logged);
         Server.ClearFaults();
-        // Status 0: the album cannot be made, so the file goes with album -1, which the service
-        // does not know.
-        if (c.Status > 0)
-            Server.SetRawReply(GpEndpoint::Upload, c.Status, c.Body);
-        else
-            Server.FailRequests(GpEndpoint::CreateGallery, 500);
+        Server.SetRawReply(GpEndpoint::Upload, c.Status, c.Body);
         Api->UploadList().clear();
         AddItem(first, QStringLiteral("Class A"));
-        AddItem(second, c.Status > 0 ? QStringLiteral("Class A") : QStringLiteral("Gone"));
+        AddItem(second, QStringLiteral("Class A"));
         QStringList notified;
         Api->OnMessage = [&](TObject*, const QString& AMsg) { notified << AMsg; };
         const int from = Api->LogAll().size();
@@ -296,21 +292,18 @@ TEST_F(GP_APIUpload, FailedUploadsAreErrors)
 
         EXPECT_FALSE(Api->TASK_UploadPhotos());
         EXPECT_LT(watch.elapsed(), 10000);
-        const int errors = c.Status > 0 ? 2 : 1;
-        EXPECT_EQ(Api->NumUpTaskErrors(), errors);
-        EXPECT_EQ(Api->NumPhotosUpLoaded(), 2 - errors);
+        EXPECT_EQ(Api->NumUpTaskErrors(), 2);
+        EXPECT_EQ(Api->NumPhotosUpLoaded(), 0);
         const QString reason = QString::fromUtf8(c.Reason);
-        EXPECT_EQ(notified.filter(QStringLiteral(" failed: ")).size(), errors);
+        EXPECT_EQ(notified.filter(QStringLiteral(" failed: ")).size(), 2);
         EXPECT_TRUE(notified.contains(QStringLiteral("Upload of \"second.jpg\" failed: ") + reason));
         EXPECT_EQ(Api->UploadFailure(), reason);
         EXPECT_FALSE(Api->UploadStopped());
-        EXPECT_EQ(CountContaining(LogFrom(from), QString::fromUtf8(c.Logged)), errors);
+        EXPECT_EQ(CountContaining(LogFrom(from), QString::fromUtf8(c.Logged)), 2);
         EXPECT_EQ(Results().value(second), QStringLiteral("Error"));
         EXPECT_EQ(Results().size(), 2);
-        EXPECT_TRUE(Matches(
-            QStringLiteral("%1 / 2 Photos uploaded \\(0 skipped, %2 errors\\) ").arg(2 - errors).arg(errors) +
-                kTime,
-            notified.last()))
+        EXPECT_TRUE(Matches(QStringLiteral("0 / 2 Photos uploaded \\(0 skipped, 2 errors\\) ") + kTime,
+                            notified.last()))
             << notified.last().toStdString();
     }
     // The handler writes into a list that is gone now.
@@ -329,6 +322,109 @@ TEST_F(GP_APIUpload, FailedUploadsAreErrors)
             .arg(QDir(Folder.path()).filePath(QStringLiteral("missing.jpg")))))
         << Api->UploadFailure().toStdString();
     EXPECT_EQ(Server.RequestCount(GpEndpoint::Upload), 0);
+}
+
+TEST_F(GP_APIUpload, AnAlbumThatCannotBeMadeHoldsBackItsOwnFilesOnly)
+{
+    // a1, a2 go into Class B, which the run makes; g1..g3 into Gone, whose creation the service
+    // refuses. Class A exists and the service has abc_1.jpg there already.
+    const QString status500 = QStringLiteral("The photo service answered 500 Internal Server Error.");
+    const QString gone = QStringLiteral("The album \"Gone\" could not be created. ") + status500;
+    const QString noList =
+        QStringLiteral("The list of the albums on the service could not be fetched. ") + status500;
+    const struct
+    {
+        const char* Name;
+        QStringList Albums;     // of a1, a2, g1, g2, g3
+        bool LookupFails;       // the list read again after the refusal cannot be read
+        QStringList Sent;       // the files the service got, sorted
+        QStringList Failed;     // the user log's line of each file held back
+        QStringList AlbumLines; // the album step's own lines in the user log
+    } cases[] = {
+        {"the other album's files go",
+         {"Class B", "Class B", "Gone", "Gone", "Gone"},
+         false,
+         {"a1.jpg", "a2.jpg"},
+         {"g1.jpg", "g2.jpg", "g3.jpg"},
+         {gone}},
+        // The cache went with the failed read: Class A, which the service has, must not be made
+        // again, so its files wait too.
+        {"the list read again fails",
+         {"Class A", "Class A", "Gone", "Gone", "Gone"},
+         true,
+         {},
+         {"a1.jpg", "a2.jpg", "g1.jpg", "g2.jpg", "g3.jpg"},
+         {noList, gone}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Server.ClearFaults();
+        Server.ClearRequests();
+        Server.RefuseGalleryCreation(QStringLiteral("Gone"), 500);
+        Api->UploadList().clear();
+        int i = 0;
+        for (const char* name : {"a1.jpg", "a2.jpg", "g1.jpg", "g2.jpg", "g3.jpg"})
+            AddItem(MakeFile(QString::fromUtf8(name)), c.Albums[i++]);
+        // Gone comes first in the second case, so the look-up after its refusal is the second read.
+        if (c.LookupFails) {
+            std::rotate(Api->UploadList().begin(), Api->UploadList().begin() + 2, Api->UploadList().end());
+            Server.FailRequestsAfter(GpEndpoint::Galleries, 1, 500);
+        }
+        const QStringList albumsBefore = Server.GalleryNames(Job);
+        const qsizetype stored = Server.Uploads().size();
+        const int from = Api->Log().size();
+
+        EXPECT_FALSE(Api->TASK_UploadPhotos());
+        // One creation request for Gone, none for an album the service has; the list read once,
+        // and again only after the refusal.
+        QStringList created;
+        for (const GpStandInRequest& request : Server.Requests(GpEndpoint::CreateGallery))
+            created << request.Json.toObject().value(QStringLiteral("name")).toString();
+        created.sort();
+        EXPECT_EQ(created, c.LookupFails ? QStringList{"Gone"} : (QStringList{"Class B", "Gone"}));
+        EXPECT_EQ(Server.RequestCount(GpEndpoint::Galleries), 2);
+        QStringList sent;
+        for (const GpStandInRequest& request : Server.Requests(GpEndpoint::Upload))
+            sent << request.Part(QStringLiteral("file"))->FileName;
+        sent.sort();
+        EXPECT_EQ(sent, c.Sent);
+        EXPECT_EQ(Server.Uploads().size() - stored, c.Sent.size());
+        QStringList albumsAfter = albumsBefore;
+        if (!c.LookupFails) albumsAfter << QStringLiteral("Class B");
+        albumsAfter.sort();
+        EXPECT_EQ(Server.GalleryNames(Job), albumsAfter);
+
+        // Each file held back is an error with its album's reason: a line of its own, its result
+        // line, and the album's sentence once.
+        EXPECT_EQ(Api->NumPhotosUpLoaded(), c.Sent.size());
+        EXPECT_EQ(Api->NumUpTaskErrors(), c.Failed.size());
+        EXPECT_EQ(Api->UploadFailure(), gone);
+        const QStringList log = Bodies(Api->Log().mid(from));
+        QStringList failed;
+        for (const QString& line : log)
+            if (line.startsWith(QStringLiteral("Upload of \""))) failed << line;
+        QStringList expected;
+        for (const QString& file : c.Failed)
+            expected << QStringLiteral("Upload of \"%1\" failed: %2")
+                            .arg(file, file.startsWith(QLatin1Char('g')) ? gone : noList);
+        failed.sort();
+        EXPECT_EQ(failed, expected);
+        for (const QString& line : c.AlbumLines)
+            EXPECT_EQ(log.count(line), 1) << line.toStdString();
+        for (const QString& file : c.Failed)
+            EXPECT_EQ(Results().value(QDir(Folder.path()).filePath(file)), QStringLiteral("Error"));
+        EXPECT_EQ(Api->UploadCounted(), !c.Sent.isEmpty());
+    }
+
+    // Once the service makes the album, the files held back go, each into its album.
+    Server.ClearFaults();
+    Server.ClearRequests();
+    EXPECT_TRUE(Api->TASK_UploadPhotos());
+    EXPECT_EQ(Server.RequestCount(GpEndpoint::Upload), 5);
+    EXPECT_EQ(Server.RequestCount(GpEndpoint::CreateGallery), 1);
+    const QStringList held = Server.Holdings(Job);
+    for (const char* line : {"Class A|a1.jpg", "Class A|a2.jpg", "Gone|g1.jpg", "Gone|g2.jpg", "Gone|g3.jpg"})
+        EXPECT_EQ(held.count(QString::fromUtf8(line)), 1) << line;
 }
 
 TEST_F(GP_APIUpload, StopDuringTheWait)
@@ -419,6 +515,14 @@ TEST_F(GP_APIUpload, NoFileIsSentWithoutALoginOrWithoutTheServicesFileList)
     AddItem(MakeFile(QStringLiteral("b.jpg")), QStringLiteral("Class B"));
     const QString refused =
         QStringLiteral("The photo service no longer accepts the login: please log in again.");
+    // Stops once the album list was asked for: the albums are not settled yet.
+    QTimer albumWatch;
+    albumWatch.setInterval(5);
+    QObject::connect(&albumWatch, &QTimer::timeout, [&] {
+        if (Server.RequestCount(GpEndpoint::Galleries) == 0) return;
+        albumWatch.stop();
+        Api->Stop();
+    });
     const struct
     {
         const char* Name;
@@ -443,6 +547,12 @@ TEST_F(GP_APIUpload, NoFileIsSentWithoutALoginOrWithoutTheServicesFileList)
              };
          },
          QString()},
+        {"a stop while the albums are settled", true,
+         [&] {
+             Server.SetDelay(GpEndpoint::Galleries, 300);
+             albumWatch.start();
+         },
+         QString()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -459,6 +569,8 @@ TEST_F(GP_APIUpload, NoFileIsSentWithoutALoginOrWithoutTheServicesFileList)
         EXPECT_EQ(Api->NumPhotosUpLoaded(), 0);
         EXPECT_EQ(Api->UploadStopped(), c.Failure.isEmpty());
         EXPECT_EQ(Api->UploadFailure(), c.Failure);
+        // Nothing of the run reached the service: it knows no count.
+        EXPECT_FALSE(Api->UploadCounted());
         if (!c.Failure.isEmpty()) {
             EXPECT_TRUE(
                 Bodies(Api->Log().mid(from)).contains(QStringLiteral("Upload not started: ") + c.Failure));

@@ -548,14 +548,16 @@ TUploadEnd TFormExportGp::UploadImages()
     FProgressBarUpload->setRange(0, 100);
     FProgressBarUpload->setValue(0);
     FButtonStopUpload->setEnabled(true);
-    const auto done = qScopeGuard([this, &api] {
+    TUploadEnd end;
+    end.Total = int(api.UploadList().size());
+    const auto done = qScopeGuard([this, &api, &end] {
         api.OnProgress = nullptr;
         api.OnMessage = nullptr;
         FButtonStopUpload->setEnabled(false);
+        // Every way out says how far the upload got, also one before it started.
+        FLabelProgressUpload->setText(TExportRules::UploadedLabel(end));
         UpdateGUI();
     });
-    TUploadEnd end;
-    end.Total = int(api.UploadList().size());
     const int jobId = FMatJob->JobData().GetValueIntDef(KeyGpJobID, 0);
     if (jobId == 0) {
         end.Reason = QStringLiteral("No job of the photo service is selected.");
@@ -577,6 +579,6 @@ TUploadEnd TFormExportGp::UploadImages()
     end.Uploaded = api.NumPhotosUpLoaded();
     end.OnService = end.Uploaded + api.NumPhotosSkipped();
     end.Reason = api.UploadFailure();
-    FLabelProgressUpload->setText(TExportRules::UploadedLabel(end));
+    end.Counted = api.UploadCounted();
     return end;
 }

@@ -123,11 +123,12 @@ TEST_F(ServiceExportTest, TheSpecialModeFetchesNoCsvAndAsksBeforeTheUpload)
     Server.ClearRequests();
     ExpectStart(true, 2);
     Script.Expect(QStringLiteral("Confirmation|Start exporting images now?")).Click(mrNo);
-    Script.Expect(QStringLiteral("Stopped|0 of 2 outputs are on the service.")).Click(mrOk);
+    Script.Expect(QStringLiteral("Stopped|The upload did not start.")).Click(mrOk);
     ClickStart();
     ExpectIdle();
     EXPECT_EQ(Server.RequestCount(GpEndpoint::Upload), 0);
     EXPECT_EQ(Server.RequestCount(GpEndpoint::ExportCsv), 0);
+    EXPECT_EQ(Label(QStringLiteral("LabelProgressUpload")), QStringLiteral("Uploading did not start."));
 }
 
 TEST_F(ServiceExportTest, WithoutLoginTheStartWaitsForTheConnectionPanel)

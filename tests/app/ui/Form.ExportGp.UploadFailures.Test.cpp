@@ -1,12 +1,15 @@
 // "GotPhoto Export" when the service fails during the upload: the end message and the upload label
 // say how many outputs are on the service and why the others are not, the communication log
 // names each failed file with its reason, a refused login ends the run and shows in the
-// connection panel, and a file list that cannot be fetched ends the upload before its first file.
+// connection panel, a file list that cannot be fetched ends the upload before its first file, and
+// an album that cannot be read or made holds back its outputs. A count the run never measured is
+// not stated: such an upload did not start.
 #include "ServiceExportFixture.h"
 
 #include "Form.GpApi.h"
 #include "ScriptedPresenter.h"
 
+#include <QJsonObject>
 #include <QPlainTextEdit>
 
 namespace {
@@ -14,6 +17,13 @@ namespace {
 const QString kLoginRefused =
     QStringLiteral("The photo service no longer accepts the login: please log in again.");
 const QString kNoReceipt = QStringLiteral("The photo service answered something that is no upload receipt.");
+
+const QString kStatus500 = QStringLiteral("The photo service answered 500 Internal Server Error.");
+
+QString NotStarted(const QString& AReason)
+{
+    return QStringLiteral("Incomplete|The upload did not start.<BR><BR>") + AReason;
+}
 
 QString OnService(int AOnService, int ATotal, const QString& AReason)
 {
@@ -251,18 +261,112 @@ TEST_F(UploadFailureTest, AFileListThatCannotBeFetchedEndsTheUploadBeforeItsFirs
         .Click(mrOk);
     MakeSimpleJob(2);
     EnterLoggedIn(ServiceJobData({QStringLiteral("OverwriteExisting=False")}));
+    // The service has both outputs already: a count of the run would be a guess.
+    for (const QString& file : Outputs()) {
+        GpStandInPhoto photo;
+        photo.JobId = ServiceJob;
+        photo.GalleryId = RedId;
+        photo.FileName = file;
+        photo.Bytes = "an earlier upload";
+        Server.AddPhoto(photo);
+    }
     Server.FailRequests(GpEndpoint::ExportCsv, 500);
     ExpectStart(true, 2);
     Script.Expect(QStringLiteral("Confirmation|Start exporting images now?")).Click(mrYes);
     Script
-        .Expect(OnService(0, 2,
-                          QStringLiteral("The list of the files on the service could not be fetched. The "
-                                         "photo service answered 500 Internal Server Error.")))
+        .Expect(NotStarted(QStringLiteral("The list of the files on the service could not be fetched. ") +
+                           kStatus500))
         .Click(mrOk);
     ClickStart();
     ExpectIdle();
     EXPECT_GT(Server.RequestCount(GpEndpoint::ExportCsv), 0);
     EXPECT_EQ(Server.RequestCount(GpEndpoint::Upload), 0);
+    EXPECT_EQ(Label(QStringLiteral("LabelProgressUpload")), QStringLiteral("Uploading did not start."));
+    EXPECT_EQ(Script.Transcript().filter(QStringLiteral(" of 2")), QStringList());
+}
+
+TEST_F(UploadFailureTest, AnAlbumListThatCannotBeReadAtTheUploadSendsNoOutput)
+{
+    // The preparation reads the albums; the upload's own read of them fails.
+    const QString reason =
+        QStringLiteral("The list of the albums on the service could not be fetched. ") + kStatus500;
+    MakeSimpleJob(2);
+    EnterLoggedIn(ServiceJobData());
+    const QStringList files = Outputs();
+    for (const bool overwrite : {true, false}) {
+        SCOPED_TRACE(overwrite);
+        // Overwriting or not: the service's file list read or not, every output was held back.
+        if (!overwrite) UncheckOverwrite();
+        Server.ClearFaults();
+        Server.ClearRequests();
+        Server.FailRequestsAfter(GpEndpoint::Galleries, 1, 500);
+        const int logFrom = int(gGPApi->Log().size());
+        ExpectStart(true, 2);
+        Script.Expect(NotStarted(reason)).Click(mrOk);
+        ClickStart();
+        ExpectIdle();
+        EXPECT_EQ(Server.RequestCount(GpEndpoint::Galleries), 2);
+        EXPECT_EQ(Server.RequestCount(GpEndpoint::Upload), 0);
+        EXPECT_EQ(Server.RequestCount(GpEndpoint::CreateGallery), 0);
+        EXPECT_EQ(Server.RequestCount(GpEndpoint::ExportCsv), overwrite ? 0 : 2);
+        EXPECT_EQ(Label(QStringLiteral("LabelProgressUpload")), QStringLiteral("Uploading did not start."));
+        // The log names the album list's failure once and each output it held back.
+        const QStringList log = GpTest::Bodies(gGPApi->Log().mid(logFrom));
+        EXPECT_EQ(log.count(reason), 1);
+        QStringList failed = FailedLines(gGPApi->Log().mid(logFrom));
+        failed.sort();
+        QStringList expected{FailedLine(files[0], reason), FailedLine(files[1], reason)};
+        expected.sort();
+        EXPECT_EQ(failed, expected);
+    }
+    EXPECT_TRUE(Server.Uploads().isEmpty());
+}
+
+TEST_F(UploadFailureTest, AnAlbumThatCannotBeMadeHoldsBackItsOutputsOnly)
+{
+    // Two albums the service does not have yet: Green is made, Blue is refused.
+    AddSampleCard(QStringLiteral("Card.Tessora"));
+    Made->SetRows(Rows("Green", "G", 2, 0) + Rows("Blue", "B", 3, 100));
+    EnterLoggedIn(ServiceJobData({QStringLiteral("OverwriteExisting=False")}));
+    Server.RefuseGalleryCreation(QStringLiteral("Blue"), 500);
+    const QString reason = QStringLiteral("The album \"Blue\" could not be created. ") + kStatus500;
+    const int logFrom = int(gGPApi->Log().size());
+    ExpectStart(true, 5);
+    Script.Expect(OnService(2, 5, reason)).Click(mrOk);
+    ClickStart();
+    ExpectIdle();
     EXPECT_EQ(Label(QStringLiteral("LabelProgressUpload")),
-              QStringLiteral("Uploading incomplete: 0 of 2 images on the service."));
+              QStringLiteral("Uploading incomplete: 2 of 5 images on the service."));
+    // Green's two outputs, once each; nothing of Blue's was sent; Blue was asked for once.
+    EXPECT_EQ(Server.RequestCount(GpEndpoint::Upload), 2);
+    QStringList held = Server.Holdings(ServiceJob);
+    ASSERT_EQ(held.size(), 2);
+    EXPECT_TRUE(held[0].startsWith(QStringLiteral("Green|")));
+    EXPECT_TRUE(held[1].startsWith(QStringLiteral("Green|")));
+    EXPECT_NE(held[0], held[1]);
+    QStringList created;
+    for (const GpStandInRequest& request : Server.Requests(GpEndpoint::CreateGallery))
+        created << request.Json.toObject().value(QStringLiteral("name")).toString();
+    created.sort();
+    EXPECT_EQ(created, (QStringList{"Blue", "Green"}));
+    // The log names the album's failure once, and each of its three outputs.
+    const QStringList log = GpTest::Bodies(gGPApi->Log().mid(logFrom));
+    EXPECT_EQ(log.count(reason), 1);
+    const QStringList failed = FailedLines(gGPApi->Log().mid(logFrom));
+    EXPECT_EQ(failed.size(), 3);
+    EXPECT_EQ(failed.filter(QStringLiteral(" failed: ") + reason).size(), 3);
+
+    // With the album to be had, the next run sends Blue's three and ends in success; every
+    // output is on the service once.
+    Server.ClearFaults();
+    Server.ClearRequests();
+    ExpectStart(true, 5);
+    Script.Expect(QStringLiteral("Success|Upload completed.")).Click(mrOk);
+    ClickStart();
+    ExpectIdle();
+    EXPECT_EQ(Server.RequestCount(GpEndpoint::Upload), 3);
+    held = Server.Holdings(ServiceJob);
+    EXPECT_EQ(held.size(), 5);
+    EXPECT_EQ(held.removeDuplicates(), 0);
+    EXPECT_EQ(held.filter(QStringLiteral("Blue|")).size(), 3);
 }

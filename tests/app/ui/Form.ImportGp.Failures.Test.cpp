@@ -19,6 +19,19 @@ namespace {
 const QString Original = QStringLiteral("Metadata.gporiginal.csv");
 const QByteArray OneRow = "album,access code,photo\r\nOld,X1,old.jpg\r\n";
 
+// Faults that the fetch of a photo meets, and the reason the import's end gives for one photo.
+const struct
+{
+    const char* Name;
+    GpPhotoFault Fault;
+    const char* Reason;
+} kPhotoFaults[] = {
+    {"a wrong checksum", GpPhotoFault::WrongCrc, "1 photo did not match its checksum."},
+    {"no such file", GpPhotoFault::NotFound, "1 photo was not found on the service (404)."},
+    // Half the bytes, no length to tell: only the checksum shows it.
+    {"cut without a length", GpPhotoFault::CutWithoutLength, "1 photo did not match its checksum."},
+};
+
 } // namespace
 
 class ImportFailureTest : public ScreenTest
@@ -171,20 +184,9 @@ TEST_F(ImportFailureTest, NoAlbumCheckedLeavesOnlyTheCopyAsReceived)
 
 TEST_F(ImportFailureTest, AFaultyPhotoIsKeptOutAndTheNextImportFetchesOnlyIt)
 {
-    const struct
-    {
-        const char* Name;
-        GpPhotoFault Fault;
-        const char* Reason;
-    } cases[] = {
-        {"a wrong checksum", GpPhotoFault::WrongCrc, "1 photo did not match its checksum."},
-        {"no such file", GpPhotoFault::NotFound, "1 photo was not found on the service (404)."},
-        // Half the bytes, no length to tell: only the checksum shows it.
-        {"cut without a length", GpPhotoFault::CutWithoutLength, "1 photo did not match its checksum."},
-    };
     Prepare(3);
     bool again = false;
-    for (const auto& c : cases) {
+    for (const auto& c : kPhotoFaults) {
         SCOPED_TRACE(c.Name);
         QFile::remove(PhotoFile(1));
         Server.ClearFaults();
@@ -324,6 +326,39 @@ TEST_F(ImportFailureTest, AnEndShortOfAllPhotosCountsTheJobsWholePhotos)
     ExpectIdle();
     EXPECT_EQ(Server.RequestCount(GpEndpoint::PhotoFile), 0);
     EXPECT_EQ(Photos().size(), 25);
+}
+
+TEST_F(ImportFailureTest, ADamagedEarlierPhotoIsNotCountedWhenItsFetchFails)
+{
+    Prepare(12);
+    ScriptToAlbums();
+    Script.Expect(ImportTexts::Finished(12)).Click(mrOk);
+    Click(QStringLiteral("ButtonStart"));
+    ExpectIdle();
+    const QByteArray whole = readAll(PhotoFile(1));
+    const QByteArray half = whole.left(whole.size() / 2);
+    for (const auto& c : kPhotoFaults) {
+        SCOPED_TRACE(c.Name);
+        // Cut to half on disk, and the service fails to send it again.
+        Write(PhotoFile(1), half);
+        Server.ClearFaults();
+        Server.SetPhotoFault(PhotoIds[1], c.Fault);
+        ScriptToAlbums(true);
+        Script.Expect(ImportTexts::Incomplete(11, 12, QString::fromUtf8(c.Reason))).Click(mrOk);
+        Click(QStringLiteral("ButtonStart"));
+        ExpectIdle();
+        // The damaged copy stays as it was; nothing half-written beside it.
+        EXPECT_EQ(readAll(PhotoFile(1)), half);
+        EXPECT_EQ(Photos().size(), 12);
+    }
+
+    // Sent whole again, it replaces the damaged copy.
+    Server.ClearFaults();
+    ScriptToAlbums(true);
+    Script.Expect(ImportTexts::Finished(12)).Click(mrOk);
+    Click(QStringLiteral("ButtonStart"));
+    ExpectIdle();
+    EXPECT_EQ(readAll(PhotoFile(1)), whole);
 }
 
 TEST_F(ImportFailureTest, EndlessPhotosEndTheRunWithoutFillingTheMemory)

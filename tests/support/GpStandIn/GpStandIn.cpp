@@ -496,6 +496,16 @@ public:
     bool Silent = false;
     // FailUploadOf: the reply that an upload of a file of that name gets instead of its receipt.
     QHash<QString, TReply> UploadFaults;
+    // FailRequestsAfter, per endpoint: the answers left before it fails (-1: no such fault) and
+    // the status it fails with then.
+    struct TLaterFailure
+    {
+        int AnswersLeft = -1;
+        int Status = 0;
+    };
+    std::array<TLaterFailure, EndpointCount> LaterFailures;
+    // RefuseGalleryCreation: the status the creation of an album of that name gets.
+    QHash<QString, int> RefusedGalleries;
     QList<GpStandInRequest> Log;
 
     // Server thread, and its listening socket (made, used and destroyed there).
@@ -519,6 +529,10 @@ public:
 
     // Everything below runs with the mutex held.
     TFaults& FaultsOf(GpEndpoint AEndpoint) { return Faults[size_t(AEndpoint)]; }
+    // FailRequestsAfter: whether this request of AEndpoint fails (counting the answers left).
+    bool FailsLater(GpEndpoint AEndpoint);
+    // Both faults of their own section off.
+    void ClearLaterAndAlbumFaults();
     const GpStandInJob* FindJob(qint64 AId) const;
     const GpStandInGallery* FindGallery(qint64 AId) const;
     qint64 AddJobLocked(GpStandInJob AJob);
@@ -956,6 +970,8 @@ TReply GpStandInServer::Handle(GpStandInRequest& ARequest)
     } else if (faults.FailStatus > 0 && faults.FailTimes != 0) {
         if (faults.FailTimes > 0) --faults.FailTimes;
         reply = ErrorReply(faults.FailStatus, QStringLiteral("fault switched on"));
+    } else if (FailsLater(endpoint)) {
+        reply = ErrorReply(LaterFailures[size_t(endpoint)].Status, QStringLiteral("fault switched on"));
     } else if (!methodOk) {
         reply = ErrorReply(405, QStringLiteral("method not allowed"));
     } else if (endpoint != GpEndpoint::Login && endpoint != GpEndpoint::PhotoFile && !Authorized(ARequest)) {
@@ -1090,6 +1106,9 @@ TReply GpStandInServer::CreateGallery(const GpStandInRequest& ARequest, qint64 A
         if (!ReadId(body.value(QStringLiteral("job_id")), &bodyJob) || bodyJob != AJobId)
             return ErrorReply(422, QStringLiteral("job_id does not match"));
     }
+    if (const auto refused = RefusedGalleries.constFind(name.toString());
+        refused != RefusedGalleries.constEnd())
+        return ErrorReply(refused.value(), QStringLiteral("fault switched on for this album"));
     GpStandInGallery gallery;
     gallery.JobId = AJobId;
     gallery.Name = name.toString();
@@ -1338,6 +1357,7 @@ void GpStandIn::Clear()
         s.NextPhotoId = 900001;
         s.Faults = {};
         s.UploadFaults.clear();
+        s.ClearLaterAndAlbumFaults();
         s.CsvCharset = "utf-8";
         s.TrickleMs = 5000;
         s.Log.clear();
@@ -1534,6 +1554,7 @@ void GpStandIn::ClearFaults()
         QMutexLocker lock(&FServer->Mutex);
         FServer->Faults = {};
         FServer->UploadFaults.clear();
+        FServer->ClearLaterAndAlbumFaults();
         for (GpStandInPhoto& photo : FServer->Photos)
             photo.Fault = GpPhotoFault::None;
         wasSilent = FServer->Silent;
@@ -1559,6 +1580,35 @@ void GpStandIn::LoseAnswers(GpEndpoint AEndpoint, GpAnswerLoss AHow, int ATimes,
     faults.LoseTimes = ATimes < 0 ? -1 : ATimes;
     faults.LoseHow = AHow;
     faults.LoseName = AName;
+}
+
+// --- Faults that come later in a run, or for one album
+
+bool GpStandInServer::FailsLater(GpEndpoint AEndpoint)
+{
+    TLaterFailure& later = LaterFailures[size_t(AEndpoint)];
+    if (later.AnswersLeft < 0) return false;
+    if (later.AnswersLeft == 0) return true;
+    --later.AnswersLeft;
+    return false;
+}
+
+void GpStandInServer::ClearLaterAndAlbumFaults()
+{
+    LaterFailures = {};
+    RefusedGalleries.clear();
+}
+
+void GpStandIn::FailRequestsAfter(GpEndpoint AEndpoint, int AAnswered, int AStatus)
+{
+    QMutexLocker lock(&FServer->Mutex);
+    FServer->LaterFailures[size_t(AEndpoint)] = {qMax(0, AAnswered), AStatus};
+}
+
+void GpStandIn::RefuseGalleryCreation(const QString& AName, int AStatus)
+{
+    QMutexLocker lock(&FServer->Mutex);
+    FServer->RefusedGalleries.insert(AName, AStatus);
 }
 
 QList<GpStandInRequest> GpStandIn::Requests() const

@@ -255,6 +255,13 @@ public:
     // Clear nor ClearFaults changes it.
     void SetLineRate(qint64 ABytesPerSecond);
 
+    // --- Faults that come later in a run, or for one album (ClearFaults resets them too).
+    // The first AAnswered requests of AEndpoint from now on are answered as usual; every later one
+    // answers AStatus with an error body and changes nothing.
+    void FailRequestsAfter(GpEndpoint AEndpoint, int AAnswered, int AStatus);
+    // The creation of an album of this name answers AStatus with an error body; no album is made.
+    void RefuseGalleryCreation(const QString& AName, int AStatus);
+
     // --- Request log.
     QList<GpStandInRequest> Requests() const;
     QList<GpStandInRequest> Requests(GpEndpoint AEndpoint) const;

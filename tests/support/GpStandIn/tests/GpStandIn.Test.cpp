@@ -707,3 +707,39 @@ TEST_F(GpStandInTest, TheLineCarriesEveryConnectionAndBothWaysAtOneSharedRate)
     for (const qint64 at : ended)
         EXPECT_GT(at, total * 6 / 10) << "ended at " << at << " of " << total << " ms";
 }
+
+TEST_F(GpStandInTest, FaultsThatComeLaterOrForOneAlbum)
+{
+    const QString galleries = Api(QStringLiteral("/v4/jobs/%1/galleries").arg(Sample.JobId));
+    const int albums = Server.Galleries(Sample.JobId).size();
+    // The first two lists as usual, every later one refused until cleared.
+    Server.FailRequestsAfter(GpEndpoint::Galleries, 2, 503);
+    EXPECT_EQ(Get(galleries, Token).Status, 200);
+    EXPECT_EQ(Get(galleries, Token).Status, 200);
+    EXPECT_EQ(Get(galleries, Token).Status, 503);
+    EXPECT_EQ(Get(galleries, Token).Status, 503);
+    // Other endpoints answer as usual.
+    EXPECT_EQ(Get(Api(QStringLiteral("/v4/jobs")), Token).Status, 200);
+
+    // Only the album of that name is refused, and it is not made.
+    Server.RefuseGalleryCreation(QStringLiteral("Blue"), 500);
+    EXPECT_EQ(Post(galleries, Token, "{\"name\":\"Blue\"}").Status, 500);
+    EXPECT_EQ(Post(galleries, Token, "{\"name\":\"Green\"}").Status, 201);
+    EXPECT_EQ(Server.Galleries(Sample.JobId).size(), albums + 1);
+
+    Server.ClearFaults();
+    EXPECT_EQ(Get(galleries, Token).Status, 200);
+    EXPECT_EQ(Post(galleries, Token, "{\"name\":\"Blue\"}").Status, 201);
+    EXPECT_EQ(Server.Galleries(Sample.JobId).size(), albums + 2);
+
+    // Clear takes them too.
+    Server.FailRequestsAfter(GpEndpoint::Galleries, 0, 500);
+    Server.RefuseGalleryCreation(QStringLiteral("Red"), 500);
+    EXPECT_EQ(Get(galleries, Token).Status, 500);
+    Server.Clear();
+    const qint64 job = Server.AddJob(GpStandInJob{});
+    const QString other = Api(QStringLiteral("/v4/jobs/%1/galleries").arg(job));
+    Token = Server.IssueToken();
+    EXPECT_EQ(Get(other, Token).Status, 200);
+    EXPECT_EQ(Post(other, Token, "{\"name\":\"Red\"}").Status, 201);
+}
