@@ -1,9 +1,11 @@
 // "GotPhoto Export" over a slow line: the stand-in sends and reads at one shared rate for all its
 // connections (GpTest::OverASlowLine). A line too slow as a whole ends the upload by itself, and
-// the end message and the communication log say so.
+// the end message and the communication log say so; an honest line that is slow takes every
+// output in one run.
 #include "ServiceExportFixture.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 
 TEST_F(ServiceExportTest, ALineTooSlowAsAWholeEndsTheUploadWithItsReason)
 {
@@ -34,4 +36,34 @@ TEST_F(ServiceExportTest, ALineTooSlowAsAWholeEndsTheUploadWithItsReason)
     EXPECT_EQ(GpTest::CountContaining(user, QStringLiteral("in time")), 0);
     EXPECT_EQ(GpTest::CountContaining(gGPApi->LogAll(), QStringLiteral("[UTC]: EGPTooSlow: ")),
               gGPApi->NumUpTaskErrors());
+}
+
+TEST_F(ServiceExportTest, AnHonestSlowLineUploadsEveryOutputOnceInOneRun)
+{
+    MakeSimpleJob(8);
+    EnterLoggedIn(ServiceJobData());
+    // Each of the eight uploads that share the line moves far below the floor; the line as a
+    // whole moves well above it.
+    GpTest::OverASlowLine(*gGPApi, Server, GpTest::HonestLine);
+    ExpectStart(true, 8);
+    Script.Expect(QStringLiteral("Success|Upload completed.")).Click(mrOk);
+    ClickStart();
+    ExpectIdle();
+
+    // Sent once each, and each on the service once.
+    EXPECT_EQ(Server.RequestCount(GpEndpoint::Upload), 8);
+    const QStringList uploads = Uploads();
+    EXPECT_EQ(uploads.size(), 8);
+    EXPECT_EQ(QSet<QString>(uploads.begin(), uploads.end()).size(), 8) << uploads.join('\n').toStdString();
+    // The outputs were large enough for the line to hold them past the floor's start: a floor
+    // that judged each upload by itself would have cut them.
+    qint64 bytes = 0;
+    for (const GpStandInPhoto& upload : Server.Uploads())
+        bytes += upload.Bytes.size();
+    EXPECT_GT(bytes * 1000 / GpTest::HonestLine, 2 * gGPApi->Timing().RateFloorFrom);
+    for (const QStringList& log : {gGPApi->LogAll(), GpTest::Bodies(gGPApi->Log())}) {
+        EXPECT_EQ(GpTest::CountContaining(log, QStringLiteral("timed out")), 0);
+        EXPECT_EQ(GpTest::CountContaining(log, QStringLiteral("in time")), 0);
+        EXPECT_EQ(GpTest::CountContaining(log, QStringLiteral("too slow")), 0);
+    }
 }
