@@ -19,7 +19,6 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <algorithm>
-#include <optional>
 #include <string>
 
 namespace {
@@ -536,13 +535,22 @@ int TMatJob::ImageCountCsv() const
 
 int TMatJob::ImageCountFiles() const
 {
-    const int photo = FCsvList.IndexOfField(QStringLiteral("photo"));
-    const int photoId = FCsvList.IndexOfField(QStringLiteral("photo_id"));
+    return ImageCountFiles(FCsvList, nullptr);
+}
+
+int TMatJob::ImageCountFiles(const TCsvList& ARows,
+                             const std::function<std::optional<bool>(int ARow)>& AKnown) const
+{
+    const int photo = ARows.IndexOfField(QStringLiteral("photo"));
+    const int photoId = ARows.IndexOfField(QStringLiteral("photo_id"));
     int count = 0;
-    for (int row = 0; row < FCsvList.Count(); ++row)
-        if (nFile::FileExists(MakeImportFilename(FCsvList.GetValueStrByFieldIndex(row, photo),
-                                                  FCsvList.GetValueStrByFieldIndex(row, photoId))))
+    for (int row = 0; row < ARows.Count(); ++row) {
+        const std::optional<bool> known = AKnown ? AKnown(row) : std::nullopt;
+        if (known ? *known
+                  : nFile::FileExists(MakeImportFilename(ARows.GetValueStrByFieldIndex(row, photo),
+                                                         ARows.GetValueStrByFieldIndex(row, photoId))))
             ++count;
+    }
     return count;
 }
 

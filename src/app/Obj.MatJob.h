@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QImage;
 class TDocTree;
@@ -251,6 +252,11 @@ public:
     int ImageCountCsv() const;
     // Rows whose imported photo file exists.
     int ImageCountFiles() const;
+    // The same over the rows of ARows (a table with the service export's "photo" and "photo_id"
+    // columns). Where AKnown has a verdict on a row's photo (true: whole), it counts instead of the
+    // look at the file.
+    int ImageCountFiles(const TCsvList& ARows,
+                        const std::function<std::optional<bool>(int ARow)>& AKnown) const;
     // The local file of an imported photo in FolderImport (TnImportName's rule).
     QString MakeImportFilename(const QString& APhotoFilename, const QString& APhotoID) const;
     // The value named by "ExportAlbumNames"; empty or unknown text gives the out-of-range 255.

@@ -157,18 +157,8 @@ int TImportRun::WholePhotos() const
     // when the service fails before the download gets to it, and the job list counts it the same
     // way. Once the download looked at a photo, its verdict holds: an earlier copy that does not
     // match its checksum is no photo, though it stays on disk when the fetch of a new one fails.
-    const TCsvList& rows = FClient.Csv();
-    const int photo = rows.IndexOfField(QStringLiteral("photo"));
-    const int photoId = rows.IndexOfField(QStringLiteral("photo_id"));
-    int whole = 0;
-    for (int row = 0; row < rows.Count(); ++row) {
-        const std::optional<bool> found = FClient.PhotoWhole(row);
-        if (found ? *found
-                  : nFile::FileExists(FMatJob.MakeImportFilename(rows.GetValueStrByFieldIndex(row, photo),
-                                                                 rows.GetValueStrByFieldIndex(row, photoId))))
-            ++whole;
-    }
-    return whole;
+    // The client's rows, which the verdicts follow.
+    return FMatJob.ImageCountFiles(FClient.Csv(), [this](int ARow) { return FClient.PhotoWhole(ARow); });
 }
 
 bool TImportRun::SaveCsv(const QString& AFileName)

@@ -82,8 +82,8 @@ public:
     // Filled in by the upload; -1: the album was neither found nor created, or not looked for (the
     // service had every file already).
     int GalleryID = -1;
-    QString FileName;    // full path of the file
-    QString phototype;   // blank: sent as "individual"
+    QString FileName;  // full path of the file
+    QString phototype; // blank: sent as "individual"
 };
 
 // What a download of one photo needs, copied on the user-interface thread.

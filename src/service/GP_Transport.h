@@ -178,9 +178,9 @@ public:
     // EGPNetworkError when no whole reply came within the request's limits (EGPTimeOut when it
     // came too late, EGPTooSlow when its line is too slow, also before anything is sent when
     // the run's line was found too slow already), also when ATask was cancelled or a stop
-    // cancelled it meanwhile (looked at every ACancelPoll ms). A reply with an error status is returned for
-    // the caller to judge. With ASink the body of a successful reply (status 2xx) goes there instead of into
-    // Content.
+    // cancelled it meanwhile (looked at every ACancelPoll ms). A reply with an error status is
+    // returned for the caller to judge. With ASink the body of a successful reply (status 2xx)
+    // goes there instead of into Content.
     static TGPResponse Execute(QNetworkAccessManager& AManager, const TGPRequest& ARequest,
                                const TGPTask* ATask, int ACancelPoll, const TGPBodySink& ASink = {});
     // The reply's JSON document (array or object); undefined for anything else.
