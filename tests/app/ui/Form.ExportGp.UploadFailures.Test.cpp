@@ -276,6 +276,7 @@ TEST_F(UploadFailureTest, AFileListThatCannotBeFetchedEndsTheUploadBeforeItsFirs
     Script
         .Expect(NotStarted(QStringLiteral("The list of the files on the service could not be fetched. ") +
                            kStatus500))
+        .Do([this](TnDlgEx& ADlg) { Screenshot(QStringLiteral("end"), ADlg.LayoutMain()); })
         .Click(mrOk);
     ClickStart();
     ExpectIdle();

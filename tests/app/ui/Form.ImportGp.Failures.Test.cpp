@@ -735,6 +735,7 @@ TEST_F(ImportSlowLineTest, ALineTooSlowAsAWholeEndsTheRunWithItsReason)
     Script
         .ExpectMatch(QRegularExpression(QStringLiteral("Incomplete\\|0 of 12 photos processed\\.<BR><BR>") +
                                         TooSlow.pattern()))
+        .Do([this](TnDlgEx& ADlg) { Screenshot(QStringLiteral("end"), ADlg.LayoutMain()); })
         .Click(mrOk);
     QElapsedTimer watch;
     watch.start();

@@ -390,9 +390,17 @@ TEST_F(TableOnDiskTest, SaveImageWritesTheOutputShownWithTheRowsOnDisk)
     // saved, and the preview shows the table from its first output.
     ASSERT_EQ(Value(QStringLiteral("Firstname")), QStringLiteral("Cleo"));
     EditOutside("B,individual,B-1,Cleo,Roe,B-003,cleo.jpg,21\r\n", "");
-    Script.Expect(PreviewTexts::OutputNoLongerInTable(CsvFile())).Click(mrOk);
-    Click(QStringLiteral("ButtonSaveImage"));
-    EXPECT_EQ(Script.Pending(), 0);
+    {
+        // In its real window, as the operator reads it.
+        DialogDriver dialogs;
+        dialogs.Then([this](QDialog& AWindow) {
+            Screenshot(QStringLiteral("no_longer_in_table"), &AWindow);
+            DialogDriver::Press(Qt::Key_Return);
+        });
+        Click(QStringLiteral("ButtonSaveImage"));
+        EXPECT_EQ(dialogs.Transcript(),
+                  QStringList{PreviewTexts::OutputNoLongerInTable(CsvFile()) + QStringLiteral(" -> 1")});
+    }
     EXPECT_EQ(Made->ExportFiles(), QStringList{QFileInfo(ben).fileName()});
     EXPECT_EQ(Value(QStringLiteral("Firstname")), QStringLiteral("Anna"));
     EXPECT_FALSE(GridRows(TPreviewGrid::Indiv).join('|').contains(QStringLiteral("Cleo")));
