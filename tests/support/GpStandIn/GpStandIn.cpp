@@ -506,6 +506,8 @@ public:
     std::array<TLaterFailure, EndpointCount> LaterFailures;
     // RefuseGalleryCreation: the status the creation of an album of that name gets.
     QHash<QString, int> RefusedGalleries;
+    // SetUploadProcessing: how long after its whole body an upload is stored and answered.
+    int UploadProcessingMs = 0;
     QList<GpStandInRequest> Log;
 
     // Server thread, and its listening socket (made, used and destroyed there).
@@ -570,6 +572,8 @@ protected:
     void missingHandler(const QHttpServerRequest&, QTcpSocket*) override {}
 
 private:
+    // Lets the state take the request and answers it on ASocket, when that is still there.
+    void Answer(GpStandInRequest request, QTcpSocket* ASocket);
     static void Send(QTcpSocket* ASocket, const TReply& AReply);
     // Ends the connection of a request whose answer is lost.
     void EndConnection(QTcpSocket* ASocket, GpAnswerLoss AHow);
@@ -627,6 +631,25 @@ bool GpHttpServer::handleRequest(const QHttpServerRequest& ARequest, QTcpSocket*
         }
     }
 
+    // A service that works on an upload before it stores and answers it: the body has arrived, so
+    // the connection's end meanwhile changes nothing.
+    int processing = 0;
+    {
+        QMutexLocker lock(&FState->Mutex);
+        if (!FState->Silent && request.Path == QLatin1String("/upload"))
+            processing = FState->UploadProcessingMs;
+    }
+    if (processing > 0) {
+        QPointer<QTcpSocket> socket(ASocket);
+        QTimer::singleShot(processing, this, [this, socket, request] { Answer(request, socket); });
+        return true;
+    }
+    Answer(request, ASocket);
+    return true;
+}
+
+void GpHttpServer::Answer(GpStandInRequest request, QTcpSocket* ASocket)
+{
     TReply reply;
     bool silentNow = false;
     std::optional<GpAnswerLoss> lost;
@@ -643,7 +666,7 @@ bool GpHttpServer::handleRequest(const QHttpServerRequest& ARequest, QTcpSocket*
                     if (socket) socket->abort();
                 },
                 Qt::QueuedConnection);
-            return true;
+            return;
         }
         reply = FState->Handle(request);
         lost = FState->LosesAnswer(request, reply);
@@ -657,9 +680,10 @@ bool GpHttpServer::handleRequest(const QHttpServerRequest& ARequest, QTcpSocket*
     }
     // From now on no new connection is taken.
     if (silentNow && FState->Listener) FState->Listener->close();
+    if (!ASocket) return;
     if (lost) {
         EndConnection(ASocket, *lost);
-        return true;
+        return;
     }
 
     if (reply.DelayMs <= 0) {
@@ -670,7 +694,6 @@ bool GpHttpServer::handleRequest(const QHttpServerRequest& ARequest, QTcpSocket*
             if (socket) Send(socket, reply);
         });
     }
-    return true;
 }
 
 void GpHttpServer::Send(QTcpSocket* ASocket, const TReply& AReply)
@@ -1560,8 +1583,15 @@ void GpStandIn::ClearFaults()
         wasSilent = FServer->Silent;
         FServer->Silent = false;
         FServer->AnswersLeft = -1;
+        FServer->UploadProcessingMs = 0;
     }
     if (wasSilent) FServer->ListenAgain();
+}
+
+void GpStandIn::SetUploadProcessing(int AMs)
+{
+    QMutexLocker lock(&FServer->Mutex);
+    FServer->UploadProcessingMs = qMax(0, AMs);
 }
 
 void GpStandIn::SetLineRate(qint64 ABytesPerSecond)

@@ -239,6 +239,10 @@ public:
     // stored. Without ABody the reply is the usual error body of AStatus.
     void FailUploadOf(const QString& AFileName, int AStatus, const QByteArray& ABody = QByteArray(),
                       const QByteArray& AContentType = QByteArrayLiteral("application/json"));
+    // An upload is stored, and answered, AMs after its whole body arrived, as by a service that
+    // works on a file before it lists it; its connection ending meanwhile changes nothing. 0: at
+    // once.
+    void SetUploadProcessing(int AMs);
     // Also answers again (on the same port) after StopAnsweringAfter.
     void ClearFaults();
     // The next ATimes requests of AEndpoint (-1: all until cleared) that succeed take effect (an
@@ -252,7 +256,10 @@ public:
     // One shared total rate, in bytes per second, for everything the service sends and reads over
     // all its connections, as a slow link allows it (GpStandInLine.h); 0 (the default): none.
     // Connections made from then on go through it, those already open stay as they were. Neither
-    // Clear nor ClearFaults changes it.
+    // Clear nor ClearFaults changes it. A client's system counts as acknowledged only what the
+    // line carried and a few KiB per connection; what it had handed over before it closed or
+    // reset a connection still arrives at the line's pace, then the service sees the close (a
+    // request cut short stays incomplete, and nothing is stored).
     void SetLineRate(qint64 ABytesPerSecond);
 
     // --- Faults that come later in a run, or for one album (ClearFaults resets them too).

@@ -19,13 +19,22 @@ namespace {
 constexpr int kTick = 5;
 // The bucket holds at most this much of a second's rate: a line that stood idle sends no burst.
 constexpr double kBurstSeconds = 0.05;
-// What a connection holds in the relay each way, beyond what the line lets through: small, so that
-// the waiting happens where it would on a real link.
-constexpr qint64 kHeld = 16 * 1024;
 // The receive buffer of the connections the public port takes (the system doubles it), and the
 // largest segment they announce.
 constexpr int kReceiveBuffer = 2 * 1024;
 constexpr int kSegment = 536;
+// What Qt reads from the service ahead of the line toward a client.
+constexpr qint64 kHeldDown = 16 * 1024;
+
+// What Qt reads from a client ahead of a line of ARate. The client counts what the relay's system
+// took as acknowledged, though the line has not carried it: so little beyond the system's own
+// small buffer, about two segments. On a fast line two ticks of the whole line, so that one
+// connection can still take a tick's budget (a late tick's too) while Qt refills only between
+// ticks. A line switched off again reads as fast as the client sends (0: no limit).
+qint64 HeldUp(qint64 ARate)
+{
+    return ARate > 0 ? qMax(qint64(2 * kSegment), 2 * ARate * kTick / 1000) : 0;
+}
 
 } // namespace
 
@@ -33,18 +42,20 @@ constexpr int kSegment = 536;
 class GpLineRelay : public QObject
 {
 public:
-    GpLineRelay(QTcpSocket* AClient, quint16 APort, QObject* AParent)
+    GpLineRelay(QTcpSocket* AClient, quint16 APort, qint64 ARate, QObject* AParent)
         : QObject(AParent), FClient(AClient), FServer(new QTcpSocket(this))
     {
         FClient->setParent(this);
-        // Qt reads no further ahead than this: the rest waits in the system's buffers and then
-        // on the client's side.
-        FClient->setReadBufferSize(kHeld);
-        FServer->setReadBufferSize(kHeld);
+        Hold(ARate);
+        FServer->setReadBufferSize(kHeldDown);
         connect(FClient, &QTcpSocket::disconnected, this, [this] {
             FClientGone = true;
             Settle();
         });
+        // After a failed write Qt closes the client's socket and drops what it had read from it,
+        // but reports the error first: the line has taken those bytes already.
+        connect(FClient, &QTcpSocket::errorOccurred, this,
+                [this](QAbstractSocket::SocketError) { FUp += FClient->read(FClient->bytesAvailable()); });
         connect(FServer, &QTcpSocket::disconnected, this, [this] {
             FServerGone = true;
             Settle();
@@ -58,10 +69,22 @@ public:
         FServer->connectToHost(QHostAddress::LocalHost, APort);
     }
 
-    // Bytes waiting to go toward the service, and toward the client.
-    qint64 Up() const { return FClientGone || FServerGone ? 0 : FClient->bytesAvailable(); }
+    // Qt reads no further ahead than this: the rest waits in the system's buffers and then on the
+    // client's side.
+    void Hold(qint64 ARate) { FClient->setReadBufferSize(HeldUp(ARate)); }
+
+    // Bytes waiting to go toward the service, and toward the client. Qt keeps what it read from a
+    // client that has gone, and reads what the client's system had delivered before its close or
+    // reset, so that still goes.
+    qint64 Up() const { return FServerGone ? 0 : FUp.size() + FClient->bytesAvailable(); }
     qint64 Down() const { return FClientGone ? 0 : FServer->bytesAvailable(); }
-    void MoveUp(qint64 ABytes) { FServer->write(FClient->read(ABytes)); }
+    void MoveUp(qint64 ABytes)
+    {
+        if (FUp.size() < ABytes) FUp += FClient->read(ABytes - FUp.size());
+        FServer->write(FUp.left(ABytes));
+        FUp.remove(0, ABytes);
+        Settle();
+    }
     void MoveDown(qint64 ABytes)
     {
         FClient->write(FServer->read(ABytes));
@@ -71,10 +94,16 @@ public:
 private:
     void Settle()
     {
-        // The client went: nothing can reach it any more.
+        // The client went: nothing reaches it any more, but what it sent is on its way, as over a
+        // real line. Once the line has carried it, the service sees the connection close; a
+        // request cut short is then incomplete there.
         if (FClientGone) {
-            FServer->abort();
-            deleteLater();
+            if (FServerGone) {
+                deleteLater();
+            } else if (!FClosing && Up() == 0) {
+                FClosing = true;
+                FServer->disconnectFromHost();
+            }
             return;
         }
         // The service closed: the client gets what is still on its way, then the close.
@@ -85,8 +114,11 @@ private:
 
     QTcpSocket* FClient;
     QTcpSocket* FServer;
+    // What the line still has to carry that Qt no longer holds for the client's socket.
+    QByteArray FUp;
     bool FClientGone = false;
     bool FServerGone = false;
+    bool FClosing = false;
 };
 
 GpLine::GpLine(QObject* AParent) : QObject(AParent)
@@ -104,7 +136,7 @@ void GpLine::SetRate(qint64 ABytesPerSecond)
 
 void GpLine::Relay(QTcpSocket* AClient, quint16 APort)
 {
-    FRelays << new GpLineRelay(AClient, APort, this);
+    FRelays << new GpLineRelay(AClient, APort, FRate, this);
     if (FTimer.isActive()) return;
     FClock.start();
     FLastTick = 0;
@@ -138,6 +170,7 @@ void GpLine::Tick()
     };
     QList<TFlow> flows;
     for (const QPointer<GpLineRelay>& relay : FRelays) {
+        relay->Hold(rate);
         flows << TFlow{relay.data(), true} << TFlow{relay.data(), false};
     }
     flows.removeIf([](const TFlow& AFlow) { return AFlow.Waiting() <= 0; });

@@ -6,7 +6,11 @@
 // HTTP server's own port through one token bucket, shared evenly by every connection and both
 // directions. What the client sends must wait on its side, as it would on the link: the public
 // port gives the connections it takes a small receive buffer, and the relay reads from them only
-// as the bucket allows, so that the client's upload progress follows the line.
+// as the bucket allows, so that the client's upload progress follows the line, down to what its
+// system counts as acknowledged (what the line carried and the little the stand-in's system
+// holds). A connection the client ends, closed or reset, still delivers at the line's pace what
+// the stand-in had taken from it, as bytes already on their way over a link still arrive; the
+// service then sees the connection close.
 //
 // Everything here lives on the stand-in's server thread; only SetRate is called from others.
 

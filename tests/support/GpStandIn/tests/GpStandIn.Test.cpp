@@ -15,9 +15,16 @@
 #include <QProcess>
 #include <QSet>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <zlib.h>
+
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
 
 namespace {
 
@@ -706,6 +713,83 @@ TEST_F(GpStandInTest, TheLineCarriesEveryConnectionAndBothWaysAtOneSharedRate)
     ASSERT_EQ(ended.size(), 3);
     for (const qint64 at : ended)
         EXPECT_GT(at, total * 6 / 10) << "ended at " << at << " of " << total << " ms";
+}
+
+TEST_F(GpStandInTest, WhatAClientSentBeforeEndingItsConnectionStillCrossesTheLine)
+{
+    // Raw connections that end as the client's cut upload ends its own: closed, or reset so that
+    // what its system still queued is dropped. What the line already took still arrives.
+    constexpr qint64 kRate = 8000;
+    Server.SetLineRate(kRate);
+    const QByteArray boundary = "line-boundary";
+    const auto request = [&](const QString& AFileName, const QByteArray& AFile) -> QByteArray {
+        QByteArray body;
+        const auto part = [&](const QByteArray& ADisposition, const QByteArray& AData) {
+            body += "--" + boundary + "\r\nContent-Disposition: form-data; " + ADisposition + "\r\n\r\n" +
+                    AData + "\r\n";
+        };
+        part("name=\"type\"", "individual");
+        part("name=\"gallery_id\"", QByteArray::number(Sample.GalleryIds[0]));
+        part("name=\"file\"; filename=\"" + AFileName.toUtf8() + '"', AFile);
+        body += "--" + boundary + "--\r\n";
+        return "POST /upload HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + Token.toUtf8() +
+               "\r\nContent-Type: multipart/form-data; boundary=" + boundary +
+               "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    };
+    const auto stored = [this](const QString& AFileName) {
+        for (const GpStandInPhoto& upload : Server.Uploads())
+            if (upload.FileName == AFileName) return upload.Bytes;
+        return QByteArray();
+    };
+    const struct
+    {
+        const char* Name;
+        int FileBytes;
+        // Bytes of the request the client never writes.
+        int Unwritten;
+        bool Reset;
+        bool Stored;
+    } cases[] = {
+        // Taken whole from the client before it ends the connection, then carried on at the
+        // line's pace: it lands after the connection ended, as over a real line.
+        {"whole, reset", 1500, 0, true, true},
+        {"whole, closed", 1500, 0, false, true},
+        // Only the closing delimiter's end missing: the service sees the request end incomplete.
+        {"cut short, reset", 1500, 4, true, false},
+        // The line has carried a fraction of it, and the stand-in holds little more than its
+        // system's small buffer: the reset drops what the client's system still queued.
+        {"whole but large, reset", 12 * 1024, 0, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString name = QStringLiteral("up%1.jpg").arg(&c - cases);
+        const QByteArray file(c.FileBytes, 'f');
+        const QByteArray bytes = request(name, file);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, Server.Port());
+        ASSERT_TRUE(socket.waitForConnected(5000));
+        socket.write(bytes.left(bytes.size() - c.Unwritten));
+        socket.flush();
+        ASSERT_EQ(socket.bytesToWrite(), 0);
+        // The client's system hands over what the stand-in's takes; the line carries a little.
+        QThread::msleep(100);
+        if (c.Reset) {
+            const linger reset{1, 0};
+            setsockopt(socket.socketDescriptor(), SOL_SOCKET, SO_LINGER,
+                       reinterpret_cast<const char*>(&reset), sizeof reset);
+            socket.abort();
+        } else {
+            socket.disconnectFromHost();
+        }
+        if (c.Stored) {
+            EXPECT_TRUE(WaitUntil([&] { return !stored(name).isEmpty(); }, 10000));
+            EXPECT_TRUE(stored(name) == file) << stored(name).size() << " bytes stored";
+        } else {
+            // Long enough for the line to carry even the large request whole, had it taken it.
+            EXPECT_FALSE(WaitUntil([&] { return !stored(name).isEmpty(); }, 2500));
+        }
+    }
+    EXPECT_EQ(Server.Uploads().size(), 2);
 }
 
 TEST_F(GpStandInTest, FaultsThatComeLaterOrForOneAlbum)
