@@ -23,6 +23,8 @@ PACKAGES=(
   python3
   # a German UTF-8 locale for the decimal-comma tests
   locales
+  # scripts/real-line.sh: a network namespace whose loopback a token bucket limits
+  iproute2
   # the fuzz targets' regression run (scripts/fuzz-regression.sh): clang with libFuzzer and the
   # sanitizer runtimes
   clang libclang-rt-14-dev

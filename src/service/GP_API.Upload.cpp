@@ -87,6 +87,9 @@ std::shared_ptr<TGPTask> TGPApi::UpTaskCreate(const QString& AFileName, const QS
         const int poll = timing.CancelPoll;
         std::exception_ptr error;
         TGPFailure failure;
+        // What of the body the service had not acknowledged when the upload ended without its
+        // answer after the whole body had left; -1: the service cannot hold it.
+        qint64 onTheWay = -1;
         try {
             if (FUploadLoginRefused) {
                 // The service refused this login for an earlier file: sending it again only
@@ -108,6 +111,10 @@ std::shared_ptr<TGPTask> TGPApi::UpTaskCreate(const QString& AFileName, const QS
                     &ATask, [this, AFileName] { AddUploadResult(AFileName, QStringLiteral("Uploaded")); },
                     poll);
             }
+        } catch (const EGPNetworkError& E) {
+            error = std::current_exception();
+            if (E.MayTakeEffect()) onTheWay = E.BytesOnTheWay();
+            if (!ATask.CancelRequested) failure = TGPFailure::OfUpload(error);
         } catch (...) {
             error = std::current_exception();
             // A stop that aborted the upload on its way is no error of the file or the service;
@@ -119,7 +126,8 @@ std::shared_ptr<TGPTask> TGPApi::UpTaskCreate(const QString& AFileName, const QS
             if (!stopped) ++FNumUpTaskErrors;
             FTransport.RunOnOwner(
                 &ATask,
-                [this, AFileName, error, failure, stopped, serial] {
+                [this, AFileName, AGalleryId, error, failure, stopped, serial, onTheWay] {
+                    if (onTheWay >= 0) UploadMayLand(AFileName, AGalleryId, onTheWay);
                     if (serial != FUploadSerial) return;
                     if (!stopped) UploadFailed(AFileName, failure);
                     if (error) {
@@ -282,35 +290,35 @@ bool TGPApi::PrepareUploadRun(TUploadForm AForm, const QStringList& AFilenames, 
         return false;
     }
     const quint64 stops = FStopSignals;
+    // The service's file list could not be read: an older table would let files through that the
+    // service has. A stop during the fetch ends the upload it belongs to.
+    const auto noList = [&] {
+        if (FStopSignals != stops)
+            FUploadStopped = true;
+        else
+            UploadNotStarted(QStringLiteral("The list of the files on the service could not be fetched. ") +
+                             FLastFailure);
+        return false;
+    };
     try {
-        if (!FUploadOverwrite && !GetCsv(true)) {
-            // A stop during the fetch ends the upload it belongs to.
-            if (FStopSignals != stops)
-                FUploadStopped = true;
-            else
-                UploadNotStarted(
-                    QStringLiteral("The list of the files on the service could not be fetched. ") +
-                    FLastFailure);
-            return false;
-        }
+        if (!FUploadOverwrite && !GetCsv(true)) return noList();
         if (AForm == TUploadForm::List) {
             for (const auto& item : FUploadList) {
                 if (item->phototype.trimmed().isEmpty()) item->phototype = QStringLiteral("individual");
-                const bool listed =
-                    !FUploadOverwrite && CsvContainsFileName(item->FileName, item->GalleryName);
                 AEntries.push_back(
-                    {item->FileName, item->phototype, -1, item->GalleryName, listed, TGPFailure()});
+                    {item->FileName, item->phototype, -1, item->GalleryName, false, TGPFailure()});
             }
+        } else {
+            for (const QString& name : AFilenames)
+                AEntries.push_back(
+                    {name.trimmed(), APhototype, FCurrentGalleryId, QString(), false, TGPFailure()});
+        }
+        MarkListed(AForm, AEntries);
+        if (!AwaitUploadsOnTheirWay(AForm, AEntries)) return noList();
+        if (AForm == TUploadForm::List && FStopSignals == stops) {
             SettleAlbums(AEntries);
             for (size_t i = 0; i < AEntries.size(); ++i)
                 FUploadList[i]->GalleryID = AEntries[i].GalleryID;
-        } else {
-            for (const QString& name : AFilenames) {
-                const QString fileName = name.trimmed();
-                const bool listed = !FUploadOverwrite && CsvContainsFileName(fileName);
-                AEntries.push_back(
-                    {fileName, APhototype, FCurrentGalleryId, QString(), listed, TGPFailure()});
-            }
         }
     } catch (...) {
         AddLogCurrentException(1, QStringLiteral("TUP%1A").arg(int(AForm)));
@@ -326,6 +334,80 @@ bool TGPApi::PrepareUploadRun(TUploadForm AForm, const QStringList& AFilenames, 
         FStop = false;
         return false;
     }
+    return true;
+}
+
+QString TGPApi::ListingAlbum(TUploadForm AForm, const TUploadEntry& AEntry) const
+{
+    return AForm == TUploadForm::List ? AEntry.GalleryName
+           : FCurrentGalleryId > 0    ? FGalleries.GetNameById(FCurrentGalleryId)
+                                      : QString();
+}
+
+void TGPApi::MarkListed(TUploadForm AForm, std::vector<TUploadEntry>& AEntries)
+{
+    for (TUploadEntry& entry : AEntries)
+        entry.Listed = !FUploadOverwrite &&
+                       (AForm == TUploadForm::List ? CsvContainsFileName(entry.FileName, entry.GalleryName)
+                                                   : CsvContainsFileName(entry.FileName));
+}
+
+std::pair<QString, QString> TGPApi::OutputKey(const QString& AFileName, const QString& AGalleryName)
+{
+    return {AGalleryName.trimmed().toUpper(), FileNameOnly(AFileName.trimmed()).toUpper()};
+}
+
+void TGPApi::UploadMayLand(const QString& AFileName, int AGalleryId, qint64 ABytesOnTheWay)
+{
+    // The service answers a body it has whole within the time-out; what was still on its way
+    // arrives first, at the floor's rate at least.
+    const qint64 floor =
+        FTiming.RateFloorBytesPerSecond > 0 ? FTiming.RateFloorBytesPerSecond : TGPRateFloor().BytesPerSecond;
+    const qint64 ms = qint64(FTimeOut) + ABytesOnTheWay * 1000 / floor;
+    FMayLand[OutputKey(AFileName, FGalleries.GetNameById(AGalleryId))] = QDeadlineTimer(ms);
+    AddLog(QStringLiteral("The upload of \"%1\" may still reach the service within %2 s.")
+               .arg(FileNameOnly(AFileName.trimmed()))
+               .arg((ms + 999) / 1000),
+           false, 1);
+}
+
+bool TGPApi::AwaitUploadsOnTheirWay(TUploadForm AForm, std::vector<TUploadEntry>& AEntries)
+{
+    // Overwriting sends every output again, as the option says.
+    QDeadlineTimer latest(0);
+    int waiting = 0;
+    for (const TUploadEntry& entry : AEntries) {
+        const auto key = OutputKey(entry.FileName, ListingAlbum(AForm, entry));
+        const auto found = FMayLand.find(key);
+        if (found == FMayLand.end()) continue;
+        if (!FUploadOverwrite && !entry.Listed && !found->second.hasExpired()) {
+            ++waiting;
+            latest = qMax(latest, found->second);
+        }
+    }
+    const auto settled = [&] {
+        // Once the list is read after they would have arrived, the run's outputs are known.
+        for (const TUploadEntry& entry : AEntries)
+            FMayLand.erase(OutputKey(entry.FileName, ListingAlbum(AForm, entry)));
+        for (auto it = FMayLand.begin(); it != FMayLand.end();)
+            it = it->second.hasExpired() ? FMayLand.erase(it) : std::next(it);
+    };
+    if (waiting == 0) {
+        settled();
+        return true;
+    }
+    const quint64 stops = FStopSignals;
+    AddLog(QStringLiteral("%1 of the outputs may still reach the service from an earlier upload: they are "
+                          "sent again only if they have not arrived in %2 s.")
+               .arg(waiting)
+               .arg((latest.remainingTime() + 999) / 1000),
+           true, 9);
+    while (!latest.hasExpired() && FStopSignals == stops)
+        Pause(int(qMin(latest.remainingTime(), qint64(qMax(1, FTiming.TaskPoll)))));
+    if (FStopSignals != stops) return true;
+    if (!GetCsv(true)) return false;
+    MarkListed(AForm, AEntries);
+    settled();
     return true;
 }
 

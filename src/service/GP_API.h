@@ -19,6 +19,7 @@
 #include "Sys.StringList.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QString>
@@ -27,8 +28,10 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QElapsedTimer;
@@ -463,6 +466,24 @@ private:
     void SettleAlbums(std::vector<TUploadEntry>& AEntries);
     // Ends an upload before its first file: the reason in UploadFailure and the user log.
     void UploadNotStarted(const QString& AReason);
+    // An upload of AFileName into album AGalleryId was cut, or lost its answer, after its whole
+    // body had left the program: the service may still store it. It is not sent again before the
+    // service's file list shows whether it did, once it would have (FMayLand). On the
+    // user-interface thread.
+    void UploadMayLand(const QString& AFileName, int AGalleryId, qint64 ABytesOnTheWay);
+    // The key of an output in FMayLand: its album and file name as the service's file list has
+    // them.
+    static std::pair<QString, QString> OutputKey(const QString& AFileName, const QString& AGalleryName);
+    // The album whose listing of an entry's file counts: the entry's own (the List form), else
+    // the current album.
+    QString ListingAlbum(TUploadForm AForm, const TUploadEntry& AEntry) const;
+    // Marks the entries that the service's file list holds, unless overwriting.
+    void MarkListed(TUploadForm AForm, std::vector<TUploadEntry>& AEntries);
+    // Before a run without overwriting: waits until every output of AEntries that an earlier
+    // upload may still have stored would have arrived, then reads the service's file list again
+    // and marks the entries it lists. False when that list cannot be read; a stop ends the wait
+    // early (the caller sees the stop).
+    bool AwaitUploadsOnTheirWay(TUploadForm AForm, std::vector<TUploadEntry>& AEntries);
     // Starts the tasks of the files that the service lacks and waits for them.
     bool RunUploadTasks(const std::vector<TUploadEntry>& AEntries, int AItemCount, TUploadForm AForm,
                         const QElapsedTimer& AWatch);
@@ -577,6 +598,9 @@ private:
     std::atomic<bool> FUploadLoginRefused{false};
     // Which upload the handed-over failures belong to.
     quint64 FUploadSerial = 0;
+    // Outputs whose upload ended without its answer after the whole body had left (OutputKey):
+    // until when the service may still store them.
+    std::map<std::pair<QString, QString>, QDeadlineTimer> FMayLand;
 
     // Sample replies of the simulation mode.
     QByteArray XTESTJOBS, XGALLERIES, XCSV2;

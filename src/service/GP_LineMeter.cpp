@@ -1,6 +1,8 @@
 #include "GP_LineMeter.h"
 
 #include <QMutexLocker>
+#include <algorithm>
+#include <utility>
 
 TGPLineMeter::TGPLineMeter()
 {
@@ -33,27 +35,72 @@ qint64 TGPLineMeter::FirstMoved() const
     return FFirstMoved;
 }
 
-void TGPLineMeter::Join(qint64 ANow)
+int TGPLineMeter::Join(qint64 ANow)
 {
     QMutexLocker lock(&FMutex);
     Advance(ANow);
     ++FRunning;
+    FSpans.push_back({ANow, -1, false, false});
+    return int(FSpans.size()) - 1;
 }
 
-void TGPLineMeter::Leave(qint64 ANow)
+void TGPLineMeter::Leave(int ARequest, qint64 ANow, bool AStalled)
 {
     QMutexLocker lock(&FMutex);
+    if (ARequest < 0 || ARequest >= int(FSpans.size()) || FSpans[size_t(ARequest)].End >= 0) return;
     Advance(ANow);
     FRunning = qMax(0, FRunning - 1);
+    TSpan& span = FSpans[size_t(ARequest)];
+    // A transfer over within the clock's millisecond still took time.
+    span.End = qMax(ANow, span.Start + 1);
+    span.Stalled = AStalled;
 }
 
-void TGPLineMeter::Moved(qint64 ABytes, qint64 ANow)
+void TGPLineMeter::Moved(int ARequest, qint64 ABytes, qint64 ANow)
 {
     if (ABytes <= 0) return;
     QMutexLocker lock(&FMutex);
     Advance(ANow);
     FBytes += ABytes;
     if (FFirstMoved < 0) FFirstMoved = ANow;
+    if (ARequest >= 0 && ARequest < int(FSpans.size())) FSpans[size_t(ARequest)].Moved = true;
+}
+
+void TGPLineMeter::Queued(qint64 ADelta)
+{
+    QMutexLocker lock(&FMutex);
+    FQueued = qMax(qint64(0), FQueued + ADelta);
+}
+
+qint64 TGPLineMeter::Queued() const
+{
+    QMutexLocker lock(&FMutex);
+    return FQueued;
+}
+
+qint64 TGPLineMeter::OthersOnTheLine(int ARequest, qint64 AFrom, qint64 ANow) const
+{
+    std::vector<std::pair<qint64, qint64>> spans;
+    {
+        QMutexLocker lock(&FMutex);
+        for (size_t i = 0; i < FSpans.size(); ++i) {
+            const TSpan& span = FSpans[i];
+            if (int(i) == ARequest || !span.Moved || span.Stalled) continue;
+            const qint64 from = qMax(AFrom, span.Start);
+            const qint64 to = span.End < 0 ? ANow : qMin(ANow, span.End);
+            if (to > from) spans.emplace_back(from, to);
+        }
+    }
+    // The union of the spans: time when several had the line counts once.
+    std::sort(spans.begin(), spans.end());
+    qint64 total = 0;
+    qint64 covered = AFrom;
+    for (const auto& [from, to] : spans) {
+        if (to <= covered) continue;
+        total += to - qMax(from, covered);
+        covered = to;
+    }
+    return total;
 }
 
 void TGPLineMeter::SetTooSlow(qint64 ABytesPerSecond, const QString& AReason)

@@ -1,5 +1,7 @@
 #include "GP_Transport.h"
 
+#include "GP_Exchange.h"
+
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonArray>
@@ -12,7 +14,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -49,30 +50,6 @@ std::vector<qint64> AnnouncedLengths(const QNetworkReply& AReply)
     }
     return lengths;
 }
-
-// The body of a request that is sent once: Qt reads it as it sends, and to send the request again
-// it would have to rewind it, which this body refuses, so that Qt ends the reply with
-// ContentReSendError instead. (A QBuffer or a byte array would rewind.)
-class TOnceBody : public QIODevice
-{
-public:
-    explicit TOnceBody(const QByteArray& AData) : FData(AData) { open(QIODevice::ReadOnly); }
-    qint64 size() const override { return FData.size(); }
-    bool reset() override { return false; }
-
-protected:
-    qint64 readData(char* AData, qint64 AMaxSize) override
-    {
-        const qint64 count = qMin(AMaxSize, FData.size() - pos());
-        if (count <= 0) return 0;
-        std::memcpy(AData, FData.constData() + pos(), size_t(count));
-        return count;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    const QByteArray FData;
-};
 
 bool IsSuccess(int AStatus)
 {
@@ -198,22 +175,21 @@ TGPResponse TGPTransport::Execute(QNetworkAccessManager& AManager, const TGPRequ
     QByteArray content;
     bool sinking = false;
 
+    // A request that goes once, on a connection of its own that the client drives itself: it is
+    // never sent again, and what the service acknowledged of it is known (GP_Exchange.h).
+    if (ARequest.SendOnce) {
+        QList<QPair<QByteArray, QByteArray>> headers;
+        for (const QByteArray& name : request.rawHeaderList())
+            headers.append({name, request.rawHeader(name)});
+        return TGPExchange(ARequest, request.url(), headers, watch).Run(cancelled, ACancelPoll);
+    }
+
     // Qt holds back the reply of a request without a body to the read buffer's bound, but not the
     // reply of one that sends a body (the upload's path takes no notice of the bound, so a server
     // can push data in faster than the abort below lands). A request with nothing to send goes
     // without an upload, so that the bound holds for it: the job's CSV export, the large reply.
-    // A connection of its own for a request that goes once: on one that was open before, the
-    // service may have ended it while it stood idle, and Qt could not even try again.
-    std::unique_ptr<QNetworkAccessManager> ownManager;
-    std::unique_ptr<TOnceBody> onceBody;
     std::unique_ptr<QNetworkReply> reply;
-    if (ARequest.SendOnce) {
-        ownManager = std::make_unique<QNetworkAccessManager>();
-        onceBody = std::make_unique<TOnceBody>(ARequest.Body);
-        QNetworkRequest once = request;
-        once.setHeader(QNetworkRequest::ContentLengthHeader, onceBody->size());
-        reply.reset(ownManager->sendCustomRequest(once, ARequest.Method, onceBody.get()));
-    } else if (ARequest.Method == "GET") {
+    if (ARequest.Method == "GET") {
         reply.reset(AManager.get(request));
     } else if (ARequest.Body.isEmpty()) {
         QNetworkRequest empty = request;
@@ -273,11 +249,7 @@ TGPResponse TGPTransport::Execute(QNetworkAccessManager& AManager, const TGPRequ
     // after the status line, which would leave a truncated body) is no reply at all.
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
-    if (!status.isValid()) {
-        if (ARequest.SendOnce && error == QNetworkReply::ContentReSendError)
-            throw EGPAnswerLost(QStringLiteral("The connection ended before the service answered"));
-        throw EGPNetworkError(reply->errorString(), true);
-    }
+    if (!status.isValid()) throw EGPNetworkError(reply->errorString(), true);
     if (error != QNetworkReply::NoError && !IsStatusError(error)) throw EGPNetworkError(reply->errorString());
     take();
     watch.Raise();

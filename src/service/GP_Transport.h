@@ -54,9 +54,16 @@ public:
         : Exception(std::move(AMessage)), FUnreachable(AUnreachable)
     {}
     bool Unreachable() const { return FUnreachable; }
+    // A request that goes once (TGPRequest::SendOnce) and ended without its answer after its whole
+    // body had left the program: the service may still carry it out. ABytesOnTheWay of it had
+    // not been acknowledged by the service yet.
+    void SetMayTakeEffect(qint64 ABytesOnTheWay) { FOnTheWay = qMax(qint64(0), ABytesOnTheWay); }
+    bool MayTakeEffect() const { return FOnTheWay >= 0; }
+    qint64 BytesOnTheWay() const { return qMax(qint64(0), FOnTheWay); }
 
 private:
     bool FUnreachable;
+    qint64 FOnTheWay = -1;
 };
 // A request that ended because the reply did not come in time: nothing moved for the request's
 // time-out, or the transfer got far less than its share of a line that moves.
@@ -77,7 +84,11 @@ private:
 };
 // A request that is sent once (TGPRequest::SendOnce) whose connection ended after it went out and
 // before any answer came: the service may have carried it out.
-VEMITRA_DECLARE_EXCEPTION(EGPAnswerLost, EGPNetworkError)
+class EGPAnswerLost : public EGPNetworkError
+{
+public:
+    explicit EGPAnswerLost(QString AMessage) : EGPNetworkError(std::move(AMessage)) { SetMayTakeEffect(0); }
+};
 // What the wait for a run's transfer tasks reports once they have all ended and a stop had
 // cancelled some of them.
 VEMITRA_DECLARE_EXCEPTION(EGPTaskCancelled, Exception)
@@ -103,9 +114,11 @@ struct TGPRequest
     QByteArray ContentType = QByteArrayLiteral("application/json");
     QByteArray Body;
     // A request that changes what the service holds (an upload, an album's creation): it goes out
-    // once, on a connection of its own. Qt sends a request again when its connection ends before
-    // the answer, and the service would then carry it out twice; such a request ends with
-    // EGPAnswerLost instead, and the caller finds out from the service what it holds.
+    // once, on a connection of its own that the client drives itself (GP_Exchange.h). A request
+    // whose connection ends before the answer is never sent again, as the service would then
+    // carry it out twice: it ends with EGPAnswerLost instead, or with MayTakeEffect() when the
+    // client cut it after its whole body had left, and the caller finds out from the service what
+    // it holds.
     bool SendOnce = false;
     QString Token; // sent as "Authorization: Bearer <token>"; empty: no such header
     QString UserAgent;

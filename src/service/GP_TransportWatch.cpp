@@ -20,7 +20,7 @@ TGPTransportWatch::TGPTransportWatch(const TGPRequest& ARequest, qint64 AStart)
       FRateFloorFrom(ARequest.RateFloorFrom), FLimit(qMax(qint64(0), ARequest.MaxReplyBytes)),
       FMeter(ARequest.LineMeter), FStart(AStart)
 {
-    if (FMeter) FMeter->Join(FStart);
+    if (FMeter) FMeterRequest = FMeter->Join(FStart);
 }
 
 TGPTransportWatch::~TGPTransportWatch()
@@ -32,7 +32,9 @@ void TGPTransportWatch::Finish(qint64 ANow)
 {
     if (FFinished) return;
     FFinished = true;
-    if (FMeter) FMeter->Leave(FStart + qMax(FLatest, ANow));
+    if (!FMeter) return;
+    FMeter->Queued(-FQueued);
+    FMeter->Leave(FMeterRequest, FStart + qMax(FLatest, ANow), FEnd == TEnd::TimedOut);
 }
 
 bool TGPTransportWatch::Ends(TEnd AEnd, const QString& AReason)
@@ -55,8 +57,9 @@ void TGPTransportWatch::Moved(qint64& ATotal, qint64 ANewTotal, qint64 ANow)
     if (FFirstMoved < 0) {
         FFirstMoved = ANow;
         if (FMeter) FLineAtFirstMoved = FMeter->Read(FStart + ANow);
+        FOlderMark = FNewerMark = {ANow, FMeter ? FLineAtFirstMoved.Bytes : 0};
     }
-    if (FMeter) FMeter->Moved(moved, FStart + ANow);
+    if (FMeter) FMeter->Moved(FMeterRequest, moved, FStart + ANow);
     FMoved += moved;
 }
 
@@ -76,6 +79,21 @@ bool TGPTransportWatch::Sent(qint64 ATotal, qint64 ANow)
 {
     Moved(FSent, ATotal, ANow);
     return false;
+}
+
+void TGPTransportWatch::Queued(qint64 ABytes)
+{
+    const qint64 queued = qMax(qint64(0), ABytes);
+    if (FMeter && !FFinished) FMeter->Queued(queued - FQueued);
+    FQueued = queued;
+}
+
+qint64 TGPTransportWatch::QueueAllowance() const
+{
+    if (FQueued <= 0) return 0;
+    const qint64 queued = FMeter ? qMax(FQueued, FMeter->Queued()) : FQueued;
+    const qint64 floor = FMinBytesPerSecond > 0 ? FMinBytesPerSecond : TGPRateFloor().BytesPerSecond;
+    return queued * 1000 / floor;
 }
 
 bool TGPTransportWatch::Received(qint64 ATotal, qint64 ANow)
@@ -112,9 +130,13 @@ bool TGPTransportWatch::Look(qint64 ANow, bool ACancelled)
     FLatest = qMax(FLatest, ANow);
     if (ACancelled) return Ends(TEnd::Cancelled, QStringLiteral("The request was cancelled"));
     if (LineTooSlow()) return true;
-    if (FTimeOut > 0 && ANow - FLastMoved >= FTimeOut)
+    if (FTimeOut > 0 && ANow - FLastMoved >= FTimeOut + QueueAllowance())
         return Ends(TEnd::TimedOut,
                     QStringLiteral("The request timed out: nothing came for %1 ms").arg(ANow - FLastMoved));
+    if (FNewerMark.At >= 0 && FRateFloorFrom > 0 && ANow - FNewerMark.At >= FRateFloorFrom) {
+        FOlderMark = FNewerMark;
+        FNewerMark = {ANow, LineBytes(ANow)};
+    }
     // The time the service takes before its first byte is the time-out's to judge: an export
     // prepared at length still arrives at full speed.
     const qint64 span = FFirstMoved < 0 ? 0 : ANow - FFirstMoved;
@@ -124,25 +146,40 @@ bool TGPTransportWatch::Look(qint64 ANow, bool ACancelled)
     return false;
 }
 
+qint64 TGPTransportWatch::LineBytes(qint64 ANow) const
+{
+    return FMeter ? FMeter->Read(FStart + ANow).Bytes : FMoved;
+}
+
+qint64 TGPTransportWatch::LatelyCarried(qint64 ANow) const
+{
+    const qint64 ms = ANow - FOlderMark.At;
+    return ms > 0 ? (LineBytes(ANow) - FOlderMark.Bytes) * 1000 / ms : 0;
+}
+
 bool TGPTransportWatch::BelowFloor(qint64 ANow, qint64 ASpan)
 {
-    // What the line moved during the request's span and since the run's first byte, and how many
-    // requests shared it on average; without a meter the request is the whole line.
+    // What the line moved during the request's span, and over the run the time other transfers of
+    // the run had it: a request left alone that stalls says nothing of the line that carried the
+    // others, nor does an earlier one that stalled. Without a meter, or where no other transfer had
+    // the line, the request is the whole line.
     qint64 lineBytes = FMoved;
     qint64 runBytes = FMoved;
-    qint64 runSpan = ASpan;
+    qint64 runMs = ASpan;
     double sharing = 1;
     if (FMeter) {
         const qint64 now = FStart + ANow;
         const TGPLineMeter::TReading reading = FMeter->Read(now);
         lineBytes = reading.Bytes - FLineAtFirstMoved.Bytes;
         runBytes = reading.Bytes;
-        runSpan = qMax(ASpan, now - FMeter->FirstMoved());
+        const qint64 runFirst = FMeter->FirstMoved();
+        runMs = FMeter->OthersOnTheLine(FMeterRequest, runFirst, now);
+        if (runMs <= 0) runMs = qMax(ASpan, now - runFirst);
         sharing = qMax(1.0, double(reading.RunningMs - FLineAtFirstMoved.RunningMs) / double(ASpan));
     }
     const qint64 floor = FMinBytesPerSecond;
-    if (lineBytes * 1000 < floor * ASpan && runBytes * 1000 < floor * runSpan) {
-        const qint64 rate = lineBytes * 1000 / ASpan;
+    if (lineBytes * 1000 < floor * ASpan && runBytes * 1000 < floor * runMs) {
+        const qint64 rate = LatelyCarried(ANow);
         const QString reason =
             QStringLiteral("The connection is too slow: %1 bytes in %2 ms, less than %3 bytes per second")
                 .arg(lineBytes)
@@ -155,7 +192,8 @@ bool TGPTransportWatch::BelowFloor(qint64 ANow, qint64 ASpan)
         return LineTooSlow();
     }
     // The line moves the floor, or has moved it in this run and is taken to carry it still: a
-    // request that gets far less than its share of that trickles while the others move.
+    // request that gets far less than its share of that trickles while the others move, or
+    // stalls after they are done.
     const double line = qMax(double(lineBytes), double(floor) * double(ASpan) / 1000.0);
     if (double(FMoved) >= kShareFraction * line / sharing) return false;
     return Ends(

@@ -7,14 +7,22 @@
 //
 // The rate floor judges the line, not the request's share of it. A request of a run (a request
 // with a TGPLineMeter) shares the line with the run's other transfers; one that stays below the
-// floor from its floor's start on is judged by what the line moved meanwhile:
-// - the line as a whole stays below the floor, during the request's span and since the run's first
-//   byte: the line is too slow, and so is every other request of the run (TooSlow);
-// - otherwise the line moves enough (or has moved enough in this run to be taken as carrying the
-//   floor now), and the request is cut only when it gets far less than its share of that: a reply
-//   that trickles while the others move (TimedOut). An honest transfer that shares a slow line
-//   gets its share and goes on.
-// A request without a meter is the whole line: below the floor it is too slow.
+// floor from its floor's start on is judged by what the line moved meanwhile, over the time other
+// transfers of the run had it (not over wall time: once they are done, a transfer left alone that
+// stalls says nothing of the line):
+// - the line as a whole stays below the floor, during the request's span and over the run: the
+//   line is too slow, and so is every other request of the run (TooSlow);
+// - otherwise the line moves enough (or has moved enough in this run while it carried transfers
+//   to be taken as carrying the floor now), and the request is cut only when it gets far less
+//   than its share of that: a reply that trickles while the others move, or after they are done
+//   (TimedOut). An honest transfer that shares a slow line gets its share and goes on.
+// A request that had the line to itself all along is the whole line: below the floor it is too
+// slow.
+//
+// What an upload's system still holds of its body is on its way, not silence: the watch is told
+// what the service acknowledged (Sent) and what the system still queues (Queued), and the silent
+// time-out waits until the line, at the floor, could have carried everything the run's uploads
+// have queued.
 //
 // The watch keeps no clock of its own: every call gets the milliseconds since the request
 // started, so that its rules can be checked without waiting; with a meter, AStart places the
@@ -63,9 +71,12 @@ public:
     bool LineTooSlow();
     // Each of these is told what happened at ANow ms; true when the request must end now (the
     // first time a reason to end arises), so that the caller aborts it.
-    // The totals of bytes sent and received so far (the transfer's progress).
+    // The totals of bytes sent (that the service acknowledged, where the transport can tell) and
+    // received so far: the transfer's progress.
     bool Sent(qint64 ATotal, qint64 ANow);
     bool Received(qint64 ATotal, qint64 ANow);
+    // The bytes of the request that the system holds, not yet acknowledged by the service.
+    void Queued(qint64 ABytes);
     // The lengths the reply's header announces.
     bool Announced(const std::vector<qint64>& ALengths);
     // ASize more bytes of the body were taken.
@@ -74,7 +85,7 @@ public:
     bool SinkFailed(const QString& AReason);
     // The periodic look: ACancelled says whether the task wants the request to end.
     bool Look(qint64 ANow, bool ACancelled);
-    // The request is over at ANow: it leaves the meter.
+    // The request is over at ANow: it leaves the meter (as a stall when it timed out).
     void Finish(qint64 ANow);
 
     // How many more body bytes may be read: one over the limit, so that a longer body is seen.
@@ -99,21 +110,38 @@ private:
     void Moved(qint64& ATotal, qint64 ANewTotal, qint64 ANow);
     // The request stays below the floor over ASpan ms since its first byte: judged by its line.
     bool BelowFloor(qint64 ANow, qint64 ASpan);
+    // How much longer than the time-out a silence may last, in ms: the time the line needs at the
+    // floor for what the run's uploads have queued, while this request has bytes queued.
+    qint64 QueueAllowance() const;
+    // What the line (the run's, or the request's own) has moved up to ANow.
+    qint64 LineBytes(qint64 ANow) const;
+    // The rate a TooSlow end names: what the line carried lately, over the last one to two floor
+    // starts (two marks leapfrog), so that neither the bytes the line took in at the start nor a
+    // faster past stand for what it carries now.
+    qint64 LatelyCarried(qint64 ANow) const;
 
     int FTimeOut;
     qint64 FMinBytesPerSecond;
     int FRateFloorFrom;
     qint64 FLimit;
     std::shared_ptr<TGPLineMeter> FMeter;
-    qint64 FStart;      // the request's start on the run's clock
-    qint64 FLatest = 0; // the latest time the watch was told
+    int FMeterRequest = -1; // the request's number in the meter
+    qint64 FStart;          // the request's start on the run's clock
+    qint64 FLatest = 0;     // the latest time the watch was told
     bool FFinished = false;
     qint64 FSent = 0; // the totals as the transport told them last
     qint64 FReceived = 0;
+    qint64 FQueued = 0;                       // bytes the system holds for the request
     qint64 FMoved = 0;                        // bytes sent and received so far
     qint64 FLastMoved = 0;                    // ms when a byte last moved (the start until one does)
     qint64 FFirstMoved = -1;                  // ms when the first byte moved; -1: none yet
     TGPLineMeter::TReading FLineAtFirstMoved; // the run's reading just before that first byte
+    struct TMark
+    {
+        qint64 At = -1; // ms since the request started; -1: none yet
+        qint64 Bytes = 0;
+    };
+    TMark FOlderMark, FNewerMark; // for LatelyCarried
     qint64 FTaken = 0;
     TEnd FEnd = TEnd::None;
     QString FReason;

@@ -17,7 +17,7 @@ using TEnd = TGPTransportWatch::TEnd;
 // was cancelled.
 struct TStep
 {
-    enum TKind { Sent, Received, Announced, Taken, Sink, Look } Kind;
+    enum TKind { Sent, Received, Queued, Announced, Taken, Sink, Look } Kind;
     qint64 Value;
     qint64 At; // ms since the request started
 };
@@ -86,6 +86,26 @@ TEST(GP_TransportWatch, EndsARequestForTheFirstReasonThatArises)
          TEnd::TimedOut,
          "The request timed out: nothing came for 300 ms"},
         {"no time-out", 0, 0, 0, 1000, {{S::Look, 0, 10000000}}, -1, TEnd::None, ""},
+        // What the system still holds of an upload's body is on its way: the silence counts from
+        // when the line could have carried it at the floor (2000 bytes at 1000 per second).
+        {"a body the system still queues is no silence",
+         300,
+         1000,
+         100000,
+         1000,
+         {{S::Sent, 100, 0}, {S::Queued, 2000, 0}, {S::Look, 0, 2299}, {S::Look, 0, 2300}},
+         3,
+         TEnd::TimedOut,
+         "The request timed out: nothing came for 2300 ms"},
+        {"once the service has acknowledged the body, silence is silence",
+         300,
+         1000,
+         100000,
+         1000,
+         {{S::Queued, 2000, 0}, {S::Sent, 2100, 500}, {S::Queued, 0, 500}, {S::Look, 0, 800}},
+         3,
+         TEnd::TimedOut,
+         "The request timed out: nothing came for 300 ms"},
         // A request without a run's meter is its line alone.
         {"a request alone below the floor",
          10000,
@@ -208,6 +228,9 @@ TEST(GP_TransportWatch, EndsARequestForTheFirstReasonThatArises)
             case TStep::Received:
                 ends = watch.Received(step.Value, step.At);
                 break;
+            case TStep::Queued:
+                watch.Queued(step.Value);
+                break;
             case TStep::Announced:
                 ends = watch.Announced({100, step.Value});
                 break;
@@ -301,12 +324,12 @@ TEST(GP_TransportWatch, LooksOftenEnoughForEachWatch)
 
 namespace {
 
-// One thing that happens on a run's line: the other requests join, move bytes and leave (told to
-// the meter), the request under test moves bytes (its received total) and looks. At is on the
-// run's clock.
+// One thing that happens on a run's line: other requests join, move bytes (split evenly over
+// those still running) and leave, the first ones first, some as the service's stall; the request
+// under test moves bytes (its received total) and looks. At is on the run's clock.
 struct TLineStep
 {
-    enum TKind { Join, Moved, Leave, Own, Look } Kind;
+    enum TKind { Join, Moved, Leave, Stall, Own, Look } Kind;
     qint64 Value;
     qint64 At;
 };
@@ -407,6 +430,52 @@ TEST(GP_TransportWatch, JudgesARequestBelowTheFloorByItsLine)
          TEnd::None,
          "",
          -1},
+        // The earlier attempt of the same photo stalled: its time on the line is no measure of
+        // the line, which carried the others at 5000 bytes per second.
+        {"alone after the line moved well and an earlier attempt stalled: still a trickle",
+         3100,
+         {{S::Join, 7, 0},
+          {S::Moved, 1000, 100},
+          {S::Moved, 1000, 500},
+          {S::Leave, 7, 500},
+          {S::Join, 1, 500},
+          {S::Moved, 5, 600},
+          {S::Stall, 1, 3000},
+          {S::Own, 1, 3200},
+          {S::Own, 5, 4201},
+          {S::Look, 0, 4201}},
+         TEnd::TimedOut,
+         "The request timed out: 5 bytes in 1001 ms, less than an eighth of its share of the line",
+         -1},
+        {"alone on a line that never showed the floor in this run: too slow",
+         1100,
+         {{S::Join, 1, 0},
+          {S::Moved, 150, 100},
+          {S::Moved, 150, 1000},
+          {S::Leave, 1, 1000},
+          {S::Own, 1, 1200},
+          {S::Own, 500, 2201},
+          {S::Look, 0, 2201}},
+         TEnd::TooSlow,
+         "The connection is too slow: 500 bytes in 1001 ms, less than 1000 bytes per second",
+         499},
+        // From the sixth second the line carries 600 bytes per second, in its last second 200:
+        // once the run's own average over the time its transfers had the line falls below the
+        // floor, the line is too slow, and the rate named is what it carried last.
+        {"a line that slowed down is too slow once the run's average falls below the floor",
+         5000,
+         {{S::Join, 1, 0},
+          {S::Moved, 9000, 100},
+          {S::Own, 10, 5100},
+          {S::Moved, 3000, 15100},
+          {S::Own, 3010, 15100},
+          {S::Look, 0, 15101},
+          {S::Moved, 100, 16100},
+          {S::Own, 3110, 16100},
+          {S::Look, 0, 16101}},
+         TEnd::TooSlow,
+         "The connection is too slow: 6210 bytes in 11001 ms, less than 1000 bytes per second",
+         200},
         // Since the run's first byte the line moved 3200 bytes in 4 seconds, not in one.
         {"the request's own start lies on the run's clock",
          3000,
@@ -436,6 +505,13 @@ TEST(GP_TransportWatch, JudgesARequestBelowTheFloorByItsLine)
         request.LineMeter = meter;
         // Made when the request starts, so that it joins the run then.
         std::optional<TGPTransportWatch> watch;
+        std::vector<int> others; // the other requests still running, first joined first
+        const auto leave = [&](const TLineStep& AStep, bool AStalled) {
+            for (qint64 i = 0; i < AStep.Value && !others.empty(); ++i) {
+                meter->Leave(others.front(), AStep.At, AStalled);
+                others.erase(others.begin());
+            }
+        };
         int ending = -1;
         int index = 0;
         for (const TLineStep& step : c.Steps) {
@@ -444,14 +520,20 @@ TEST(GP_TransportWatch, JudgesARequestBelowTheFloorByItsLine)
             switch (step.Kind) {
             case TLineStep::Join:
                 for (int i = 0; i < step.Value; ++i)
-                    meter->Join(step.At);
+                    others.push_back(meter->Join(step.At));
                 break;
             case TLineStep::Leave:
-                for (int i = 0; i < step.Value; ++i)
-                    meter->Leave(step.At);
+                leave(step, false);
+                break;
+            case TLineStep::Stall:
+                leave(step, true);
                 break;
             case TLineStep::Moved:
-                meter->Moved(step.Value, step.At);
+                for (size_t i = 0; i < others.size(); ++i)
+                    meter->Moved(others[i],
+                                 step.Value / qint64(others.size()) +
+                                     (i == 0 ? step.Value % qint64(others.size()) : 0),
+                                 step.At);
                 break;
             case TLineStep::Own:
                 ends = watch->Received(step.Value, step.At - c.Start);
@@ -514,14 +596,14 @@ TEST(GP_LineMeter, KeepsTheBytesAndTheRunningRequestsOverTime)
 {
     TGPLineMeter meter;
     EXPECT_EQ(meter.FirstMoved(), -1);
-    meter.Join(100);
-    meter.Join(200);
-    meter.Moved(0, 250); // nothing moved is no first byte
+    const int first = meter.Join(100);
+    const int second = meter.Join(200);
+    meter.Moved(first, 0, 250); // nothing moved is no first byte
     EXPECT_EQ(meter.FirstMoved(), -1);
-    meter.Moved(300, 300);
-    meter.Leave(500);
+    meter.Moved(second, 300, 300);
+    meter.Leave(second, 500);
     // A time told late (another thread's) does not run the integral backwards.
-    meter.Moved(50, 450);
+    meter.Moved(first, 50, 450);
     const struct
     {
         qint64 At;
@@ -539,9 +621,57 @@ TEST(GP_LineMeter, KeepsTheBytesAndTheRunningRequestsOverTime)
         EXPECT_EQ(meter.Read(r.At).RunningMs, r.RunningMs);
     }
     EXPECT_EQ(meter.FirstMoved(), 300);
-    meter.Leave(700);
-    meter.Leave(800); // one leave too many counts no request below none
+    meter.Leave(first, 700);
+    meter.Leave(first, 800); // a request leaves once
     EXPECT_EQ(meter.Read(1000).RunningMs, 100 + 2 * 300 + 200);
     EXPECT_FALSE(meter.TooSlow());
     EXPECT_EQ(meter.TooSlowRate(), -1);
+}
+
+// Each request has the line from its start to its end, once it moved a byte; a stall's time is no
+// time on it.
+TEST(GP_LineMeter, TellsHowLongOtherRequestsHadTheLine)
+{
+    TGPLineMeter meter;
+    const int stall = meter.Join(0);
+    const int idle = meter.Join(0); // never moves a byte
+    const int a = meter.Join(100);
+    const int b = meter.Join(300);
+    meter.Moved(a, 10, 150);  // a: 100 to 400
+    meter.Moved(b, 10, 350);  // b: 300 to 600, overlapping a
+    meter.Moved(stall, 1, 0); // the stall: 0 to 2000, ended as one
+    meter.Leave(a, 400);
+    meter.Leave(b, 600);
+    meter.Leave(stall, 2000, true);
+    const int late = meter.Join(1000);
+    meter.Moved(late, 10, 1100); // runs on
+    const int instant = meter.Join(2500);
+    meter.Moved(instant, 3000, 2500);
+    meter.Leave(instant, 2500);
+    Q_UNUSED(idle)
+    const struct
+    {
+        int Request;
+        qint64 From;
+        qint64 Now;
+        qint64 Others;
+    } cases[] = {
+        {late, 0, 1000, 500},     // a and b together once, the stall not at all
+        {a, 0, 1500, 300 + 500},  // b from 400 on, and late
+        {a, 350, 1000, 250},      // only from 350
+        {late, 700, 2400, 0},     // nobody else had it then
+        {late, 700, 3000, 1},     // a transfer over within the clock's millisecond took one
+        {-1, 0, 1200, 500 + 200}, // everybody's, up to 1200
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Request << " " << c.From << " " << c.Now);
+        EXPECT_EQ(meter.OthersOnTheLine(c.Request, c.From, c.Now), c.Others);
+    }
+    // What the uploads queue adds up, and never below none.
+    meter.Queued(500);
+    meter.Queued(300);
+    meter.Queued(-200);
+    EXPECT_EQ(meter.Queued(), 600);
+    meter.Queued(-1000);
+    EXPECT_EQ(meter.Queued(), 0);
 }

@@ -728,6 +728,82 @@ TEST_F(ImportSlowLineTest, ATricklingPhotoAmongHealthyOnesStillEndsAsATimeOut)
     EXPECT_EQ(GpTest::CountContaining(SlowLines(), QStringLiteral("too slow")), 0);
 }
 
+// Twelve small photos on a fast line, one of which trickles: the eleven others are whole within a
+// moment, and the one left alone after them stalls; the line that has just carried them is not to
+// blame, in any pass.
+TEST_F(ImportSlowLineTest, APhotoThatStallsAfterTheOthersAreWholeIsTheServicesStallInEveryPass)
+{
+    Prepare(12);
+    // From the fifth second on: by then the few KB of the eleven average far below the floor over
+    // the wall time since the run's first byte, though the line carried them at full speed.
+    TGPTiming timing = gGPApi->Timing();
+    timing.RateFloorFrom = 5000;
+    gGPApi->SetTiming(timing);
+    Server.SetPhotoFault(PhotoIds[1], GpPhotoFault::Trickle);
+    Server.SetTrickleInterval(1000);
+    ScriptToAlbums();
+    Script
+        .Expect(ImportTexts::Incomplete(11, 12, QStringLiteral("The photo service did not answer in time.")))
+        .Click(mrOk);
+    QElapsedTimer watch;
+    watch.start();
+    Click(QStringLiteral("ButtonStart"));
+    ExpectIdle();
+    // Each of the three attempts ends about the floor's start after its first byte.
+    EXPECT_LT(watch.elapsed(), 7 * timing.RateFloorFrom);
+    for (int i = 0; i < 12; ++i)
+        if (i != 1) ExpectWhole(i);
+    EXPECT_FALSE(QFileInfo::exists(PhotoFile(1)));
+    EXPECT_EQ(GpTest::CountContaining(gGPApi->LogAll(), QStringLiteral("EGPTimeOut: The request timed out")),
+              3);
+    EXPECT_EQ(Server.RequestCount(GpEndpoint::PhotoFile), 11 + 3);
+    EXPECT_EQ(GpTest::CountContaining(SlowLines(), QStringLiteral("too slow")), 0)
+        << SlowLines().join('\n').toStdString();
+}
+
+// Twelve large photos over a line that carries them well at first and then drops far below the
+// floor: the run's average over the time its transfers had the line falls below the floor, and
+// the line is named too slow, not the service.
+TEST_F(ImportSlowLineTest, ALineThatDropsBelowTheFloorDuringTheRunIsFoundTooSlow)
+{
+    Prepare(12);
+    for (int i = 0; i < 12; ++i) {
+        GpStandInPhoto photo;
+        ASSERT_TRUE(Server.Photo(PhotoIds[i], &photo));
+        photo.Bytes = GpStandIn::MakePortraitJpeg(i, 120, 160, 2 * 1024 * 1024);
+        Server.AddPhoto(photo);
+    }
+    // 128 KiB/s for two seconds, then 2 KiB/s, against the floor of 20 KiB/s from the third second.
+    GpTest::OverASlowLine(*gGPApi, Server, 128 * 1024);
+    TGPTiming timing = gGPApi->Timing();
+    timing.RateFloorFrom = 3000;
+    gGPApi->SetTiming(timing);
+    QElapsedTimer sinceStart;
+    QElapsedTimer sinceDrop;
+    WhenRunning(
+        [&] {
+            if (!sinceStart.isValid() && Server.RequestCount(GpEndpoint::PhotoFile) > 0) sinceStart.start();
+            return sinceStart.isValid() && sinceStart.elapsed() >= 2000;
+        },
+        [&] {
+            Server.SetLineRate(2 * 1024);
+            sinceDrop.start();
+        });
+    ScriptToAlbums();
+    Script
+        .ExpectMatch(QRegularExpression(QStringLiteral("Incomplete\\|0 of 12 photos processed\\.<BR><BR>") +
+                                        TooSlow.pattern()))
+        .Click(mrOk);
+    Click(QStringLiteral("ButtonStart"));
+    ExpectIdle();
+    ASSERT_TRUE(WatchFired());
+    // Well before the line's slow part would have averaged the fast one away twice over.
+    EXPECT_LT(sinceDrop.elapsed(), 60000);
+    EXPECT_EQ(GpTest::CountContaining(SlowLines(), QStringLiteral("timed out")), 0)
+        << SlowLines().join('\n').toStdString();
+    EXPECT_EQ(GpTest::CountContaining(gGPApi->LogAll(), QStringLiteral("Download Loop 2")), 0);
+}
+
 TEST_F(ImportSlowLineTest, ALineTooSlowAsAWholeEndsTheRunWithItsReason)
 {
     PrepareOverASlowLine(12, GpTest::TooSlowLine);
