@@ -89,14 +89,15 @@ QString TExportRules::PreparingDataLabel()
 
 QString TExportRules::GalleriesProblemMessage(const QString& AReason)
 {
-    const QString text =
-        QStringLiteral("Problem with GotPhoto|Can not access GotPhoto albums. Process stopped.");
-    return AReason.isEmpty() ? text : text + QStringLiteral("<BR><BR>") + AReason;
+    return WithLine(QStringLiteral("Problem with GotPhoto|Can not access GotPhoto albums. Process stopped."),
+                    AReason);
 }
 
-QString TExportRules::CsvProblemMessage()
+QString TExportRules::CsvProblemMessage(const QString& AReason)
 {
-    return QStringLiteral("Problem with GotPhoto|Can not download csv file from GotPhoto. Process stopped.");
+    return WithLine(
+        QStringLiteral("Problem with GotPhoto|Can not download csv file from GotPhoto. Process stopped."),
+        AReason);
 }
 
 QString TExportRules::StartConfirmation(bool AServiceMode, int AImageCount, const QString& AFolderExport)

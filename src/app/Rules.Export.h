@@ -55,10 +55,10 @@ public:
     static QString OverwriteInfo(bool AServiceMode);
     // The start label while the service prepares its data.
     static QString PreparingDataLabel();
-    // The service export's messages when the album list (with the client's reason below it, when
-    // it gives one) or the service's CSV cannot be fetched.
+    // The service export's messages when the album list or the service's CSV cannot be fetched,
+    // with the client's reason below the text when it gives one.
     static QString GalleriesProblemMessage(const QString& AReason);
-    static QString CsvProblemMessage();
+    static QString CsvProblemMessage(const QString& AReason);
 
     // The start question ("DlgOutputStart" of the screen's section in the translation table):
     // the estimated count and, for the service export, the Export folder as a second value.

@@ -89,6 +89,26 @@ TEST(ExportRules, StartQuestionsCarryTheEstimate)
     EXPECT_EQ(TExportRules::UploadConfirmation(), "Confirmation|Start exporting images now?");
 }
 
+TEST(ExportRules, TheServicesProblemsCarryTheClientsReasonOnALineOfItsOwn)
+{
+    const QString reason = QStringLiteral("The photo service answered 500 Internal Server Error.");
+    const struct
+    {
+        QString (*Message)(const QString&);
+        const char* Text;
+    } cases[] = {
+        {&TExportRules::GalleriesProblemMessage,
+         "Problem with GotPhoto|Can not access GotPhoto albums. Process stopped."},
+        {&TExportRules::CsvProblemMessage,
+         "Problem with GotPhoto|Can not download csv file from GotPhoto. Process stopped."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(c.Message(QString()), c.Text);
+        EXPECT_EQ(c.Message(reason), QString::fromLatin1(c.Text) + "<BR><BR>" + reason);
+    }
+}
+
 TEST(ExportRules, LabelsAndMessagesAtTheEndOfARun)
 {
     TExportRunResult result;

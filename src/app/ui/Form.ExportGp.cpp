@@ -421,6 +421,8 @@ void TFormExportGp::ExportToService()
 {
     FProgressBarPrepare->setValue(0);
     FProgressBarUpload->setValue(0);
+    // The earlier run's count would read as this run's until the upload says its own.
+    FLabelProgressUpload->clear();
     FButtonStopPrepare->setEnabled(false);
     FButtonStopUpload->setEnabled(false);
     FImageCount = ImageCount();
@@ -463,7 +465,12 @@ bool TFormExportGp::PrepareService()
     QFont font = FLabelStart->font();
     font.setBold(false);
     FLabelStart->setFont(font);
-    if (!fetched) gDlg->MsgOK(TExportRules::CsvProblemMessage()).Show();
+    if (!fetched) {
+        // The read ends its progress at 100 also when it fails: the bar must not look full
+        // behind the failure.
+        FProgressBarUpload->setValue(0);
+        gDlg->MsgOK(TExportRules::CsvProblemMessage(api.LastFailure())).Show();
+    }
     return fetched;
 }
 

@@ -224,11 +224,14 @@ TEST_F(ServiceExportTest, AnExceptionInTheMiddleOfARunLeavesTheScreenIdle)
     ExpectStart(true, 2);
     // The CSV fetch has the client's progress handler attached and the start label blinking when
     // its failure is reported; the report itself raises.
-    Script.Expect(TExportRules::CsvProblemMessage()).Do([this](TnDlgEx&) {
-        EXPECT_TRUE(gGPApi->OnProgress);
-        EXPECT_EQ(ExportScreen()->Processing(), 1);
-        throw EFileError(QStringLiteral("raised while the run works"));
-    });
+    Script
+        .Expect(TExportRules::CsvProblemMessage(
+            QStringLiteral("The photo service answered 500 Internal Server Error.")))
+        .Do([this](TnDlgEx&) {
+            EXPECT_TRUE(gGPApi->OnProgress);
+            EXPECT_EQ(ExportScreen()->Processing(), 1);
+            throw EFileError(QStringLiteral("raised while the run works"));
+        });
     Script.Expect(QStringLiteral("Error|raised while the run works")).Click(mrOk);
     ClickStart();
     ExpectIdle();

@@ -3,7 +3,8 @@
 // names each failed file with its reason, a refused login ends the run and shows in the
 // connection panel, a file list that cannot be fetched ends the upload before its first file, and
 // an album that cannot be read or made holds back its outputs. A count the run never measured is
-// not stated: such an upload did not start.
+// not stated: such an upload did not start. A run whose preparation cannot read the file list
+// says why and shows nothing of the run before it.
 #include "ServiceExportFixture.h"
 
 #include "Form.GpApi.h"
@@ -284,6 +285,52 @@ TEST_F(UploadFailureTest, AFileListThatCannotBeFetchedEndsTheUploadBeforeItsFirs
     EXPECT_EQ(Server.RequestCount(GpEndpoint::Upload), 0);
     EXPECT_EQ(Label(QStringLiteral("LabelProgressUpload")), QStringLiteral("Uploading did not start."));
     EXPECT_EQ(Script.Transcript().filter(QStringLiteral(" of 2")), QStringList());
+}
+
+TEST_F(UploadFailureTest, AFileListThatCannotBeReadAtTheNextStartShowsNothingOfTheRunBefore)
+{
+    MakeSimpleJob(3);
+    EnterLoggedIn(ServiceJobData({QStringLiteral("OverwriteExisting=False")}));
+    const QStringList files = Outputs();
+    ASSERT_EQ(files.size(), 3);
+    auto* bar = Find<QProgressBar>(QStringLiteral("ProgressBarUpload"));
+
+    // The run before ends with one output failed, its bar standing and its count in the label.
+    Server.FailUploadOf(files[1], 500);
+    ExpectStart(true, 3);
+    Script.Expect(OnService(2, 3, kStatus500)).Click(mrOk);
+    ClickStart();
+    ExpectIdle();
+    ASSERT_GT(bar->value(), 0);
+    ASSERT_EQ(Label(QStringLiteral("LabelProgressUpload")),
+              QStringLiteral("Uploading incomplete: 2 of 3 images on the service."));
+
+    // The next one cannot read the service's file list while it prepares: the reason is on a line
+    // of its own, and while either message is up the upload's bar and label show nothing.
+    Server.ClearFaults();
+    Server.ClearRequests();
+    Server.FailRequests(GpEndpoint::ExportCsv, 500);
+    const auto nothingOfTheRunBefore = [this, bar](TnDlgEx&) {
+        EXPECT_EQ(bar->value(), 0);
+        EXPECT_EQ(Label(QStringLiteral("LabelProgressUpload")), QString());
+        EXPECT_TRUE(Visible(QStringLiteral("ProgressBarUpload")));
+    };
+    ExpectStart(true, 3);
+    Script
+        .Expect(QStringLiteral("Problem with GotPhoto|Can not download csv file from GotPhoto. Process "
+                               "stopped.<BR><BR>") +
+                kStatus500)
+        .Do(nothingOfTheRunBefore)
+        .Click(mrOk);
+    Script.Expect(QStringLiteral("Incomplete|Preparing was not completed."))
+        .Do(nothingOfTheRunBefore)
+        .Click(mrOk);
+    ClickStart();
+    ExpectIdle();
+    EXPECT_GT(Server.RequestCount(GpEndpoint::ExportCsv), 0);
+    EXPECT_EQ(Server.RequestCount(GpEndpoint::Upload), 0);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(Label(QStringLiteral("LabelProgressUpload")), QString());
 }
 
 TEST_F(UploadFailureTest, AnAlbumListThatCannotBeReadAtTheUploadSendsNoOutput)
