@@ -98,7 +98,8 @@ std::shared_ptr<TGPTask> TGPApi::UpTaskCreate(const QString& AFileName, const QS
             } else {
                 TGPRequest request = prepared;
                 SetUploadBody(request, AFileName, APhototype, AGalleryId);
-                // A manager of its own: Qt's opens at most six connections per host.
+                // The request goes once, on a connection of its own; the manager is this
+                // thread's for the transport's call.
                 QNetworkAccessManager manager;
                 ++FUploadsSent;
                 const TGPResponse response = TGPTransport::Execute(manager, request, &ATask, poll);

@@ -7,7 +7,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
-#ifndef QT_NO_SSL
+#if QT_CONFIG(ssl)
 #include <QSslSocket>
 #endif
 
@@ -87,7 +87,7 @@ qint64 TGPExchange::HeldByQt() const
 {
     if (!FSocket) return 0;
     qint64 held = FSocket->bytesToWrite();
-#ifndef QT_NO_SSL
+#if QT_CONFIG(ssl)
     if (FTls) held += static_cast<QSslSocket*>(FSocket.get())->encryptedBytesToWrite();
 #endif
     return held;
@@ -109,7 +109,8 @@ void TGPExchange::Feed()
 
 void TGPExchange::LookAtQueue()
 {
-    if (!FConnected || !FSocket) return;
+    // Once the connection is gone, what the queue held is what the exchange last saw.
+    if (!FConnected || !FSocket || FSocket->socketDescriptor() < 0) return;
     FHanded = qMax(FHanded, FWritten - HeldByQt());
     const TTcpSendQueue queue = ReadTcpSendQueue(FSocket->socketDescriptor(), FHanded);
     // Where the system does not tell, what it took counts as sent, as Qt counts it.
@@ -279,6 +280,7 @@ void TGPExchange::Close()
     if (FSocket->socketDescriptor() >= 0) ResetOnClose(FSocket->socketDescriptor());
     FSocket->disconnect();
     FSocket->abort();
+    FConnected = false;
 }
 
 void TGPExchange::RaiseEnded(const QString& AReason)
@@ -305,7 +307,7 @@ void TGPExchange::RaiseWithFate()
 TGPResponse TGPExchange::Run(const std::function<bool()>& ACancelled, int ACancelPoll)
 {
     QEventLoop loop;
-#ifndef QT_NO_SSL
+#if QT_CONFIG(ssl)
     if (FTls) {
         if (!QSslSocket::supportsSsl())
             throw EGPNetworkError(QStringLiteral("This system cannot make secure connections"), true);
@@ -333,7 +335,7 @@ TGPResponse TGPExchange::Run(const std::function<bool()>& ACancelled, int ACance
         loop.quit();
     };
     QObject::connect(FSocket.get(), &QAbstractSocket::bytesWritten, &loop, [this](qint64) { Feed(); });
-#ifndef QT_NO_SSL
+#if QT_CONFIG(ssl)
     if (FTls) {
         auto* tls = static_cast<QSslSocket*>(FSocket.get());
         QObject::connect(tls, &QSslSocket::encrypted, &loop, connected);
@@ -362,7 +364,7 @@ TGPResponse TGPExchange::Run(const std::function<bool()>& ACancelled, int ACance
     if (FState != TState::Done && FWatch.End() == TGPTransportWatch::TEnd::None) loop.exec();
     watchdog.stop();
     // The last look at the queue, for what the service may still take.
-    if (FSocket->state() == QAbstractSocket::ConnectedState) LookAtQueue();
+    LookAtQueue();
     FSocket->disconnect();
     FWatch.Finish(FClock.elapsed());
 

@@ -41,7 +41,8 @@ int TGPLineMeter::Join(qint64 ANow)
     Advance(ANow);
     ++FRunning;
     FSpans.push_back({ANow, -1, false, false});
-    return int(FSpans.size()) - 1;
+    FUnderWay.push_back(int(FSpans.size()) - 1);
+    return FUnderWay.back();
 }
 
 void TGPLineMeter::Leave(int ARequest, qint64 ANow, bool AStalled)
@@ -54,6 +55,19 @@ void TGPLineMeter::Leave(int ARequest, qint64 ANow, bool AStalled)
     // A transfer over within the clock's millisecond still took time.
     span.End = qMax(ANow, span.Start + 1);
     span.Stalled = AStalled;
+    FUnderWay.erase(std::remove(FUnderWay.begin(), FUnderWay.end(), ARequest), FUnderWay.end());
+    if (!span.Moved || span.Stalled) return;
+    // Into the ordered intervals, merged with those it overlaps.
+    auto& ended = FEndedOnTheLine;
+    std::pair<qint64, qint64> merged{span.Start, span.End};
+    auto first = std::lower_bound(ended.begin(), ended.end(), merged,
+                                  [](const auto& A, const auto& B) { return A.second < B.first; });
+    auto last = first;
+    while (last != ended.end() && last->first <= merged.second) {
+        merged = {qMin(merged.first, last->first), qMax(merged.second, last->second)};
+        ++last;
+    }
+    ended.insert(ended.erase(first, last), merged);
 }
 
 void TGPLineMeter::Moved(int ARequest, qint64 ABytes, qint64 ANow)
@@ -83,13 +97,16 @@ qint64 TGPLineMeter::OthersOnTheLine(int ARequest, qint64 AFrom, qint64 ANow) co
     std::vector<std::pair<qint64, qint64>> spans;
     {
         QMutexLocker lock(&FMutex);
-        for (size_t i = 0; i < FSpans.size(); ++i) {
-            const TSpan& span = FSpans[i];
-            if (int(i) == ARequest || !span.Moved || span.Stalled) continue;
-            const qint64 from = qMax(AFrom, span.Start);
-            const qint64 to = span.End < 0 ? ANow : qMin(ANow, span.End);
+        const auto add = [&](qint64 AStart, qint64 AEnd) {
+            const qint64 from = qMax(AFrom, AStart);
+            const qint64 to = qMin(ANow, AEnd);
             if (to > from) spans.emplace_back(from, to);
-        }
+        };
+        for (const auto& [start, end] : FEndedOnTheLine)
+            add(start, end);
+        for (const int request : FUnderWay)
+            if (request != ARequest && FSpans[size_t(request)].Moved)
+                add(FSpans[size_t(request)].Start, ANow);
     }
     // The union of the spans: time when several had the line counts once.
     std::sort(spans.begin(), spans.end());

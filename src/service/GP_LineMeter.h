@@ -24,6 +24,7 @@
 #include <QMutex>
 #include <QString>
 #include <QtGlobal>
+#include <utility>
 #include <vector>
 
 class TGPLineMeter
@@ -90,7 +91,11 @@ private:
     qint64 FRunningMs = 0; // the integral up to FSince
     qint64 FSince = 0;
     qint64 FQueued = 0;
-    std::vector<TSpan> FSpans; // by request number
+    std::vector<TSpan> FSpans;  // by request number
+    std::vector<int> FUnderWay; // the numbers of the requests that run
+    // The time ended requests had the line (not those that stalled), as disjoint intervals in
+    // order: a busy run's transfers overlap into a few, however many they are.
+    std::vector<std::pair<qint64, qint64>> FEndedOnTheLine;
     qint64 FTooSlowRate = -1;
     QString FTooSlowReason;
 };

@@ -22,6 +22,11 @@
 // EGPTooSlow, the whole run with it, when the line as a whole stays below the floor. A request
 // without a meter is its line alone. TGPTransportWatch keeps these watches, TGPRateFloor the
 // floor's defaults.
+//
+// A request that changes what the service holds goes once, on a connection the client drives
+// itself (TGPExchange): its progress is what the service acknowledged, not what the system took
+// into its send queue, and a connection the client ends is reset, so that nothing of it arrives
+// later.
 
 #include "GP_TransportWatch.h"
 #include "Sys.Errors.h"

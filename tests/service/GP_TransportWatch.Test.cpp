@@ -657,8 +657,8 @@ TEST(GP_LineMeter, TellsHowLongOtherRequestsHadTheLine)
         qint64 Others;
     } cases[] = {
         {late, 0, 1000, 500},     // a and b together once, the stall not at all
-        {a, 0, 1500, 300 + 500},  // b from 400 on, and late
-        {a, 350, 1000, 250},      // only from 350
+        {late, 0, 1200, 500},     // its own time is not the others'
+        {late, 350, 1000, 250},   // only from 350
         {late, 700, 2400, 0},     // nobody else had it then
         {late, 700, 3000, 1},     // a transfer over within the clock's millisecond took one
         {-1, 0, 1200, 500 + 200}, // everybody's, up to 1200

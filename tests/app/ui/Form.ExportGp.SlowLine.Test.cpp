@@ -43,8 +43,10 @@ TEST_F(ServiceExportTest, AnHonestSlowLineUploadsEveryOutputOnceInOneRun)
     MakeSimpleJob(8);
     EnterLoggedIn(ServiceJobData());
     // Each of the eight uploads that share the line moves far below the floor; the line as a
-    // whole moves well above it.
+    // whole moves well above it. Each output waits in the system's queue far longer than the
+    // time-out: what counts is what the service acknowledged.
     GpTest::OverASlowLine(*gGPApi, Server, GpTest::HonestLine);
+    gGPApi->SetTimeOut(500);
     ExpectStart(true, 8);
     Script.Expect(QStringLiteral("Success|Upload completed.")).Click(mrOk);
     ClickStart();
@@ -61,6 +63,8 @@ TEST_F(ServiceExportTest, AnHonestSlowLineUploadsEveryOutputOnceInOneRun)
     for (const GpStandInPhoto& upload : Server.Uploads())
         bytes += upload.Bytes.size();
     EXPECT_GT(bytes * 1000 / GpTest::HonestLine, 2 * gGPApi->Timing().RateFloorFrom);
+    // Each at an eighth of the line: on its way for several time-outs.
+    EXPECT_GT(bytes * 1000 / GpTest::HonestLine, 4 * gGPApi->TimeOut());
     for (const QStringList& log : {gGPApi->LogAll(), GpTest::Bodies(gGPApi->Log())}) {
         EXPECT_EQ(GpTest::CountContaining(log, QStringLiteral("timed out")), 0);
         EXPECT_EQ(GpTest::CountContaining(log, QStringLiteral("in time")), 0);
