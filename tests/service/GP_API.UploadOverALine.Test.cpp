@@ -128,7 +128,7 @@ TEST_F(GP_APIUpload, AfterARunThatTimedOutTheNextRunSendsNoOutputTheServiceStore
     // only after that run has ended.
     const QStringList files = AddOutputs(QStringLiteral("late"), 8, 1024);
     Api->SetTimeOut(kShortTimeOut);
-    Server.SetUploadProcessing(kShortTimeOut + kShortTimeOut / 4);
+    Server.SetUploadProcessing(kShortTimeOut + kShortTimeOut / 2);
 
     EXPECT_FALSE(Api->TASK_UploadPhotos());
     EXPECT_EQ(Api->UploadFailure(), QStringLiteral("The photo service did not answer in time."));

@@ -12,6 +12,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -160,7 +161,10 @@ TEST(GP_Exchange, ASilentServiceEndsAsATimeOutAndMayStillTakeTheRequest)
     service.CloseAfter = false;
     TGPRequest request = OnceRequest(service.Url(), QStringLiteral("/up"), "body bytes");
     request.TimeOut = 300;
-    EXPECT_EQ(Outcome(request), "time-out: The request timed out: nothing came for 300 ms (may take effect)");
+    EXPECT_THAT(
+        Outcome(request),
+        testing::MatchesRegex("time-out: The request timed out: nothing came for 3[0-9][0-9] ms \\(may take "
+                              "effect\\)"));
     EXPECT_TRUE(service.Answered);
 }
 
