@@ -398,10 +398,10 @@ bool TGPApi::AwaitUploadsOnTheirWay(TUploadForm AForm, std::vector<TUploadEntry>
         return true;
     }
     const quint64 stops = FStopSignals;
-    AddLog(QStringLiteral("%1 of the outputs may still reach the service from an earlier upload: they are "
-                          "sent again only if they have not arrived in %2 s.")
-               .arg(waiting)
-               .arg((latest.remainingTime() + 999) / 1000),
+    AddLog(QStringLiteral("%1 of an earlier upload may still arrive: waiting %2 s before sending %3 again.")
+               .arg(waiting == 1 ? QStringLiteral("1 output") : QStringLiteral("%1 outputs").arg(waiting))
+               .arg((latest.remainingTime() + 999) / 1000)
+               .arg(waiting == 1 ? QStringLiteral("it") : QStringLiteral("them")),
            true, 9);
     while (!latest.hasExpired() && FStopSignals == stops)
         Pause(int(qMin(latest.remainingTime(), qint64(qMax(1, FTiming.TaskPoll)))));

@@ -156,24 +156,19 @@ bool TGPExchange::ParseHead()
 
     FResponse.Status = code;
     FResponse.StatusText = QString::fromLatin1(lines.value(0)).section(QLatin1Char(' '), 2);
-    std::vector<qint64> lengths;
+    QByteArray contentLength;
     bool chunked = false;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const qsizetype colon = lines[i].indexOf(':');
         if (colon <= 0) continue;
-        const QByteArray name = lines[i].left(colon).trimmed();
+        const QByteArray name = lines[i].left(colon).trimmed().toLower();
         const QByteArray value = lines[i].mid(colon + 1).trimmed();
-        FAnswerHeaders.append({name, value});
-        const QByteArray lower = name.toLower();
-        if (lower == "content-type" && FResponse.ContentType.isEmpty()) FResponse.ContentType = value;
-        if (lower == "transfer-encoding" && value.toLower().contains("chunked")) chunked = true;
-        if (lower == "content-length")
-            for (const QByteArray& announced : value.split(',')) {
-                bool number = false;
-                const qint64 length = announced.trimmed().toLongLong(&number);
-                if (number && length >= 0) lengths.push_back(length);
-            }
+        if (name == "content-type" && FResponse.ContentType.isEmpty()) FResponse.ContentType = value;
+        if (name == "transfer-encoding" && value.toLower().contains("chunked")) chunked = true;
+        // A header sent twice is one field of comma-separated values.
+        if (name == "content-length") contentLength += (contentLength.isEmpty() ? "" : ",") + value;
     }
+    const std::vector<qint64> lengths = TGPTransport::AnnouncedLengths(contentLength);
     if (FWatch.Announced(lengths)) return false;
     if (FRequest.Method == "HEAD" || code == 204 || code == 304) {
         FState = TState::Done;
@@ -182,7 +177,8 @@ bool TGPExchange::ParseHead()
     } else if (!lengths.empty()) {
         FAnnounced = lengths.front();
         for (const qint64 length : lengths)
-            if (length != FAnnounced) return Broken(QStringLiteral("The answer announces two lengths"));
+            if (length != FAnnounced || length < 0)
+                return Broken(QStringLiteral("The answer announces no length it can have"));
         FLeft = FAnnounced;
         FState = FLeft > 0 ? TState::Length : TState::Done;
     } else {
@@ -283,11 +279,21 @@ void TGPExchange::Close()
     FConnected = false;
 }
 
+bool TGPExchange::AllHanded() const
+{
+    return FWritten == FTotal && FHanded == FTotal;
+}
+
+bool TGPExchange::LeftWhole() const
+{
+    return AllHanded() && FNotSent <= 0;
+}
+
 void TGPExchange::RaiseEnded(const QString& AReason)
 {
     Close();
     EGPNetworkError error(AReason);
-    if (FWritten == FTotal && FHanded == FTotal && FNotSent <= 0) error.SetMayTakeEffect(FUnacknowledged);
+    if (LeftWhole()) error.SetMayTakeEffect(FUnacknowledged);
     throw error;
 }
 
@@ -297,7 +303,7 @@ void TGPExchange::RaiseWithFate()
         FWatch.Raise();
     } catch (EGPNetworkError& E) {
         // Cut after the whole request had left the program: it may still arrive whole.
-        if (FWritten == FTotal && FHanded == FTotal && FNotSent <= 0) E.SetMayTakeEffect(FUnacknowledged);
+        if (LeftWhole()) E.SetMayTakeEffect(FUnacknowledged);
         throw;
     }
     // Only called once the watch has ended the request.
@@ -379,7 +385,8 @@ TGPResponse TGPExchange::Run(const std::function<bool()>& ACancelled, int ACance
         return FResponse;
     }
     if (FReceivedAny == 0) {
-        if (FWritten == FTotal && FHanded == FTotal) {
+        // Ended by the service: what the system last said it had not sent may be gone since.
+        if (AllHanded()) {
             Close();
             throw EGPAnswerLost(QStringLiteral("The connection ended before the service answered"));
         }

@@ -68,8 +68,12 @@ private:
     bool TakeBody(const char* AData, qint64 ASize);
     // The bytes Qt still holds of what the exchange wrote (for TLS, before and after encryption).
     qint64 HeldByQt() const;
-    // Ends the connection; a reset unless the whole request and answer are through.
+    // Ends the connection with a reset: nothing the system still holds of it goes out.
     void Close();
+    // The system took the whole request; and it had sent all of it at least once (or does not
+    // tell), so that the service may have it whole.
+    bool AllHanded() const;
+    bool LeftWhole() const;
     [[noreturn]] void RaiseEnded(const QString& AReason);
     [[noreturn]] void RaiseWithFate();
 
@@ -100,5 +104,4 @@ private:
     qint64 FLeft = 0; // of an announced body or of the current chunk
     qint64 FAnnounced = -1;
     TGPResponse FResponse;
-    QList<QPair<QByteArray, QByteArray>> FAnswerHeaders;
 };

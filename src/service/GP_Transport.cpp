@@ -38,19 +38,6 @@ bool IsStatusError(QNetworkReply::NetworkError AError)
            AError == QNetworkReply::ProtocolInvalidOperationError;
 }
 
-// The lengths the reply's "Content-Length" header states (a header sent twice is one field of
-// comma-separated values); empty when it has none that reads as a number.
-std::vector<qint64> AnnouncedLengths(const QNetworkReply& AReply)
-{
-    std::vector<qint64> lengths;
-    for (const QByteArray& announced : AReply.rawHeader("Content-Length").split(',')) {
-        bool ok = false;
-        const qint64 length = announced.trimmed().toLongLong(&ok);
-        if (ok) lengths.push_back(length);
-    }
-    return lengths;
-}
-
 bool IsSuccess(int AStatus)
 {
     return AStatus >= 200 && AStatus <= 299;
@@ -139,6 +126,17 @@ QJsonValue TGPTransport::ParseJson(const QByteArray& AContent)
     return QJsonValue(QJsonValue::Undefined);
 }
 
+std::vector<qint64> TGPTransport::AnnouncedLengths(const QByteArray& AContentLength)
+{
+    std::vector<qint64> lengths;
+    for (const QByteArray& announced : AContentLength.split(',')) {
+        bool ok = false;
+        const qint64 length = announced.trimmed().toLongLong(&ok);
+        if (ok) lengths.push_back(length);
+    }
+    return lengths;
+}
+
 bool TGPTransport::IsHeaderToken(const QString& AText)
 {
     return !AText.isEmpty() && std::all_of(AText.begin(), AText.end(), [](QChar AChar) {
@@ -171,9 +169,6 @@ TGPResponse TGPTransport::Execute(QNetworkAccessManager& AManager, const TGPRequ
     TGPTransportWatch watch(ARequest, ARequest.LineMeter ? ARequest.LineMeter->Now() : 0);
     // A run whose line was found too slow sends nothing more.
     if (watch.LineTooSlow()) watch.Raise();
-    QElapsedTimer clock;
-    QByteArray content;
-    bool sinking = false;
 
     // A request that goes once, on a connection of its own that the client drives itself: it is
     // never sent again, and what the service acknowledged of it is known (GP_Exchange.h).
@@ -183,6 +178,10 @@ TGPResponse TGPTransport::Execute(QNetworkAccessManager& AManager, const TGPRequ
             headers.append({name, request.rawHeader(name)});
         return TGPExchange(ARequest, request.url(), headers, watch).Run(cancelled, ACancelPoll);
     }
+
+    QElapsedTimer clock;
+    QByteArray content;
+    bool sinking = false;
 
     // Qt holds back the reply of a request without a body to the read buffer's bound, but not the
     // reply of one that sends a body (the upload's path takes no notice of the bound, so a server
@@ -222,7 +221,7 @@ TGPResponse TGPTransport::Execute(QNetworkAccessManager& AManager, const TGPRequ
         }
     };
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
-        if (watch.Announced(AnnouncedLengths(*reply))) return endIf(true);
+        if (watch.Announced(AnnouncedLengths(reply->rawHeader("Content-Length")))) return endIf(true);
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         sinking = bool(ASink) && status.isValid() && IsSuccess(status.toInt()) && watch.BodyBytes() == 0;
     });
@@ -265,7 +264,7 @@ TGPResponse TGPTransport::Execute(QNetworkAccessManager& AManager, const TGPRequ
     // before decompression, so it cannot be checked this way.
     const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
     if (encoding.isEmpty() || encoding == "identity") {
-        for (const qint64 length : AnnouncedLengths(*reply))
+        for (const qint64 length : AnnouncedLengths(reply->rawHeader("Content-Length")))
             if (length != response.BodyBytes)
                 throw EGPNetworkError(QStringLiteral("The reply broke off after %1 of %2 bytes")
                                           .arg(response.BodyBytes)

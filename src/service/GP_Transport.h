@@ -203,6 +203,9 @@ public:
                                const TGPTask* ATask, int ACancelPoll, const TGPBodySink& ASink = {});
     // The reply's JSON document (array or object); undefined for anything else.
     static QJsonValue ParseJson(const QByteArray& AContent);
+    // The lengths a "Content-Length" header states (a header sent twice is one field of
+    // comma-separated values); empty when it has none that reads as a number.
+    static std::vector<qint64> AnnouncedLengths(const QByteArray& AContentLength);
     // Printable ASCII without blanks: a token that can go into a header line as it is.
     static bool IsHeaderToken(const QString& AText);
     // Waits AMs milliseconds, running the calling thread's event loop.

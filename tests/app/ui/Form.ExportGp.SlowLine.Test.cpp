@@ -71,3 +71,47 @@ TEST_F(ServiceExportTest, AnHonestSlowLineUploadsEveryOutputOnceInOneRun)
         EXPECT_EQ(GpTest::CountContaining(log, QStringLiteral("too slow")), 0);
     }
 }
+
+// A run whose uploads all timed out while the service still worked on them, and the next run
+// started at once: it says that it waits for what may still arrive, finds every output on the
+// service and sends none of them again.
+TEST_F(ServiceExportTest, AfterARunThatTimedOutTheNextRunWaitsForWhatMayStillArrive)
+{
+    MakeSimpleJob(4);
+    EnterLoggedIn(ServiceJobData({QStringLiteral("OverwriteExisting=False")}));
+    gGPApi->SetTimeOut(1000);
+    Server.SetUploadProcessing(1500);
+    ExpectStart(true, 4);
+    Script
+        .ExpectMatch(
+            QRegularExpression(QStringLiteral("Incomplete\\|0 of 4 outputs are on the service\\.<BR><BR>"
+                                              "The photo service did not answer in time\\.")))
+        .Click(mrOk);
+    ClickStart();
+    ExpectIdle();
+
+    QString waiting;
+    WhenRunning(
+        [this] {
+            return Label(QStringLiteral("LabelProgressUpload")).contains(QStringLiteral("may still arrive"));
+        },
+        [&] {
+            waiting = Label(QStringLiteral("LabelProgressUpload"));
+            Screenshot(QStringLiteral("waiting"));
+        });
+    ExpectStart(true, 4);
+    Script.Expect(QStringLiteral("Success|Upload completed.")).Click(mrOk);
+    ClickStart();
+    ExpectIdle();
+    EXPECT_TRUE(WatchFired());
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral("^4 outputs of an earlier upload may still arrive: waiting \\d+ s before "
+                                   "sending them again\\.$"))
+                    .match(waiting)
+                    .hasMatch())
+        << waiting.toStdString();
+    // Each on the service once.
+    const QStringList uploads = Uploads();
+    EXPECT_EQ(uploads.size(), 4);
+    EXPECT_EQ(QSet<QString>(uploads.begin(), uploads.end()).size(), 4) << uploads.join('\n').toStdString();
+}

@@ -320,7 +320,10 @@ TEST_F(UploadFailureTest, AFileListThatCannotBeReadAtTheNextStartShowsNothingOfT
         .Expect(QStringLiteral("Problem with GotPhoto|Can not download csv file from GotPhoto. Process "
                                "stopped.<BR><BR>") +
                 kStatus500)
-        .Do(nothingOfTheRunBefore)
+        .Do([&](TnDlgEx& ADlg) {
+            nothingOfTheRunBefore(ADlg);
+            Screenshot(QStringLiteral("no_file_list"), ADlg.LayoutMain());
+        })
         .Click(mrOk);
     Script.Expect(QStringLiteral("Incomplete|Preparing was not completed."))
         .Do(nothingOfTheRunBefore)

@@ -676,6 +676,37 @@ protected:
         return lines;
     }
 
+    // Photo 1 trickles, a byte every AIntervalMs: the import of the albums ends "11 of 12" as not
+    // answered in time, photo 1 cut in each of the three passes as the service's stall and never
+    // as a slow line, the others whole. The ms the run took.
+    qint64 ImportWithOnePhotoTrickling(int AIntervalMs)
+    {
+        Server.SetPhotoFault(PhotoIds[1], GpPhotoFault::Trickle);
+        Server.SetTrickleInterval(AIntervalMs);
+        ScriptToAlbums();
+        Script
+            .Expect(
+                ImportTexts::Incomplete(11, 12, QStringLiteral("The photo service did not answer in time.")))
+            .Click(mrOk);
+        QElapsedTimer watch;
+        watch.start();
+        Click(QStringLiteral("ButtonStart"));
+        ExpectIdle();
+        const qint64 ms = watch.elapsed();
+        for (int i = 0; i < 12; ++i)
+            if (i != 1) ExpectWhole(i);
+        EXPECT_FALSE(QFileInfo::exists(PhotoFile(1)));
+        EXPECT_EQ(Photos().size(), 11) << ImportFiles().join(' ').toStdString();
+        // Cut in each of the three passes, and only it.
+        EXPECT_EQ(
+            GpTest::CountContaining(gGPApi->LogAll(), QStringLiteral("EGPTimeOut: The request timed out")),
+            3);
+        EXPECT_EQ(Server.RequestCount(GpEndpoint::PhotoFile), 11 + 3);
+        EXPECT_EQ(GpTest::CountContaining(SlowLines(), QStringLiteral("too slow")), 0)
+            << SlowLines().join('\n').toStdString();
+        return ms;
+    }
+
     static constexpr int kPhotoBytes = 40 * 1024;
     const QRegularExpression TooSlow{
         QStringLiteral("The connection to the photo service is too slow: \\d+ (KB|bytes)/s\\.")};
@@ -709,23 +740,7 @@ TEST_F(ImportSlowLineTest, ATricklingPhotoAmongHealthyOnesStillEndsAsATimeOut)
     PrepareOverASlowLine(12, GpTest::HonestLine);
     // One byte every 20 ms: it must not hide behind the bytes of the others, nor, fetched alone in
     // the later passes, pass for a slow line.
-    Server.SetPhotoFault(PhotoIds[1], GpPhotoFault::Trickle);
-    Server.SetTrickleInterval(20);
-    ScriptToAlbums();
-    Script
-        .Expect(ImportTexts::Incomplete(11, 12, QStringLiteral("The photo service did not answer in time.")))
-        .Click(mrOk);
-    Click(QStringLiteral("ButtonStart"));
-    ExpectIdle();
-    for (int i = 0; i < 12; ++i)
-        if (i != 1) ExpectWhole(i);
-    EXPECT_FALSE(QFileInfo::exists(PhotoFile(1)));
-    EXPECT_EQ(Photos().size(), 11) << ImportFiles().join(' ').toStdString();
-    // Cut in each of the three passes, and only it.
-    EXPECT_EQ(GpTest::CountContaining(gGPApi->LogAll(), QStringLiteral("EGPTimeOut: The request timed out")),
-              3);
-    EXPECT_EQ(Server.RequestCount(GpEndpoint::PhotoFile), 11 + 3);
-    EXPECT_EQ(GpTest::CountContaining(SlowLines(), QStringLiteral("too slow")), 0);
+    ImportWithOnePhotoTrickling(20);
 }
 
 // Twelve small photos on a fast line, one of which trickles: the eleven others are whole within a
@@ -739,26 +754,8 @@ TEST_F(ImportSlowLineTest, APhotoThatStallsAfterTheOthersAreWholeIsTheServicesSt
     TGPTiming timing = gGPApi->Timing();
     timing.RateFloorFrom = 5000;
     gGPApi->SetTiming(timing);
-    Server.SetPhotoFault(PhotoIds[1], GpPhotoFault::Trickle);
-    Server.SetTrickleInterval(1000);
-    ScriptToAlbums();
-    Script
-        .Expect(ImportTexts::Incomplete(11, 12, QStringLiteral("The photo service did not answer in time.")))
-        .Click(mrOk);
-    QElapsedTimer watch;
-    watch.start();
-    Click(QStringLiteral("ButtonStart"));
-    ExpectIdle();
     // Each of the three attempts ends about the floor's start after its first byte.
-    EXPECT_LT(watch.elapsed(), 7 * timing.RateFloorFrom);
-    for (int i = 0; i < 12; ++i)
-        if (i != 1) ExpectWhole(i);
-    EXPECT_FALSE(QFileInfo::exists(PhotoFile(1)));
-    EXPECT_EQ(GpTest::CountContaining(gGPApi->LogAll(), QStringLiteral("EGPTimeOut: The request timed out")),
-              3);
-    EXPECT_EQ(Server.RequestCount(GpEndpoint::PhotoFile), 11 + 3);
-    EXPECT_EQ(GpTest::CountContaining(SlowLines(), QStringLiteral("too slow")), 0)
-        << SlowLines().join('\n').toStdString();
+    EXPECT_LT(ImportWithOnePhotoTrickling(1000), 7 * timing.RateFloorFrom);
 }
 
 // Twelve large photos over a line that carries them well at first and then drops far below the
