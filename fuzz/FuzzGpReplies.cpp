@@ -212,7 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize)
         const QString before = api.Token();
         w.Server.SetRawReply(GpEndpoint::Login, status, body);
         if (api.GetToken())
-            Fuzz::Check(TGPTransport::IsHeaderToken(api.Token()), "a received token cannot go into a header");
+            Fuzz::Check(TGPHttp::IsHeaderToken(api.Token()), "a received token cannot go into a header");
         api.SetToken(before);
         break;
     }

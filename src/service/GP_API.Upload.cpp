@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QThread>
@@ -98,11 +97,8 @@ std::shared_ptr<TGPTask> TGPApi::UpTaskCreate(const QString& AFileName, const QS
             } else {
                 TGPRequest request = prepared;
                 SetUploadBody(request, AFileName, APhototype, AGalleryId);
-                // The request goes once, on a connection of its own; the manager is this
-                // thread's for the transport's call.
-                QNetworkAccessManager manager;
                 ++FUploadsSent;
-                const TGPResponse response = TGPTransport::Execute(manager, request, &ATask, poll);
+                const TGPResponse response = TGPTransport::ExecuteOnce(request, &ATask, poll);
                 // Before anything is handed over: the next task looks at it before it sends.
                 if (response.Status == 401) FUploadLoginRefused = true;
                 CheckTokenRefused(&ATask, request, response, poll);

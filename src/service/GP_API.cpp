@@ -457,7 +457,7 @@ bool TGPApi::GetToken()
         const QJsonValue token = response.Json.toObject().value(QStringLiteral("access_token"));
         if (token.isUndefined()) throw EGPJsonError(QStringLiteral("The login reply holds no access token"));
         const QString text = token.toString();
-        if (!token.isString() || !TGPTransport::IsHeaderToken(text))
+        if (!token.isString() || !TGPHttp::IsHeaderToken(text))
             throw EGPJsonError(QStringLiteral("The access token is no printable text"));
         FToken = text;
         AddLog(QStringLiteral("Token received: %1").arg(MaskSecret(FToken)), true, 9);

@@ -14,6 +14,7 @@
 
 #include "GP_Failure.h"
 #include "GP_Json.h"
+#include "GP_LineMeter.h"
 #include "GP_Transport.h"
 #include "Obj.CsvList.h"
 #include "Sys.StringList.h"

@@ -168,7 +168,7 @@ bool TGPExchange::ParseHead()
         // A header sent twice is one field of comma-separated values.
         if (name == "content-length") contentLength += (contentLength.isEmpty() ? "" : ",") + value;
     }
-    const std::vector<qint64> lengths = TGPTransport::AnnouncedLengths(contentLength);
+    const std::vector<qint64> lengths = TGPHttp::AnnouncedLengths(contentLength);
     if (FWatch.Announced(lengths)) return false;
     if (FRequest.Method == "HEAD" || code == 204 || code == 304) {
         FState = TState::Done;
@@ -381,7 +381,7 @@ TGPResponse TGPExchange::Run(const std::function<bool()>& ACancelled, int ACance
     if (!FBroken.isEmpty()) RaiseEnded(FBroken);
     if (FState == TState::Done) {
         Close();
-        FResponse.Json = TGPTransport::ParseJson(FResponse.Content);
+        FResponse.Json = TGPHttp::ParseJson(FResponse.Content);
         return FResponse;
     }
     if (FReceivedAny == 0) {

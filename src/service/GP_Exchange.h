@@ -18,7 +18,8 @@
 // held to the request's limits. Redirects are not followed: the caller judges a 3xx as any other
 // status.
 
-#include "GP_Transport.h"
+#include "GP_Request.h"
+#include "GP_TransportWatch.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

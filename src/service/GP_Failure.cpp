@@ -1,7 +1,7 @@
 #include "GP_Failure.h"
 
 #include "GP_Json.h"
-#include "GP_Transport.h"
+#include "GP_Request.h"
 
 #include <map>
 

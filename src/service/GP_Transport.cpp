@@ -1,12 +1,11 @@
 #include "GP_Transport.h"
 
 #include "GP_Exchange.h"
+#include "GP_LineMeter.h"
+#include "GP_TransportWatch.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -14,6 +13,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -38,11 +38,6 @@ bool IsStatusError(QNetworkReply::NetworkError AError)
            AError == QNetworkReply::ProtocolInvalidOperationError;
 }
 
-bool IsSuccess(int AStatus)
-{
-    return AStatus >= 200 && AStatus <= 299;
-}
-
 // No request leaves the program: the prepared reply comes after its pause, unless the task is
 // cancelled meanwhile.
 TGPResponse ExecuteSimulated(const TGPRequest& ARequest, const std::function<bool()>& ACancelled,
@@ -62,42 +57,44 @@ TGPResponse ExecuteSimulated(const TGPRequest& ARequest, const std::function<boo
     response.StatusText = ARequest.SimulatedStatus == 201 ? QStringLiteral("Created") : QStringLiteral("OK");
     response.BodyBytes = ARequest.SimulatedBody.size();
     QString reason;
-    if (ASink && IsSuccess(response.Status)) {
+    if (ASink && TGPHttp::IsSuccess(response.Status)) {
         if (!ASink(ARequest.SimulatedBody.constData(), ARequest.SimulatedBody.size(), &reason))
             throw EFileError(reason);
     } else {
         response.Content = ARequest.SimulatedBody;
     }
-    response.Json = TGPTransport::ParseJson(response.Content);
+    response.Json = TGPHttp::ParseJson(response.Content);
     return response;
 }
 
 // The request as Qt sends it; raises EGPNetworkError for an address or a token that cannot go out.
 QNetworkRequest NetworkRequest(const TGPRequest& ARequest)
 {
-    QString base = ARequest.BaseUrl;
-    if (base.endsWith(QLatin1Char('/')) && ARequest.Resource.startsWith(QLatin1Char('/'))) base.chop(1);
-    const QUrl url(base + ARequest.Resource);
-    if (!url.isValid()) throw EGPNetworkError(QStringLiteral("Invalid address \"%1\"").arg(url.toString()));
-    // Addresses also come from replies (a photo's file): Qt would read file:, qrc: and data:
-    // addresses as well, a local file or an endless device among them.
-    const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        throw EGPNetworkError(QStringLiteral("\"%1\" is no web address").arg(url.toString()));
-
-    QNetworkRequest request(url);
-    if (!ARequest.Accept.isEmpty()) request.setRawHeader("Accept", ARequest.Accept);
-    request.setRawHeader("User-Agent", ARequest.UserAgent.toUtf8());
-    if (!ARequest.Token.isEmpty()) {
-        if (!TGPTransport::IsHeaderToken(ARequest.Token))
-            throw EGPNetworkError(QStringLiteral("The access token cannot be sent in a header"));
-        request.setRawHeader("Authorization", "Bearer " + ARequest.Token.toLatin1());
-        // The token goes to the service's own host only.
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::SameOriginRedirectPolicy);
-    }
-    if (ARequest.Method != "GET") request.setHeader(QNetworkRequest::ContentTypeHeader, ARequest.ContentType);
+    QNetworkRequest request(TGPHttp::Url(ARequest));
+    for (const auto& [name, value] : TGPHttp::Headers(ARequest))
+        request.setRawHeader(name, value);
+    // The token goes to the service's own host only.
+    if (!ARequest.Token.isEmpty())
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     return request;
+}
+
+// What both transports do before a request goes: a cancelled task sends nothing, a simulated
+// request gets its prepared reply, and a run whose line was found too slow sends nothing more.
+// The reply when the request is settled without the network.
+std::optional<TGPResponse> BeforeSending(const TGPRequest& ARequest, const std::function<bool()>& ACancelled,
+                                         int ACancelPoll, const TGPBodySink& ASink)
+{
+    if (ACancelled()) throw EGPNetworkError(QStringLiteral("The request was cancelled"));
+    if (ARequest.Simulate) return ExecuteSimulated(ARequest, ACancelled, ACancelPoll, ASink);
+    if (ARequest.LineMeter && ARequest.LineMeter->TooSlow())
+        throw EGPTooSlow(ARequest.LineMeter->TooSlowReason(), ARequest.LineMeter->TooSlowRate());
+    return std::nullopt;
+}
+
+std::function<bool()> CancelledFor(const TGPTask* ATask)
+{
+    return [ATask] { return ATask && (ATask->Cancelled || ATask->CancelRequested); };
 }
 
 } // namespace
@@ -118,32 +115,6 @@ TGPTransport::~TGPTransport()
 // ---------------------------------------------------------------------------------------------
 // Requests
 
-QJsonValue TGPTransport::ParseJson(const QByteArray& AContent)
-{
-    const QJsonDocument document = QJsonDocument::fromJson(AContent);
-    if (document.isArray()) return document.array();
-    if (document.isObject()) return document.object();
-    return QJsonValue(QJsonValue::Undefined);
-}
-
-std::vector<qint64> TGPTransport::AnnouncedLengths(const QByteArray& AContentLength)
-{
-    std::vector<qint64> lengths;
-    for (const QByteArray& announced : AContentLength.split(',')) {
-        bool ok = false;
-        const qint64 length = announced.trimmed().toLongLong(&ok);
-        if (ok) lengths.push_back(length);
-    }
-    return lengths;
-}
-
-bool TGPTransport::IsHeaderToken(const QString& AText)
-{
-    return !AText.isEmpty() && std::all_of(AText.begin(), AText.end(), [](QChar AChar) {
-        return AChar.unicode() > 0x20 && AChar.unicode() < 0x7F;
-    });
-}
-
 void TGPTransport::Pause(int AMs)
 {
     QEventLoop loop;
@@ -156,28 +127,28 @@ TGPResponse TGPTransport::Execute(const TGPRequest& ARequest, int ACancelPoll)
     return Execute(*FManager, ARequest, nullptr, ACancelPoll);
 }
 
+TGPResponse TGPTransport::ExecuteOnce(const TGPRequest& ARequest, const TGPTask* ATask, int ACancelPoll)
+{
+    const std::function<bool()> cancelled = CancelledFor(ATask);
+    if (std::optional<TGPResponse> settled = BeforeSending(ARequest, cancelled, ACancelPoll, {}))
+        return *settled;
+    const QUrl url = TGPHttp::Url(ARequest);
+    TGPTransportWatch watch(ARequest, ARequest.LineMeter ? ARequest.LineMeter->Now() : 0);
+    return TGPExchange(ARequest, url, TGPHttp::Headers(ARequest), watch).Run(cancelled, ACancelPoll);
+}
+
 TGPResponse TGPTransport::Execute(QNetworkAccessManager& AManager, const TGPRequest& ARequest,
                                   const TGPTask* ATask, int ACancelPoll, const TGPBodySink& ASink)
 {
-    const auto cancelled = [ATask] { return ATask && (ATask->Cancelled || ATask->CancelRequested); };
-    if (cancelled()) throw EGPNetworkError(QStringLiteral("The request was cancelled"));
-    if (ARequest.Simulate) return ExecuteSimulated(ARequest, cancelled, ACancelPoll, ASink);
+    if (ARequest.SendOnce) return ExecuteOnce(ARequest, ATask, ACancelPoll);
+    const std::function<bool()> cancelled = CancelledFor(ATask);
+    if (std::optional<TGPResponse> settled = BeforeSending(ARequest, cancelled, ACancelPoll, ASink))
+        return *settled;
 
     const QNetworkRequest request = NetworkRequest(ARequest);
     // Declared before the reply, so that nothing its signals reach is gone before it.
     QEventLoop loop;
     TGPTransportWatch watch(ARequest, ARequest.LineMeter ? ARequest.LineMeter->Now() : 0);
-    // A run whose line was found too slow sends nothing more.
-    if (watch.LineTooSlow()) watch.Raise();
-
-    // A request that goes once, on a connection of its own that the client drives itself: it is
-    // never sent again, and what the service acknowledged of it is known (GP_Exchange.h).
-    if (ARequest.SendOnce) {
-        QList<QPair<QByteArray, QByteArray>> headers;
-        for (const QByteArray& name : request.rawHeaderList())
-            headers.append({name, request.rawHeader(name)});
-        return TGPExchange(ARequest, request.url(), headers, watch).Run(cancelled, ACancelPoll);
-    }
 
     QElapsedTimer clock;
     QByteArray content;
@@ -221,9 +192,9 @@ TGPResponse TGPTransport::Execute(QNetworkAccessManager& AManager, const TGPRequ
         }
     };
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
-        if (watch.Announced(AnnouncedLengths(reply->rawHeader("Content-Length")))) return endIf(true);
+        if (watch.Announced(TGPHttp::AnnouncedLengths(reply->rawHeader("Content-Length")))) return endIf(true);
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        sinking = bool(ASink) && status.isValid() && IsSuccess(status.toInt()) && watch.BodyBytes() == 0;
+        sinking = bool(ASink) && status.isValid() && TGPHttp::IsSuccess(status.toInt()) && watch.BodyBytes() == 0;
     });
     QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &loop,
                      [&](qint64 ASent, qint64) { endIf(watch.Sent(ASent, clock.elapsed())); });
@@ -264,13 +235,13 @@ TGPResponse TGPTransport::Execute(QNetworkAccessManager& AManager, const TGPRequ
     // before decompression, so it cannot be checked this way.
     const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
     if (encoding.isEmpty() || encoding == "identity") {
-        for (const qint64 length : AnnouncedLengths(reply->rawHeader("Content-Length")))
+        for (const qint64 length : TGPHttp::AnnouncedLengths(reply->rawHeader("Content-Length")))
             if (length != response.BodyBytes)
                 throw EGPNetworkError(QStringLiteral("The reply broke off after %1 of %2 bytes")
                                           .arg(response.BodyBytes)
                                           .arg(length));
     }
-    response.Json = ParseJson(response.Content);
+    response.Json = TGPHttp::ParseJson(response.Content);
     return response;
 }
 

@@ -28,11 +28,9 @@
 // into its send queue, and a connection the client ends is reset, so that nothing of it arrives
 // later.
 
-#include "GP_TransportWatch.h"
+#include "GP_Request.h"
 #include "Sys.Errors.h"
 
-#include <QByteArray>
-#include <QJsonValue>
 #include <QSemaphore>
 #include <QString>
 #include <QThreadPool>
@@ -45,116 +43,9 @@
 class QNetworkAccessManager;
 class QObject;
 
-// A reply whose status the operation does not accept; the message is the status code, a blank
-// and the reply's status text ("401 Unauthorized").
-VEMITRA_DECLARE_EXCEPTION(EGPStatusError, Exception)
-// A request that got no whole reply: connection refused or broken off, time-out, cancelled, a
-// reply over its byte limit, an address that is no web address.
-class EGPNetworkError : public Exception
-{
-public:
-    // AUnreachable: no reply came at all (connection refused, host not found, the connection
-    // closed before a status line).
-    explicit EGPNetworkError(QString AMessage, bool AUnreachable = false)
-        : Exception(std::move(AMessage)), FUnreachable(AUnreachable)
-    {}
-    bool Unreachable() const { return FUnreachable; }
-    // A request that goes once (TGPRequest::SendOnce) and ended without its answer after its whole
-    // body had left the program: the service may still carry it out. ABytesOnTheWay of it had
-    // not been acknowledged by the service yet.
-    void SetMayTakeEffect(qint64 ABytesOnTheWay) { FOnTheWay = qMax(qint64(0), ABytesOnTheWay); }
-    bool MayTakeEffect() const { return FOnTheWay >= 0; }
-    qint64 BytesOnTheWay() const { return qMax(qint64(0), FOnTheWay); }
-
-private:
-    bool FUnreachable;
-    qint64 FOnTheWay = -1;
-};
-// A request that ended because the reply did not come in time: nothing moved for the request's
-// time-out, or the transfer got far less than its share of a line that moves.
-VEMITRA_DECLARE_EXCEPTION(EGPTimeOut, EGPNetworkError)
-// A request that ended because its line as a whole stays below the rate floor: a request alone
-// below it, or the transfers of a run together. Carries the line's rate.
-class EGPTooSlow : public EGPTimeOut
-{
-public:
-    EGPTooSlow(QString AMessage, qint64 ABytesPerSecond)
-        : EGPTimeOut(std::move(AMessage)), FBytesPerSecond(ABytesPerSecond)
-    {}
-    // What the line moved, in bytes per second.
-    qint64 BytesPerSecond() const { return FBytesPerSecond; }
-
-private:
-    qint64 FBytesPerSecond;
-};
-// A request that is sent once (TGPRequest::SendOnce) whose connection ended after it went out and
-// before any answer came: the service may have carried it out.
-class EGPAnswerLost : public EGPNetworkError
-{
-public:
-    explicit EGPAnswerLost(QString AMessage) : EGPNetworkError(std::move(AMessage)) { SetMayTakeEffect(0); }
-};
 // What the wait for a run's transfer tasks reports once they have all ended and a stop had
 // cancelled some of them.
 VEMITRA_DECLARE_EXCEPTION(EGPTaskCancelled, Exception)
-
-// The longest reply body the client reads, by kind of reply, in bytes. Far above what the
-// service sends (a job's export of thousands of participants is a few megabytes, a portrait a few
-// dozen), far below what would exhaust the memory of the machines the program runs on.
-struct TGPReplyLimits
-{
-    qint64 Json = 16 * 1024 * 1024;       // every JSON reply: login, lists, photo records, uploads
-    qint64 CsvExport = 256 * 1024 * 1024; // the participant CSV of a job
-    qint64 Photo = 256 * 1024 * 1024;     // one photo file
-};
-
-// One request as the client prepares it; plain data, so that a worker task can take a copy.
-struct TGPRequest
-{
-    QByteArray Method = QByteArrayLiteral("GET");
-    // Sent as "Accept" when not empty; a file host gets none.
-    QByteArray Accept = QByteArrayLiteral("application/json");
-    QString BaseUrl;
-    QString Resource;
-    QByteArray ContentType = QByteArrayLiteral("application/json");
-    QByteArray Body;
-    // A request that changes what the service holds (an upload, an album's creation): it goes out
-    // once, on a connection of its own that the client drives itself (GP_Exchange.h). A request
-    // whose connection ends before the answer is never sent again, as the service would then
-    // carry it out twice: it ends with EGPAnswerLost instead, or with MayTakeEffect() when the
-    // client cut it after its whole body had left, and the caller finds out from the service what
-    // it holds.
-    bool SendOnce = false;
-    QString Token; // sent as "Authorization: Bearer <token>"; empty: no such header
-    QString UserAgent;
-    int TimeOut = 30000; // ms without any byte moving; 0: none
-    // The rate floor: from RateFloorFrom ms after the first byte moved on, a request whose bytes
-    // sent and received since average less than MinBytesPerSecond is judged by its line (see
-    // TGPTransportWatch); 0: no floor.
-    qint64 MinBytesPerSecond = TGPRateFloor().BytesPerSecond;
-    int RateFloorFrom = TGPRateFloor().From;
-    // The meter of the run the request belongs to, shared with the run's other transfers; null:
-    // the request is its line alone.
-    std::shared_ptr<TGPLineMeter> LineMeter;
-    qint64 MaxReplyBytes = TGPReplyLimits().Json;
-    // Simulation mode: no request leaves the program; this reply comes after the pause.
-    bool Simulate = false;
-    int SimulatedPause = 0;
-    int SimulatedStatus = 200;
-    QByteArray SimulatedBody;
-};
-
-struct TGPResponse
-{
-    int Status = 0;
-    QString StatusText;
-    QByteArray ContentType; // the reply's "Content-Type" header as sent
-    // The body; empty when it went to a sink. BodyBytes counts it either way.
-    QByteArray Content;
-    qint64 BodyBytes = 0;
-    QJsonValue Json; // undefined when the content is no JSON document
-    bool HasJson() const { return Json.isArray() || Json.isObject(); }
-};
 
 // A worker task's link to the transport: the transport cancels it, the task releases Done when
 // it no longer touches anything of the transport or of the client that made it.
@@ -187,27 +78,25 @@ public:
     TGPTransport(const TGPTransport&) = delete;
     TGPTransport& operator=(const TGPTransport&) = delete;
 
-    // --- Requests.
+    // --- Requests. Two transports side by side: Qt's network access manager for every request
+    // that may be sent again, and the client's own connection for one that goes once
+    // (TGPRequest::SendOnce, GP_Exchange.h). Each raises EGPNetworkError when no whole reply came
+    // within the request's limits (EGPTimeOut when it came too late, EGPTooSlow when its line is
+    // too slow, also before anything is sent when the run's line was found too slow already),
+    // also when ATask was cancelled or a stop cancelled it meanwhile (looked at every ACancelPoll
+    // ms). A reply with an error status is returned for the caller to judge.
     // The owner's thread's manager.
     QNetworkAccessManager& Manager() { return *FManager; }
-    // On the owner's thread, with that manager.
+    // On the owner's thread, with that manager or the own connection, as the request says.
     TGPResponse Execute(const TGPRequest& ARequest, int ACancelPoll);
-    // On any thread, with a manager of that thread; waits in an event loop of its own. Raises
-    // EGPNetworkError when no whole reply came within the request's limits (EGPTimeOut when it
-    // came too late, EGPTooSlow when its line is too slow, also before anything is sent when
-    // the run's line was found too slow already), also when ATask was cancelled or a stop
-    // cancelled it meanwhile (looked at every ACancelPoll ms). A reply with an error status is
-    // returned for the caller to judge. With ASink the body of a successful reply (status 2xx)
-    // goes there instead of into Content.
+    // On any thread, with a manager of that thread; waits in an event loop of its own. With ASink
+    // the body of a successful reply (status 2xx) goes there instead of into Content. A request
+    // that goes once goes on its own connection instead.
     static TGPResponse Execute(QNetworkAccessManager& AManager, const TGPRequest& ARequest,
                                const TGPTask* ATask, int ACancelPoll, const TGPBodySink& ASink = {});
-    // The reply's JSON document (array or object); undefined for anything else.
-    static QJsonValue ParseJson(const QByteArray& AContent);
-    // The lengths a "Content-Length" header states (a header sent twice is one field of
-    // comma-separated values); empty when it has none that reads as a number.
-    static std::vector<qint64> AnnouncedLengths(const QByteArray& AContentLength);
-    // Printable ASCII without blanks: a token that can go into a header line as it is.
-    static bool IsHeaderToken(const QString& AText);
+    // On any thread, on a connection of its own that the client drives itself: a request that
+    // goes once (GP_Exchange.h).
+    static TGPResponse ExecuteOnce(const TGPRequest& ARequest, const TGPTask* ATask, int ACancelPoll);
     // Waits AMs milliseconds, running the calling thread's event loop.
     static void Pause(int AMs);
 

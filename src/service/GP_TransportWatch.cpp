@@ -1,6 +1,6 @@
 #include "GP_TransportWatch.h"
 
-#include "GP_Transport.h"
+#include "GP_Request.h"
 
 namespace {
 

@@ -29,23 +29,13 @@
 // request's start on the run's clock.
 
 #include "GP_LineMeter.h"
+#include "GP_Request.h"
 
 #include <QString>
 #include <QtGlobal>
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-struct TGPRequest;
-
-// The rate floor of every request unless the client's timing sets another. It lies far below any
-// healthy line: at 20 KB/s even the largest reply the byte limits allow would take hours, and a
-// minute leaves a slow start its time.
-struct TGPRateFloor
-{
-    qint64 BytesPerSecond = 20 * 1024;
-    int From = 60000; // ms after the first byte moved
-};
 
 class TGPTransportWatch
 {
