@@ -68,6 +68,10 @@ class EGPAnswerLost : public EGPNetworkError
 public:
     explicit EGPAnswerLost(QString AMessage) : EGPNetworkError(std::move(AMessage)) { SetMayTakeEffect(0); }
 };
+// A request that is sent once whose connection the service ended (closed or broke off) after it
+// was reached and before it had the whole request: the service was reached, nothing of the
+// request took effect.
+VEMITRA_DECLARE_EXCEPTION(EGPConnectionEnded, EGPNetworkError)
 // A request that is sent once and got a success answer before the service had acknowledged the
 // whole request: that answer is no receipt for what the service never had, and the connection is
 // broken off, so the rest never arrives.
