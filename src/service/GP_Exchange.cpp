@@ -53,6 +53,7 @@ TGPExchange::TGPExchange(const TGPRequest& ARequest, const QUrl& AUrl,
 {
     FPort = quint16(AUrl.port(FTls ? 443 : 80));
     FTotal = FHead.size() + ARequest.Body.size();
+    FWatch.Sending(FTotal);
 }
 
 TGPExchange::~TGPExchange()

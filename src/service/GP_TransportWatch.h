@@ -7,22 +7,28 @@
 //
 // The rate floor judges the line, not the request's share of it. A request of a run (a request
 // with a TGPLineMeter) shares the line with the run's other transfers; one that stays below the
-// floor from its floor's start on is judged by what the line moved meanwhile, over the time other
-// transfers of the run had it (not over wall time: once they are done, a transfer left alone that
-// stalls says nothing of the line):
-// - the line as a whole stays below the floor, during the request's span and over the run: the
-//   line is too slow, and so is every other request of the run (TooSlow);
-// - otherwise the line moves enough (or has moved enough in this run while it carried transfers
-//   to be taken as carrying the floor now), and the request is cut only when it gets far less
-//   than its share of that: a reply that trickles while the others move, or after they are done
-//   (TimedOut). An honest transfer that shares a slow line gets its share and goes on.
+// floor from its floor's start on is judged by what the line carried lately: during the request's
+// last one to two floor starts, and over the latest two floor starts of the time other transfers
+// of the run had it (not wall time: once they are done, a transfer left alone that stalls says
+// nothing of the line, and neither do transfers that stall beside it):
+// - the line as a whole carried less than the floor, in both: the line is too slow, and so is
+//   every other request of the run (TooSlow). A line that drops for good is found within about
+//   two floor starts of the drop, whatever it carried before;
+// - otherwise the line carries enough (or carried enough while other transfers had it to be taken
+//   as carrying the floor now), and the request is cut only when it gets far less than its share
+//   of that: a reply that trickles while the others move, or after they are done (TimedOut). An
+//   honest transfer that shares a slow line gets its share and goes on.
 // A request that had the line to itself all along is the whole line: below the floor it is too
 // slow.
 //
 // What an upload's system still holds of its body is on its way, not silence: the watch is told
-// what the service acknowledged (Sent) and what the system still queues (Queued), and the silent
-// time-out waits until the line, at the floor, could have carried everything the run's uploads
-// have queued.
+// what the service acknowledged (Sent) and what the system still queues (Queued), and while the
+// run's other transfers move, the silent time-out waits until the line, at the floor, could have
+// carried everything the run's uploads have queued. Once nothing of the run moves for the
+// time-out, silence is silence: a service that stops reading a body holds the upload as surely as
+// one that never answers. Once the service has acknowledged the whole request (Sending tells the
+// watch its size), only the answer's own bytes count toward its silence and its floor, and its
+// slowness is the service's (TimedOut), never the line's.
 //
 // The watch keeps no clock of its own: every call gets the milliseconds since the request
 // started, so that its rules can be checked without waiting; with a meter, AStart places the
@@ -61,6 +67,9 @@ public:
     bool LineTooSlow();
     // Each of these is told what happened at ANow ms; true when the request must end now (the
     // first time a reason to end arises), so that the caller aborts it.
+    // The size of the whole request (head and body) that the transport sends, where it counts
+    // what the service acknowledged of it.
+    void Sending(qint64 ABytes);
     // The totals of bytes sent (that the service acknowledged, where the transport can tell) and
     // received so far: the transfer's progress.
     bool Sent(qint64 ATotal, qint64 ANow);
@@ -101,15 +110,13 @@ private:
     // The request stays below the floor over ASpan ms since its first byte: judged by its line.
     bool BelowFloor(qint64 ANow, qint64 ASpan);
     // How much longer than the time-out a silence may last, in ms: the time the line needs at the
-    // floor for what the run's uploads have queued, while this request has bytes queued.
-    qint64 QueueAllowance() const;
+    // floor for what the run's uploads have queued, while this request has bytes queued and the
+    // run's line moves.
+    qint64 QueueAllowance(qint64 ANow) const;
+    // The service has the whole request: its answer stays below the floor.
+    bool AnswerBelowFloor(qint64 ANow);
     // What the line (the run's, or the request's own) has moved up to ANow.
     qint64 LineBytes(qint64 ANow) const;
-    // The rate a TooSlow end names: what the line carried lately, over the last one to two floor
-    // starts (two marks leapfrog), so that neither the bytes the line took in at the start nor a
-    // faster past stand for what it carries now.
-    qint64 LatelyCarried(qint64 ANow) const;
-
     int FTimeOut;
     qint64 FMinBytesPerSecond;
     int FRateFloorFrom;
@@ -122,16 +129,20 @@ private:
     qint64 FSent = 0; // the totals as the transport told them last
     qint64 FReceived = 0;
     qint64 FQueued = 0;                       // bytes the system holds for the request
+    qint64 FSendTotal = -1;                   // the whole request; -1: not told
+    bool FAnswering = false;                  // the service acknowledged the whole request
+    qint64 FReceivedBeforeAnswer = 0;         // FReceived then
+    qint64 FAnswerFirst = -1;                 // ms when the answer's first byte came; -1: none yet
     qint64 FMoved = 0;                        // bytes sent and received so far
     qint64 FLastMoved = 0;                    // ms when a byte last moved (the start until one does)
     qint64 FFirstMoved = -1;                  // ms when the first byte moved; -1: none yet
-    TGPLineMeter::TReading FLineAtFirstMoved; // the run's reading just before that first byte
     struct TMark
     {
         qint64 At = -1; // ms since the request started; -1: none yet
-        qint64 Bytes = 0;
+        qint64 Bytes = 0; // the line's
+        qint64 Own = 0;   // the request's
     };
-    TMark FOlderMark, FNewerMark; // for LatelyCarried
+    TMark FOlderMark, FNewerMark; // what the line carried lately
     qint64 FTaken = 0;
     TEnd FEnd = TEnd::None;
     QString FReason;

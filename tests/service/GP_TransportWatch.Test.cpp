@@ -86,17 +86,17 @@ TEST(GP_TransportWatch, EndsARequestForTheFirstReasonThatArises)
          TEnd::TimedOut,
          "The request timed out: nothing came for 300 ms"},
         {"no time-out", 0, 0, 0, 1000, {{S::Look, 0, 10000000}}, -1, TEnd::None, ""},
-        // What the system still holds of an upload's body is on its way: the silence counts from
-        // when the line could have carried it at the floor (2000 bytes at 1000 per second).
-        {"a body the system still queues is no silence",
+        // Without a run the request is its line alone: a body its system still holds while nothing
+        // moves is a service that stopped reading.
+        {"without a run, a body the system still queues is no reason to wait",
          300,
          1000,
          100000,
          1000,
-         {{S::Sent, 100, 0}, {S::Queued, 2000, 0}, {S::Look, 0, 2299}, {S::Look, 0, 2300}},
+         {{S::Sent, 100, 0}, {S::Queued, 2000, 0}, {S::Look, 0, 299}, {S::Look, 0, 300}},
          3,
          TEnd::TimedOut,
-         "The request timed out: nothing came for 2300 ms"},
+         "The request timed out: nothing came for 300 ms"},
         {"once the service has acknowledged the body, silence is silence",
          300,
          1000,
@@ -245,6 +245,142 @@ TEST(GP_TransportWatch, EndsARequestForTheFirstReasonThatArises)
                 break;
             }
             // Only the step that ends the request tells the caller to abort it.
+            if (ends) {
+                EXPECT_EQ(ending, -1) << "a second step ended the request: " << index;
+                ending = index;
+            }
+            ++index;
+        }
+        EXPECT_EQ(ending, c.EndingStep);
+        EXPECT_EQ(watch.End(), c.End);
+        EXPECT_EQ(watch.Reason(), QString::fromUtf8(c.Reason));
+    }
+}
+
+// An upload of a run: the transport tells the watch how large the whole request is, what the
+// service acknowledged of it and what the system still queues; another transfer of the run moves
+// now and then, and the run's line may be found too slow meanwhile. The floor is 1000 bytes per
+// second from a second after the first byte.
+TEST(GP_TransportWatch, JudgesAnUploadByWhatTheServiceAcknowledged)
+{
+    struct TStep
+    {
+        enum TKind { Sent, Queued, Received, Other, Verdict, Look } Kind;
+        qint64 Value;
+        qint64 At;
+    };
+    using S = TStep;
+    const struct
+    {
+        const char* Name;
+        int TimeOut;
+        int RateFloorFrom;
+        qint64 Size; // the whole request
+        std::initializer_list<TStep> Steps;
+        int EndingStep;
+        TEnd End;
+        const char* Reason;
+    } cases[] = {
+        // The silence counts from when the line could have carried the run's queued bytes at the
+        // floor (2000 bytes at 1000 per second), as long as the run's line moves.
+        {"a body queued while the run's other transfers move is on its way",
+         300,
+         100000,
+         10000,
+         {{S::Sent, 100, 0},
+          {S::Queued, 2000, 0},
+          {S::Other, 50, 200},
+          {S::Look, 0, 300},
+          {S::Other, 50, 2100},
+          {S::Look, 0, 2299},
+          {S::Look, 0, 2300}},
+         6,
+         TEnd::TimedOut,
+         "The request timed out: nothing came for 2300 ms"},
+        {"a body queued while nothing of the run moves: the service stopped reading",
+         300,
+         100000,
+         10000,
+         {{S::Sent, 100, 0}, {S::Queued, 2000, 0}, {S::Other, 50, 0}, {S::Look, 0, 299}, {S::Look, 0, 300}},
+         4,
+         TEnd::TimedOut,
+         "The request timed out: nothing came for 300 ms"},
+        {"the answer's silence counts from the acknowledgement of the whole body",
+         300,
+         100000,
+         1000,
+         {{S::Sent, 500, 0}, {S::Queued, 500, 0}, {S::Sent, 1000, 100}, {S::Queued, 0, 100}, {S::Look, 0, 399},
+          {S::Look, 0, 400}},
+         5,
+         TEnd::TimedOut,
+         "The request timed out: nothing came for 300 ms"},
+        // A byte every half second keeps the time-out away; only the answer's own bytes count
+        // toward the floor, not the body that went before it.
+        {"an answer that trickles after the whole body is the service's",
+         10000,
+         1000,
+         5000,
+         {{S::Sent, 5000, 0},
+          {S::Received, 1, 100},
+          {S::Received, 2, 600},
+          {S::Look, 0, 1099},
+          {S::Received, 3, 1100},
+          {S::Look, 0, 1100}},
+         5,
+         TEnd::TimedOut,
+         "The request timed out: the answer brought 3 bytes in 1000 ms, less than 1000 bytes per second"},
+        {"a line found too slow does not end an upload the service has whole",
+         10000,
+         1000,
+         1000,
+         {{S::Sent, 1000, 0}, {S::Verdict, 0, 50}, {S::Look, 0, 100}, {S::Received, 40, 200}, {S::Look, 0, 300}},
+         -1,
+         TEnd::None,
+         ""},
+        {"before the whole body, a line found too slow ends it",
+         10000,
+         1000,
+         1000,
+         {{S::Sent, 999, 0}, {S::Verdict, 0, 50}, {S::Look, 0, 100}},
+         2,
+         TEnd::TooSlow,
+         "too slow"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto meter = std::make_shared<TGPLineMeter>();
+        const int other = meter->Join(0);
+        TGPRequest request;
+        request.TimeOut = c.TimeOut;
+        request.MinBytesPerSecond = 1000;
+        request.RateFloorFrom = c.RateFloorFrom;
+        request.LineMeter = meter;
+        TGPTransportWatch watch(request, 0);
+        watch.Sending(c.Size);
+        int index = 0;
+        int ending = -1;
+        for (const TStep& step : c.Steps) {
+            bool ends = false;
+            switch (step.Kind) {
+            case TStep::Sent:
+                ends = watch.Sent(step.Value, step.At);
+                break;
+            case TStep::Queued:
+                watch.Queued(step.Value);
+                break;
+            case TStep::Received:
+                ends = watch.Received(step.Value, step.At);
+                break;
+            case TStep::Other:
+                meter->Moved(other, step.Value, step.At);
+                break;
+            case TStep::Verdict:
+                meter->SetTooSlow(10, QStringLiteral("too slow"));
+                break;
+            case TStep::Look:
+                ends = watch.Look(step.At, false);
+                break;
+            }
             if (ends) {
                 EXPECT_EQ(ending, -1) << "a second step ended the request: " << index;
                 ending = index;
@@ -420,13 +556,13 @@ TEST(GP_TransportWatch, JudgesARequestBelowTheFloorByItsLine)
          "The request timed out: 5 bytes in 1001 ms, less than an eighth of its share of the line",
          -1},
         {"two that share a line which slowed down after a fast start: each goes on with its share",
-         5000,
+         1500,
          {{S::Join, 1, 0},
-          {S::Moved, 9000, 100},
-          {S::Own, 10, 5100},
-          {S::Moved, 300, 6100},
-          {S::Own, 310, 6100},
-          {S::Look, 0, 6101}},
+          {S::Moved, 9000, 1000},
+          {S::Own, 10, 1600},
+          {S::Moved, 300, 2600},
+          {S::Own, 310, 2600},
+          {S::Look, 0, 2601}},
          TEnd::None,
          "",
          -1},
@@ -459,24 +595,8 @@ TEST(GP_TransportWatch, JudgesARequestBelowTheFloorByItsLine)
          TEnd::TooSlow,
          "The connection is too slow: 500 bytes in 1001 ms, less than 1000 bytes per second",
          499},
-        // From the sixth second the line carries 600 bytes per second, in its last second 200:
-        // once the run's own average over the time its transfers had the line falls below the
-        // floor, the line is too slow, and the rate named is what it carried last.
-        {"a line that slowed down is too slow once the run's average falls below the floor",
-         5000,
-         {{S::Join, 1, 0},
-          {S::Moved, 9000, 100},
-          {S::Own, 10, 5100},
-          {S::Moved, 3000, 15100},
-          {S::Own, 3010, 15100},
-          {S::Look, 0, 15101},
-          {S::Moved, 100, 16100},
-          {S::Own, 3110, 16100},
-          {S::Look, 0, 16101}},
-         TEnd::TooSlow,
-         "The connection is too slow: 6210 bytes in 11001 ms, less than 1000 bytes per second",
-         200},
-        // Since the run's first byte the line moved 3200 bytes in 4 seconds, not in one.
+        // The other transfer took 3000 bytes at once, then next to nothing: over the last two
+        // seconds of its time the line carried 200 bytes.
         {"the request's own start lies on the run's clock",
          3000,
          {{S::Join, 1, 0},
@@ -592,6 +712,81 @@ TEST(GP_TransportWatch, ALineFoundTooSlowEndsEveryRequestOfTheRun)
     EXPECT_EQ(meter->TooSlowReason(), reason);
 }
 
+namespace {
+
+// A request of a run whose floor is 1000 bytes per second from a second after its first byte.
+TGPRequest RunRequest(const std::shared_ptr<TGPLineMeter>& AMeter)
+{
+    TGPRequest request;
+    request.TimeOut = 0;
+    request.MinBytesPerSecond = 1000;
+    request.RateFloorFrom = 1000;
+    request.LineMeter = AMeter;
+    return request;
+}
+
+} // namespace
+
+// Ten small photos come whole at once; two trickle a byte now and then, side by side, in every
+// pass. Neither is a measure of the line for the other: the line carried the ten well above the
+// floor, so each is the service's stall, and is asked for again in the next pass.
+TEST(GP_TransportWatch, TransfersThatStallTogetherAfterTheOthersAreEachTheServicesStall)
+{
+    auto meter = std::make_shared<TGPLineMeter>();
+    const TGPRequest request = RunRequest(meter);
+    std::vector<int> ten;
+    for (int i = 0; i < 10; ++i)
+        ten.push_back(meter->Join(0));
+    for (const int photo : ten)
+        meter->Moved(photo, 70, 100);
+    for (const int photo : ten)
+        meter->Leave(photo, 200);
+    for (const qint64 pass : {0, 2000, 4000}) {
+        SCOPED_TRACE(pass);
+        TGPTransportWatch first(request, pass);
+        TGPTransportWatch second(request, pass);
+        EXPECT_FALSE(first.Received(1, 50));
+        EXPECT_FALSE(second.Received(1, 60));
+        EXPECT_FALSE(first.Received(3, 1000));
+        EXPECT_FALSE(second.Received(3, 1010));
+        EXPECT_TRUE(first.Look(1050, false));
+        EXPECT_TRUE(second.Look(1060, false));
+        for (const TGPTransportWatch* watch : {&first, &second}) {
+            EXPECT_EQ(watch->End(), TEnd::TimedOut);
+            EXPECT_EQ(watch->Reason().left(24), QStringLiteral("The request timed out: 3"));
+        }
+        first.Finish(1050);
+        second.Finish(1060);
+        EXPECT_FALSE(meter->TooSlow());
+    }
+}
+
+// Four transfers share a line that carries 8000 bytes per second for ten seconds, then 400 for
+// good. However fast it was before, the line is named too slow within two floor starts of the
+// drop, with what it carries now; not before it has carried so little for one.
+TEST(GP_TransportWatch, ALineThatDropsForGoodIsTooSlowWithinTwoFloorStarts)
+{
+    auto meter = std::make_shared<TGPLineMeter>();
+    const TGPRequest request = RunRequest(meter);
+    std::vector<int> others;
+    for (int i = 0; i < 3; ++i)
+        others.push_back(meter->Join(0));
+    TGPTransportWatch watch(request, 0);
+    qint64 own = 0;
+    qint64 ended = -1;
+    for (qint64 at = 100; at <= 20000 && ended < 0; at += 100) {
+        const qint64 each = at <= 10000 ? 200 : 10;
+        for (const int other : others)
+            meter->Moved(other, each, at);
+        own += each;
+        if (watch.Received(own, at) || watch.Look(at, false)) ended = at;
+    }
+    EXPECT_GE(ended, 11000);
+    EXPECT_LE(ended, 12100);
+    EXPECT_EQ(watch.End(), TEnd::TooSlow);
+    EXPECT_EQ(watch.TooSlowRate(), 400);
+}
+
 TEST(GP_LineMeter, KeepsTheBytesAndTheRunningRequestsOverTime)
 {
     TGPLineMeter meter;
@@ -628,45 +823,63 @@ TEST(GP_LineMeter, KeepsTheBytesAndTheRunningRequestsOverTime)
     EXPECT_EQ(meter.TooSlowRate(), -1);
 }
 
-// Each request has the line from its start to its end, once it moved a byte; a stall's time is no
-// time on it.
-TEST(GP_LineMeter, TellsHowLongOtherRequestsHadTheLine)
+// Each request has the line from its start to its end (or until the service had its whole body),
+// once it moved a byte; a stall's time is no time on it, nor is the time of one that runs far below
+// its share. What the line carried then is the whole run's bytes over that time.
+TEST(GP_LineMeter, TellsWhatTheLineCarriedWhileOtherRequestsHadIt)
 {
     TGPLineMeter meter;
     const int stall = meter.Join(0);
     const int idle = meter.Join(0); // never moves a byte
     const int a = meter.Join(100);
     const int b = meter.Join(300);
+    meter.Moved(stall, 1, 0); // the stall: 0 to 2000, ended as one
     meter.Moved(a, 10, 150);  // a: 100 to 400
     meter.Moved(b, 10, 350);  // b: 300 to 600, overlapping a
-    meter.Moved(stall, 1, 0); // the stall: 0 to 2000, ended as one
     meter.Leave(a, 400);
     meter.Leave(b, 600);
     meter.Leave(stall, 2000, true);
     const int late = meter.Join(1000);
     meter.Moved(late, 10, 1100); // runs on
-    const int instant = meter.Join(2500);
-    meter.Moved(instant, 3000, 2500);
-    meter.Leave(instant, 2500);
+    const int upload = meter.Join(1500);
+    meter.Moved(upload, 500, 1600);
+    meter.OffTheLine(upload, 1700); // its body is whole at 1700: from then on it waits
+    meter.Leave(upload, 3000);
+    const int trickle = meter.Join(2600);
+    meter.Moved(trickle, 1, 2650); // far below its share of what the line moves from then on
+    const int instant = meter.Join(2700);
+    meter.Moved(instant, 3000, 2700);
+    meter.Leave(instant, 2700);
+    meter.Moved(late, 1000, 2700);
     Q_UNUSED(idle)
     const struct
     {
         int Request;
-        qint64 From;
         qint64 Now;
-        qint64 Others;
+        qint64 Window;
+        qint64 Floor;
+        qint64 Bytes;
+        qint64 Ms;
     } cases[] = {
-        {late, 0, 1000, 500},     // a and b together once, the stall not at all
-        {late, 0, 1200, 500},     // its own time is not the others'
-        {late, 350, 1000, 250},   // only from 350
-        {late, 700, 2400, 0},     // nobody else had it then
-        {late, 700, 3000, 1},     // a transfer over within the clock's millisecond took one
-        {-1, 0, 1200, 500 + 200}, // everybody's, up to 1200
+        {late, 1000, 10000, 0, 20, 500},      // a and b together once, the stall not at all
+        {late, 1000, 200, 0, 0, 200},         // only the latest 200 ms of it: 400 to 600
+        {late, 1200, 10000, 0, 20, 500},      // its own time is not the others'
+        {upload, 1200, 10000, 0, 30, 700},    // the late one's time counts for another
+        {-1, 1200, 10000, 0, 30, 700},        // everybody's, up to 1200
+        {late, 2400, 10000, 0, 520, 700},     // the upload until its body was whole
+        {late, 3000, 10000, 0, 4520, 701},    // a transfer over within the clock's ms took one,
+                                              // the trickle is no measure of the line
+        {-1, 3000, 10000, 1000, 4531, 2500},  // the late one got its share of the floor
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.Request << " " << c.From << " " << c.Now);
-        EXPECT_EQ(meter.OthersOnTheLine(c.Request, c.From, c.Now), c.Others);
+        SCOPED_TRACE(testing::Message() << c.Request << " " << c.Now << " " << c.Window << " " << c.Floor);
+        const TGPLineMeter::TCarried carried = meter.OthersCarried(c.Request, c.Now, c.Window, c.Floor);
+        EXPECT_EQ(carried.Bytes, c.Bytes);
+        EXPECT_EQ(carried.Ms, c.Ms);
     }
+    EXPECT_TRUE(meter.FarBelowShare(trickle, 3000, 1000));
+    EXPECT_FALSE(meter.FarBelowShare(late, 3000, 1000));
+    EXPECT_EQ(meter.LastMoved(), 2700);
     // What the uploads queue adds up, and never below none.
     meter.Queued(500);
     meter.Queued(300);
