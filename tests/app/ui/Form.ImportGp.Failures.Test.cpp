@@ -676,32 +676,37 @@ protected:
         return lines;
     }
 
-    // Photo 1 trickles, a byte every AIntervalMs: the import of the albums ends "11 of 12" as not
-    // answered in time, photo 1 cut in each of the three passes as the service's stall and never
-    // as a slow line, the others whole. The ms the run took.
-    qint64 ImportWithOnePhotoTrickling(int AIntervalMs)
+    // The photos ATrickling trickle, a byte every AIntervalMs each: the import of the albums ends
+    // "N of 12" as not answered in time, each of them cut in each of the three passes as the
+    // service's stall and never as a slow line, the others whole. The ms the run took.
+    qint64 ImportWithPhotosTrickling(const QList<int>& ATrickling, int AIntervalMs)
     {
-        Server.SetPhotoFault(PhotoIds[1], GpPhotoFault::Trickle);
+        for (const int i : ATrickling)
+            Server.SetPhotoFault(PhotoIds[i], GpPhotoFault::Trickle);
         Server.SetTrickleInterval(AIntervalMs);
+        const int whole = 12 - int(ATrickling.size());
         ScriptToAlbums();
         Script
-            .Expect(
-                ImportTexts::Incomplete(11, 12, QStringLiteral("The photo service did not answer in time.")))
+            .Expect(ImportTexts::Incomplete(whole, 12,
+                                            QStringLiteral("The photo service did not answer in time.")))
             .Click(mrOk);
         QElapsedTimer watch;
         watch.start();
         Click(QStringLiteral("ButtonStart"));
         ExpectIdle();
         const qint64 ms = watch.elapsed();
-        for (int i = 0; i < 12; ++i)
-            if (i != 1) ExpectWhole(i);
-        EXPECT_FALSE(QFileInfo::exists(PhotoFile(1)));
-        EXPECT_EQ(Photos().size(), 11) << ImportFiles().join(' ').toStdString();
-        // Cut in each of the three passes, and only it.
+        for (int i = 0; i < 12; ++i) {
+            if (ATrickling.contains(i))
+                EXPECT_FALSE(QFileInfo::exists(PhotoFile(i))) << i;
+            else
+                ExpectWhole(i);
+        }
+        EXPECT_EQ(Photos().size(), whole) << ImportFiles().join(' ').toStdString();
+        // Cut in each of the three passes, and only they.
         EXPECT_EQ(
             GpTest::CountContaining(gGPApi->LogAll(), QStringLiteral("EGPTimeOut: The request timed out")),
-            3);
-        EXPECT_EQ(Server.RequestCount(GpEndpoint::PhotoFile), 11 + 3);
+            3 * ATrickling.size());
+        EXPECT_EQ(Server.RequestCount(GpEndpoint::PhotoFile), whole + 3 * ATrickling.size());
         EXPECT_EQ(GpTest::CountContaining(SlowLines(), QStringLiteral("too slow")), 0)
             << SlowLines().join('\n').toStdString();
         return ms;
@@ -740,7 +745,7 @@ TEST_F(ImportSlowLineTest, ATricklingPhotoAmongHealthyOnesStillEndsAsATimeOut)
     PrepareOverASlowLine(12, GpTest::HonestLine);
     // One byte every 20 ms: it must not hide behind the bytes of the others, nor, fetched alone in
     // the later passes, pass for a slow line.
-    ImportWithOnePhotoTrickling(20);
+    ImportWithPhotosTrickling({1}, 20);
 }
 
 // Twelve small photos on a fast line, one of which trickles: the eleven others are whole within a
@@ -755,12 +760,23 @@ TEST_F(ImportSlowLineTest, APhotoThatStallsAfterTheOthersAreWholeIsTheServicesSt
     timing.RateFloorFrom = 5000;
     gGPApi->SetTiming(timing);
     // Each of the three attempts ends about the floor's start after its first byte.
-    EXPECT_LT(ImportWithOnePhotoTrickling(1000), 7 * timing.RateFloorFrom);
+    EXPECT_LT(ImportWithPhotosTrickling({1}, 1000), 7 * timing.RateFloorFrom);
 }
 
-// Twelve large photos over a line that carries them well at first and then drops far below the
-// floor: the run's average over the time its transfers had the line falls below the floor, and
-// the line is named too slow, not the service.
+// The same with two photos that stall side by side: neither is a measure of the line for the
+// other.
+TEST_F(ImportSlowLineTest, TwoPhotosThatStallTogetherAfterTheOthersAreWholeAreTheServicesStallInEveryPass)
+{
+    Prepare(12);
+    TGPTiming timing = gGPApi->Timing();
+    timing.RateFloorFrom = 5000;
+    gGPApi->SetTiming(timing);
+    EXPECT_LT(ImportWithPhotosTrickling({1, 7}, 1000), 7 * timing.RateFloorFrom);
+}
+
+// Twelve large photos over a line that carries them well for a while and then drops far below the
+// floor for good: what the line carried lately falls below the floor, and the line is named too
+// slow, not the service, within a few floor starts of the drop however much it carried before.
 TEST_F(ImportSlowLineTest, ALineThatDropsBelowTheFloorDuringTheRunIsFoundTooSlow)
 {
     Prepare(12);
@@ -770,7 +786,8 @@ TEST_F(ImportSlowLineTest, ALineThatDropsBelowTheFloorDuringTheRunIsFoundTooSlow
         photo.Bytes = GpStandIn::MakePortraitJpeg(i, 120, 160, 2 * 1024 * 1024);
         Server.AddPhoto(photo);
     }
-    // 128 KiB/s for two seconds, then 2 KiB/s, against the floor of 20 KiB/s from the third second.
+    // 128 KiB/s for ten seconds, then 2 KiB/s, against the floor of 20 KiB/s from the third second:
+    // the run's average since its start would stay above the floor for almost a minute.
     GpTest::OverASlowLine(*gGPApi, Server, 128 * 1024);
     TGPTiming timing = gGPApi->Timing();
     timing.RateFloorFrom = 3000;
@@ -780,7 +797,7 @@ TEST_F(ImportSlowLineTest, ALineThatDropsBelowTheFloorDuringTheRunIsFoundTooSlow
     WhenRunning(
         [&] {
             if (!sinceStart.isValid() && Server.RequestCount(GpEndpoint::PhotoFile) > 0) sinceStart.start();
-            return sinceStart.isValid() && sinceStart.elapsed() >= 2000;
+            return sinceStart.isValid() && sinceStart.elapsed() >= 10000;
         },
         [&] {
             Server.SetLineRate(2 * 1024);
@@ -794,8 +811,7 @@ TEST_F(ImportSlowLineTest, ALineThatDropsBelowTheFloorDuringTheRunIsFoundTooSlow
     Click(QStringLiteral("ButtonStart"));
     ExpectIdle();
     ASSERT_TRUE(WatchFired());
-    // Well before the line's slow part would have averaged the fast one away twice over.
-    EXPECT_LT(sinceDrop.elapsed(), 60000);
+    EXPECT_LT(sinceDrop.elapsed(), 5 * timing.RateFloorFrom);
     EXPECT_EQ(GpTest::CountContaining(SlowLines(), QStringLiteral("timed out")), 0)
         << SlowLines().join('\n').toStdString();
     EXPECT_EQ(GpTest::CountContaining(gGPApi->LogAll(), QStringLiteral("Download Loop 2")), 0);
