@@ -18,7 +18,7 @@ QString TooLong(qint64 ALimit)
 TGPTransportWatch::TGPTransportWatch(const TGPRequest& ARequest, qint64 AStart)
     : FTimeOut(ARequest.TimeOut), FMinBytesPerSecond(ARequest.MinBytesPerSecond),
       FRateFloorFrom(ARequest.RateFloorFrom), FLimit(qMax(qint64(0), ARequest.MaxReplyBytes)),
-      FMeter(ARequest.LineMeter), FStart(AStart)
+      FMeter(ARequest.LineMeter), FOnSent(ARequest.OnSent), FStart(AStart)
 {
     if (FMeter) FMeterRequest = FMeter->Join(FStart);
 }
@@ -78,6 +78,7 @@ bool TGPTransportWatch::LineTooSlow()
 bool TGPTransportWatch::Sent(qint64 ATotal, qint64 ANow)
 {
     Moved(FSent, ATotal, ANow);
+    if (FOnSent) FOnSent(ATotal);
     return false;
 }
 
