@@ -323,7 +323,7 @@ bool TGPApi::PrepareUploadRun(TUploadForm AForm, const QStringList& AFilenames, 
         return false;
     };
     try {
-        if (!FUploadOverwrite && !GetCsv(true)) return noList();
+        if (!FUploadOverwrite && !ReadUploadList()) return noList();
         if (AForm == TUploadForm::List) {
             for (const auto& item : FUploadList) {
                 if (item->phototype.trimmed().isEmpty()) item->phototype = QStringLiteral("individual");
@@ -364,6 +364,13 @@ bool TGPApi::PrepareUploadRun(TUploadForm AForm, const QStringList& AFilenames, 
         return false;
     }
     return true;
+}
+
+bool TGPApi::ReadUploadList()
+{
+    FQuiet = true;
+    const auto loud = qScopeGuard([this] { FQuiet = false; });
+    return GetCsv(true);
 }
 
 void TGPApi::MarkListed(TUploadForm AForm, std::vector<TUploadEntry>& AEntries)
@@ -426,11 +433,8 @@ bool TGPApi::AwaitUploadsOnTheirWay(TUploadForm AForm, std::vector<TUploadEntry>
     };
     const auto seconds = [&] { return (until - TGPUploadFates::Now() + 999) / 1000; };
     AddLog(line(seconds()), true, 9);
-    // The list is read quietly: the countdown keeps the label, and the bar stays the run's.
     const auto readList = [this, AForm, &AEntries] {
-        FQuiet = true;
-        const auto loud = qScopeGuard([this] { FQuiet = false; });
-        if (!GetCsv(true)) return false;
+        if (!ReadUploadList()) return false;
         MarkListed(AForm, AEntries);
         return true;
     };

@@ -495,6 +495,9 @@ private:
     // whole body had left the program: the service may still store it (FUploadFates). On the
     // user-interface thread.
     void UploadMayLand(int AJob, const QString& AAlbum, const QString& AFileName, qint64 ABytesOnTheWay);
+    // The service's file list, read for the upload without a word to the label or the bar: the
+    // run says its own lines (the wait's countdown, what it sends), and its bar is its bytes'.
+    bool ReadUploadList();
     // Marks the entries that the service's file list holds, unless overwriting.
     void MarkListed(TUploadForm AForm, std::vector<TUploadEntry>& AEntries);
     // Before a run without overwriting, for the outputs of AEntries that an earlier upload may
@@ -577,8 +580,8 @@ private:
     QStringList FLogAll, FLog;
 
     bool FOperationInProgress = false;
-    // While the upload's wait reads the file list: no step of the read notifies or reports
-    // progress, so that the wait's countdown keeps the label.
+    // While the upload reads the file list (ReadUploadList): no step of the read notifies or
+    // reports progress.
     bool FQuiet = false;
     bool FStop = false;
     quint64 FStopSignals = 0; // every Stop counts, also one that finds FStop already set
