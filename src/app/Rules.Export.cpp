@@ -21,6 +21,15 @@ QString WithLine(const QString& AText, const QString& ALine)
     return ALine.isEmpty() ? AText : AText + QStringLiteral("<BR><BR>") + ALine;
 }
 
+// The client's reason as a paragraph of a message: what the service put into it (its status line's
+// reason phrase) is shown as text, so a "<BR>" of its own breaks no line of the message. A word
+// joiner inside keeps it reading as it came.
+QString WithReason(const QString& AText, const QString& AReason)
+{
+    QString reason = AReason;
+    return WithLine(AText, reason.replace(QStringLiteral("<BR>"), QStringLiteral("<\u2060BR>")));
+}
+
 } // namespace
 
 QStringList TExportRules::AlbumNameItems()
@@ -89,13 +98,13 @@ QString TExportRules::PreparingDataLabel()
 
 QString TExportRules::GalleriesProblemMessage(const QString& AReason)
 {
-    return WithLine(QStringLiteral("Problem with GotPhoto|Can not access GotPhoto albums. Process stopped."),
-                    AReason);
+    return WithReason(
+        QStringLiteral("Problem with GotPhoto|Can not access GotPhoto albums. Process stopped."), AReason);
 }
 
 QString TExportRules::CsvProblemMessage(const QString& AReason)
 {
-    return WithLine(
+    return WithReason(
         QStringLiteral("Problem with GotPhoto|Can not download csv file from GotPhoto. Process stopped."),
         AReason);
 }
@@ -207,7 +216,12 @@ QString TExportRules::UploadEndMessage(const TUploadEnd& AEnd, const TExportRunR
             (AEnd.Counted
                  ? QStringLiteral("%1 of %2 outputs are on the service.").arg(AEnd.OnService).arg(AEnd.Total)
                  : QStringLiteral("The upload did not start."));
-        if (!AEnd.Stopped) text = WithLine(text, AEnd.Reason);
+        // Their body left, no answer came: the service may still store them, and the next run
+        // finds out.
+        if (AEnd.Counted && AEnd.MayArrive > 0)
+            text = WithLine(text, QStringLiteral("%1 more may still arrive; run the upload again to check.")
+                                      .arg(AEnd.MayArrive));
+        if (!AEnd.Stopped) text = WithReason(text, AEnd.Reason);
     }
     return WithLine(text, WithoutPhotoText(AResult));
 }

@@ -25,6 +25,9 @@ struct TUploadEnd
     // Whether OnService was measured: the run read the service's file list or sent an output.
     // Otherwise the upload did not start.
     bool Counted = false;
+    // Outputs whose whole body left and whose answer did not come (a stop or the time-out cut
+    // them): the service may still store them.
+    int MayArrive = 0;
 };
 
 class TExportRules
@@ -56,7 +59,8 @@ public:
     // The start label while the service prepares its data.
     static QString PreparingDataLabel();
     // The service export's messages when the album list or the service's CSV cannot be fetched,
-    // with the client's reason below the text when it gives one.
+    // with the client's reason below the text when it gives one. A reason is shown as it reads:
+    // a "<BR>" the service sent in it breaks no line.
     static QString GalleriesProblemMessage(const QString& AReason);
     static QString CsvProblemMessage(const QString& AReason);
 
@@ -84,8 +88,8 @@ public:
     // The service export's end of the preparation (when it did not complete) and of the upload.
     static QString PreparingIncompleteMessage(const TExportRunResult& AResult);
     // "Success|..." only when every output is on the service; otherwise how many are (or that the
-    // upload did not start, when that was never measured), and why the others are not
-    // ("Stopped|..." after a stop).
+    // upload did not start, when that was never measured), how many more may still arrive, and
+    // why the others are not ("Stopped|..." after a stop).
     static QString UploadEndMessage(const TUploadEnd& AEnd, const TExportRunResult& AResult);
     // "N outputs were made without their photo: Lastname, Firstname; ..." naming the first five;
     // empty when every output had its photos.

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -30,6 +31,22 @@ QByteArray FormPart(const QByteArray& ABoundary, const QByteArray& ADisposition,
     QByteArray part = "--" + ABoundary + "\r\nContent-Disposition: form-data; " + ADisposition + "\r\n";
     if (!AContentType.isEmpty()) part += "Content-Type: " + AContentType + "\r\n";
     return part + "\r\n" + AData + "\r\n";
+}
+
+// What of an upload that ended with AError the service had not acknowledged, when the service may
+// still store it: its whole body had left and no answer came. -1 when it cannot: an answer that
+// came before the service had the body is no receipt, and the rest of the body never arrives.
+qint64 BytesThatMayLand(const std::exception_ptr& AError)
+{
+    try {
+        std::rethrow_exception(AError);
+    } catch (const EGPAnsweredEarly&) {
+        return -1;
+    } catch (const EGPNetworkError& E) {
+        return E.MayTakeEffect() ? E.BytesOnTheWay() : -1;
+    } catch (...) {
+        return -1;
+    }
 }
 
 } // namespace
@@ -74,16 +91,17 @@ QJsonValue TGPApi::UploadResourceId(const TGPResponse& AResponse)
     return TGPJson::Member(AResponse.Json.toObject(), QStringLiteral("resource_id"));
 }
 
-std::shared_ptr<TGPTask> TGPApi::UpTaskCreate(const QString& AFileName, const QString& APhototype,
-                                              const QString& AUrlUpload, const QString& AToken,
-                                              int AGalleryId, int ATimeOut, bool ASimulate)
+std::shared_ptr<TGPTask> TGPApi::UpTaskCreate(const TUploadEntry& AEntry,
+                                              const std::shared_ptr<TUploadShare>& AShare)
 {
     auto task = std::make_shared<TGPTask>();
-    const TGPRequest prepared = UploadRequest(AUrlUpload, AToken, ATimeOut, ASimulate);
+    const TGPRequest prepared = UploadRequest(FUrlUpload, FToken, FTimeOut, FSimulate);
     const TGPTiming timing = FTiming;
     const quint64 serial = FUploadSerial;
-    task->Work = [this, prepared, AFileName, APhototype, AGalleryId, timing, serial](TGPTask& ATask) {
+    const int job = FCurrentJobID;
+    task->Work = [this, prepared, AEntry, AShare, job, timing, serial](TGPTask& ATask) {
         const int poll = timing.CancelPoll;
+        const QString& file = AEntry.FileName;
         std::exception_ptr error;
         TGPFailure failure;
         // What of the body the service had not acknowledged when the upload ended without its
@@ -96,24 +114,23 @@ std::shared_ptr<TGPTask> TGPApi::UpTaskCreate(const QString& AFileName, const QS
                 failure = {TGPFailureKind::LoginRefused, QString()};
             } else {
                 TGPRequest request = prepared;
-                SetUploadBody(request, AFileName, APhototype, AGalleryId);
+                SetUploadBody(request, file, AEntry.PhotoType, AEntry.GalleryID);
+                AShare->Size = request.Body.size();
+                request.OnSent = [AShare](qint64 ABytes) { AShare->Acked = ABytes; };
                 ++FUploadsSent;
                 const TGPResponse response = TGPTransport::ExecuteOnce(request, &ATask, poll);
                 // Before anything is handed over: the next task looks at it before it sends.
                 if (response.Status == 401) FUploadLoginRefused = true;
                 CheckTokenRefused(&ATask, request, response, poll);
                 UploadResourceId(response);
+                AShare->Acked = AShare->Size.load();
                 ++FNumPhotosUpLoaded;
                 FTransport.RunOnOwner(
-                    &ATask, [this, AFileName] { AddUploadResult(AFileName, QStringLiteral("Uploaded")); },
-                    poll);
+                    &ATask, [this, file] { AddUploadResult(file, QStringLiteral("Uploaded")); }, poll);
             }
-        } catch (const EGPNetworkError& E) {
-            error = std::current_exception();
-            if (E.MayTakeEffect()) onTheWay = E.BytesOnTheWay();
-            if (!ATask.CancelRequested) failure = TGPFailure::OfUpload(error);
         } catch (...) {
             error = std::current_exception();
+            onTheWay = BytesThatMayLand(error);
             // A stop that aborted the upload on its way is no error of the file or the service;
             // anything else (also a reply without an identifier) is: the service did not take it.
             if (!ATask.CancelRequested) failure = TGPFailure::OfUpload(error);
@@ -121,20 +138,27 @@ std::shared_ptr<TGPTask> TGPApi::UpTaskCreate(const QString& AFileName, const QS
         const bool stopped = error && failure.IsNone();
         if (error || !failure.IsNone()) {
             if (!stopped) ++FNumUpTaskErrors;
+            // Each step of its own: what may still land is kept whatever the others meet, also
+            // when the run it belongs to is over.
             FTransport.RunOnOwner(
                 &ATask,
-                [this, AFileName, AGalleryId, error, failure, stopped, serial, onTheWay] {
-                    if (onTheWay >= 0) UploadMayLand(AFileName, AGalleryId, onTheWay);
+                [this, AEntry, job, error, failure, stopped, serial, onTheWay] {
+                    const QString& name = AEntry.FileName;
+                    const QString tag = QStringLiteral("UTC");
+                    if (onTheWay >= 0)
+                        EachStep(tag, {[&] { UploadMayLand(job, AEntry.GalleryName, name, onTheWay); }});
                     if (serial != FUploadSerial) return;
-                    if (!stopped) UploadFailed(AFileName, failure);
-                    if (error) {
-                        try {
-                            std::rethrow_exception(error);
-                        } catch (...) {
-                            AddLogCurrentException(1, QStringLiteral("UTC"));
-                        }
-                    }
-                    AddUploadResult(AFileName, stopped ? QStringLiteral("Stopped") : QStringLiteral("Error"));
+                    const auto failed = [&] {
+                        if (!stopped) UploadFailed(name, failure);
+                    };
+                    // Raised again, for the full log's technical line.
+                    const auto logged = [&] {
+                        if (error) std::rethrow_exception(error);
+                    };
+                    const auto result = [&] {
+                        AddUploadResult(name, stopped ? QStringLiteral("Stopped") : QStringLiteral("Error"));
+                    };
+                    EachStep(tag, {failed, logged, result});
                 },
                 poll);
         }
@@ -172,9 +196,9 @@ bool TGPApi::CsvContainsFileName(const QString& AFileName, const QString& AGalle
         const int photoField = FCsv.IndexOfField(QStringLiteral("photo"));
         if (photoField < 0) return false;
         const int albumField = FCsv.IndexOfField(QStringLiteral("album"));
-        const QString name = FileNameOnly(AFileName).toUpper();
         // Albums are made under the trimmed name, so that is the name the service lists.
-        const QString album = AGalleryName.trimmed().toUpper();
+        const QString name = TGPUploadFates::ListedFile(AFileName);
+        const QString album = TGPUploadFates::ListedAlbum(AGalleryName);
         for (int row = 0; row < FCsv.Count(); ++row) {
             if (FCsv.GetValueStrByFieldIndex(row, photoField).toUpper() != name) continue;
             if (album.isEmpty() || FCsv.GetValueStrByFieldIndex(row, albumField).toUpper() == album)
@@ -229,6 +253,7 @@ bool TGPApi::UploadWithTasks(TUploadForm AForm, const QStringList& AFilenames, c
         FUploadStopped = false;
         FUploadCounted = false;
         FUploadsSent = 0;
+        FUploadsMayArrive = 0;
         FUploadFailure.clear();
         FUploadFailures.clear();
         FUploadLoginRefused = false;
@@ -298,7 +323,7 @@ bool TGPApi::PrepareUploadRun(TUploadForm AForm, const QStringList& AFilenames, 
         return false;
     };
     try {
-        if (!FUploadOverwrite && !GetCsv(true)) return noList();
+        if (!FUploadOverwrite && !ReadUploadList()) return noList();
         if (AForm == TUploadForm::List) {
             for (const auto& item : FUploadList) {
                 if (item->phototype.trimmed().isEmpty()) item->phototype = QStringLiteral("individual");
@@ -306,9 +331,16 @@ bool TGPApi::PrepareUploadRun(TUploadForm AForm, const QStringList& AFilenames, 
                     {item->FileName, item->phototype, -1, item->GalleryName, false, TGPFailure()});
             }
         } else {
+            QString album;
+            try {
+                album = FGalleries.GetNameById(FCurrentGalleryId);
+            } catch (...) {
+                // An album list whose entries cannot be read: the files are known by their name.
+                AddLogCurrentException(1, QStringLiteral("TUP2A"));
+            }
             for (const QString& name : AFilenames)
                 AEntries.push_back(
-                    {name.trimmed(), APhototype, FCurrentGalleryId, QString(), false, TGPFailure()});
+                    {name.trimmed(), APhototype, FCurrentGalleryId, album, false, TGPFailure()});
         }
         MarkListed(AForm, AEntries);
         if (!AwaitUploadsOnTheirWay(AForm, AEntries)) return noList();
@@ -334,11 +366,11 @@ bool TGPApi::PrepareUploadRun(TUploadForm AForm, const QStringList& AFilenames, 
     return true;
 }
 
-QString TGPApi::ListingAlbum(TUploadForm AForm, const TUploadEntry& AEntry) const
+bool TGPApi::ReadUploadList()
 {
-    return AForm == TUploadForm::List ? AEntry.GalleryName
-           : FCurrentGalleryId > 0    ? FGalleries.GetNameById(FCurrentGalleryId)
-                                      : QString();
+    FQuiet = true;
+    const auto loud = qScopeGuard([this] { FQuiet = false; });
+    return GetCsv(true);
 }
 
 void TGPApi::MarkListed(TUploadForm AForm, std::vector<TUploadEntry>& AEntries)
@@ -349,63 +381,82 @@ void TGPApi::MarkListed(TUploadForm AForm, std::vector<TUploadEntry>& AEntries)
                                                    : CsvContainsFileName(entry.FileName));
 }
 
-std::pair<QString, QString> TGPApi::OutputKey(const QString& AFileName, const QString& AGalleryName)
+void TGPApi::UploadMayLand(int AJob, const QString& AAlbum, const QString& AFileName, qint64 ABytesOnTheWay)
 {
-    return {AGalleryName.trimmed().toUpper(), FileNameOnly(AFileName.trimmed()).toUpper()};
-}
-
-void TGPApi::UploadMayLand(const QString& AFileName, int AGalleryId, qint64 ABytesOnTheWay)
-{
-    // The service answers a body it has whole within the time-out; what was still on its way
-    // arrives first, at the floor's rate at least.
-    const qint64 floor =
-        FTiming.RateFloorBytesPerSecond > 0 ? FTiming.RateFloorBytesPerSecond : TGPRateFloor().BytesPerSecond;
-    const qint64 ms = qint64(FTimeOut) + ABytesOnTheWay * 1000 / floor;
-    FMayLand[OutputKey(AFileName, FGalleries.GetNameById(AGalleryId))] = QDeadlineTimer(ms);
+    FUploadFates.SetRules(FTiming.MayLandWait, FTiming.RateFloorBytesPerSecond);
+    const qint64 now = TGPUploadFates::Now();
+    const qint64 until = FUploadFates.MayLand(AJob, AAlbum, AFileName, ABytesOnTheWay, now);
     AddLog(QStringLiteral("The upload of \"%1\" may still reach the service within %2 s.")
                .arg(FileNameOnly(AFileName.trimmed()))
-               .arg((ms + 999) / 1000),
+               .arg((until - now + 999) / 1000),
            false, 1);
 }
 
 bool TGPApi::AwaitUploadsOnTheirWay(TUploadForm AForm, std::vector<TUploadEntry>& AEntries)
 {
-    // Overwriting sends every output again, as the option says.
-    QDeadlineTimer latest(0);
-    int waiting = 0;
-    for (const TUploadEntry& entry : AEntries) {
-        const auto key = OutputKey(entry.FileName, ListingAlbum(AForm, entry));
-        const auto found = FMayLand.find(key);
-        if (found == FMayLand.end()) continue;
-        if (!FUploadOverwrite && !entry.Listed && !found->second.hasExpired()) {
-            ++waiting;
-            latest = qMax(latest, found->second);
-        }
-    }
+    const int job = FCurrentJobID;
+    // Once the list is read after they could have arrived, or when they go again anyway, the
+    // run's outputs are known.
     const auto settled = [&] {
-        // Once the list is read after they would have arrived, the run's outputs are known.
         for (const TUploadEntry& entry : AEntries)
-            FMayLand.erase(OutputKey(entry.FileName, ListingAlbum(AForm, entry)));
-        for (auto it = FMayLand.begin(); it != FMayLand.end();)
-            it = it->second.hasExpired() ? FMayLand.erase(it) : std::next(it);
-    };
-    if (waiting == 0) {
-        settled();
+            FUploadFates.Settle(job, entry.GalleryName, entry.FileName);
+        FUploadFates.ForgetExpired(TGPUploadFates::Now());
         return true;
-    }
+    };
+    // Overwriting sends every output again at once, as the option says.
+    if (FUploadOverwrite) return settled();
+    // The outputs the service does not list that may still arrive, and until when.
+    int waiting = 0;
+    qint64 until = 0;
+    const auto count = [&] {
+        waiting = 0;
+        until = 0;
+        const qint64 now = TGPUploadFates::Now();
+        for (const TUploadEntry& entry : AEntries) {
+            if (entry.Listed) continue;
+            if (const auto wait = FUploadFates.WaitUntil(job, entry.GalleryName, entry.FileName, now)) {
+                ++waiting;
+                until = qMax(until, *wait);
+            }
+        }
+    };
+    count();
+    if (waiting == 0) return settled();
+
+    const auto line = [&](qint64 ASeconds) {
+        return QStringLiteral(
+                   "%1 of an earlier upload may still arrive: waiting up to %2 s before sending %3 "
+                   "again.")
+            .arg(waiting == 1 ? QStringLiteral("1 output") : QStringLiteral("%1 outputs").arg(waiting))
+            .arg(ASeconds)
+            .arg(waiting == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+    };
+    const auto seconds = [&] { return (until - TGPUploadFates::Now() + 999) / 1000; };
+    AddLog(line(seconds()), true, 9);
+    const auto readList = [this, AForm, &AEntries] {
+        if (!ReadUploadList()) return false;
+        MarkListed(AForm, AEntries);
+        return true;
+    };
     const quint64 stops = FStopSignals;
-    AddLog(QStringLiteral("%1 of an earlier upload may still arrive: waiting %2 s before sending %3 again.")
-               .arg(waiting == 1 ? QStringLiteral("1 output") : QStringLiteral("%1 outputs").arg(waiting))
-               .arg((latest.remainingTime() + 999) / 1000)
-               .arg(waiting == 1 ? QStringLiteral("it") : QStringLiteral("them")),
-           true, 9);
-    while (!latest.hasExpired() && FStopSignals == stops)
-        Pause(int(qMin(latest.remainingTime(), qint64(qMax(1, FTiming.TaskPoll)))));
+    qint64 shown = -1;
+    qint64 nextRead = TGPUploadFates::Now() + FTiming.MayLandPoll;
+    while (waiting > 0 && FStopSignals == stops) {
+        const qint64 now = TGPUploadFates::Now();
+        if (now >= until) break;
+        if (seconds() != shown) Notify(line(shown = seconds()));
+        if (now >= nextRead) {
+            // A service that stores late lists them meanwhile: the wait ends once it lists them all.
+            if (readList()) count();
+            nextRead = TGPUploadFates::Now() + FTiming.MayLandPoll;
+            continue;
+        }
+        Pause(int(qBound(qint64(1), qMin(until, nextRead) - now, qint64(qMax(1, FTiming.TaskPoll)))));
+    }
     if (FStopSignals != stops) return true;
-    if (!GetCsv(true)) return false;
-    MarkListed(AForm, AEntries);
-    settled();
-    return true;
+    // The wait is over for some: what the list says now is what the service holds.
+    if (waiting > 0 && !readList()) return false;
+    return settled();
 }
 
 void TGPApi::SettleAlbums(std::vector<TUploadEntry>& AEntries)
@@ -484,7 +535,13 @@ bool TGPApi::RunUploadTasks(const std::vector<TUploadEntry>& AEntries, int AItem
     int remaining = AItemCount;
     int heldBack = 0;
     std::vector<std::shared_ptr<TGPTask>> tasks;
-    const auto percent = [&] { return 100.0 * (FNumPhotosUpLoaded + FNumPhotosSkipped) / AItemCount; };
+    std::vector<std::shared_ptr<TUploadShare>> shares;
+    std::vector<qint64> sizes;
+    for (const TUploadEntry& entry : AEntries) {
+        shares.push_back(std::make_shared<TUploadShare>());
+        sizes.push_back(QFileInfo(entry.FileName).size());
+    }
+    const auto percent = [&] { return UploadPercent(AEntries, shares, sizes); };
     const auto counts = [&]() -> QString {
         return QStringLiteral("%1 / %2 Photos uploaded (%3 skipped, %4 errors)")
                    .arg(FNumPhotosUpLoaded + FNumPhotosSkipped)
@@ -497,7 +554,8 @@ bool TGPApi::RunUploadTasks(const std::vector<TUploadEntry>& AEntries, int AItem
     const int form = int(AForm);
     try {
         FTransport.ForgetEndedTasks();
-        for (const TUploadEntry& entry : AEntries) {
+        for (size_t i = 0; i < AEntries.size(); ++i) {
+            const TUploadEntry& entry = AEntries[i];
             if (entry.Listed) {
                 ++FNumPhotosSkipped;
                 --remaining;
@@ -512,8 +570,7 @@ bool TGPApi::RunUploadTasks(const std::vector<TUploadEntry>& AEntries, int AItem
                 UploadFailed(entry.FileName, entry.AlbumFailure);
                 AddUploadResult(entry.FileName, QStringLiteral("Error"));
             } else {
-                tasks.push_back(UpTaskCreate(entry.FileName, entry.PhotoType, FUrlUpload, FToken,
-                                             entry.GalleryID, FTimeOut, FSimulate));
+                tasks.push_back(UpTaskCreate(entry, shares[i]));
                 FTransport.StartTask(tasks.back());
             }
         }
@@ -521,6 +578,9 @@ bool TGPApi::RunUploadTasks(const std::vector<TUploadEntry>& AEntries, int AItem
         AddLogCurrentException(1, QStringLiteral("TUP%1A").arg(form));
     }
     AddLog(QStringLiteral("%1 upload-tasks started (%2).").arg(tasks.size()).arg(form), false, 1);
+    // The run's own line, in place of the file list's last one, until the first file is done.
+    if (!tasks.empty())
+        AddLog(QStringLiteral("Sending %1 of %2 files.").arg(tasks.size()).arg(AItemCount), true, 9);
 
     bool result = false;
     int reported = 0;
@@ -554,6 +614,12 @@ bool TGPApi::RunUploadTasks(const std::vector<TUploadEntry>& AEntries, int AItem
             Progress(percent());
         }
         FUploadStopped = !complete;
+        // Every task has handed over how it ended: the outputs that may still land are recorded.
+        const qint64 now = TGPUploadFates::Now();
+        for (const TUploadEntry& entry : AEntries)
+            if (!entry.Listed && entry.AlbumFailure.IsNone() &&
+                FUploadFates.WaitUntil(FCurrentJobID, entry.GalleryName, entry.FileName, now))
+                ++FUploadsMayArrive;
         // A refused login is the reason, however many files other causes took: nothing more
         // goes until the operator logs in again. So is a line too slow as a whole, which ended
         // every file still on its way.
@@ -571,6 +637,26 @@ bool TGPApi::RunUploadTasks(const std::vector<TUploadEntry>& AEntries, int AItem
         throw;
     }
     return result;
+}
+
+double TGPApi::UploadPercent(const std::vector<TUploadEntry>& AEntries,
+                             const std::vector<std::shared_ptr<TUploadShare>>& AShares,
+                             const std::vector<qint64>& ASizes)
+{
+    // Files that cannot be read weigh nothing; when none can, each weighs the same.
+    const bool bySize = std::any_of(ASizes.begin(), ASizes.end(), [](qint64 ASize) { return ASize > 0; });
+    double done = 0;
+    double total = 0;
+    for (size_t i = 0; i < AEntries.size(); ++i) {
+        const double weight = bySize ? double(qMax(qint64(0), ASizes[i])) : 1.0;
+        total += weight;
+        if (AEntries[i].Listed) {
+            done += weight;
+        } else if (const qint64 size = AShares[i]->Size; size > 0) {
+            done += weight * double(qBound(qint64(0), AShares[i]->Acked.load(), size)) / double(size);
+        }
+    }
+    return total > 0 ? 100.0 * done / total : 0.0;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -219,9 +219,18 @@ void TGPApi::AddLog(const QString& AMsg, bool ANotify, int ALevel, const QString
         const QString tagPart = tag.isEmpty() ? QString() : QStringLiteral("[") + tag + QStringLiteral("]: ");
         FLogAll.append(stamp + tagPart + AMsg);
         if (ALevel >= 9) FLog.append(stamp + AMsg);
-        if (ANotify && OnMessage) OnMessage(this, AMsg);
+        if (ANotify && !FQuiet) Notify(AMsg);
     } catch (...) {
         // Logging never breaks an operation.
+    }
+}
+
+void TGPApi::Notify(const QString& AText)
+{
+    try {
+        if (OnMessage) OnMessage(this, AText);
+    } catch (...) {
+        // Nor does its handler.
     }
 }
 
@@ -280,7 +289,18 @@ QString TGPApi::MaskSecret(const QString& ASecret)
 
 void TGPApi::Progress(double AValue)
 {
-    if (OnProgress) OnProgress(this, qBound(0.0, AValue, 100.0));
+    if (OnProgress && !FQuiet) OnProgress(this, qBound(0.0, AValue, 100.0));
+}
+
+void TGPApi::EachStep(const QString& ATag, std::initializer_list<std::function<void()>> ASteps)
+{
+    for (const std::function<void()>& step : ASteps) {
+        try {
+            step();
+        } catch (...) {
+            AddLogCurrentException(1, ATag);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -16,11 +16,11 @@
 #include "GP_Json.h"
 #include "GP_LineMeter.h"
 #include "GP_Transport.h"
+#include "GP_UploadFates.h"
 #include "Obj.CsvList.h"
 #include "Sys.StringList.h"
 
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QString>
@@ -29,7 +29,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <map>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -41,7 +41,8 @@ class QNetworkAccessManager;
 
 // Progress of the running operation in percent (0..100).
 using TProgressEvent = std::function<void(TObject* ASender, double AProgress)>;
-// The text of a notified log entry, without time stamp or tag.
+// The text of a notified log entry, without time stamp or tag, or the running upload's wait for
+// outputs that may still arrive as it counts down (which the log has once).
 using TMessageEvent = std::function<void(TObject* ASender, const QString& AMsg)>;
 
 // Every pause and poll interval of the client, in milliseconds, and the rate floor of requests.
@@ -68,6 +69,12 @@ struct TGPTiming
     int DownloadTaskEndPause = 10; // download task: at its end, once its network objects are gone
     int UploadTaskPause = 50;      // upload task: at its end
     int UploadStopPause = 250;     // after the wait reported the tasks that a stop cancelled
+    // An output whose upload ended without its answer after its whole body had left may still be
+    // stored by the service, however slowly: a later run sends it again only once the service's
+    // file list, read every MayLandPoll meanwhile, lacks it this long after the service had its
+    // body (after the bytes still on their way would have arrived at the rate floor).
+    int MayLandWait = 180000;
+    int MayLandPoll = 20000;
     // The rate floor of every request: from RateFloorFrom ms after its first byte on, a request
     // whose bytes sent and received average less than RateFloorBytesPerSecond is judged by the
     // line it shares with the other transfers of its run (an import over all its passes, an
@@ -267,6 +274,9 @@ public:
     // the service's file list (and not every file waited for an album that could not be had) or
     // sent a file. Otherwise its counts measured nothing: it did not start.
     bool UploadCounted() const { return FUploadCounted; }
+    // The files of the last parallel upload that may still arrive on the service: their whole body
+    // left and no answer came (a stop or the time-out cut them). The next run waits for them.
+    int UploadsMayArrive() const { return FUploadsMayArrive; }
 
     // --- Logs and events.
     // The full log and the user log (entries of level 9 and above).
@@ -363,6 +373,10 @@ private:
     // Waits, running the event loop.
     void Pause(int AMs);
     void Progress(double AValue);
+    // Tells OnMessage a text that is no log entry (a countdown).
+    void Notify(const QString& AText);
+    // Runs each step, also after one that raised (logged with ATag).
+    void EachStep(const QString& ATag, std::initializer_list<std::function<void()>> ASteps);
     // Logs the exception being handled (only inside a catch block).
     void AddLogCurrentException(int ALevel, const QString& ATag);
     static QString MaskSecret(const QString& ASecret);
@@ -424,9 +438,17 @@ private:
                      const QString& ALogLine, const QString& ATag);
 
     // --- Photo upload.
-    std::shared_ptr<TGPTask> UpTaskCreate(const QString& AFileName, const QString& APhototype,
-                                          const QString& AUrlUpload, const QString& AToken, int AGalleryId,
-                                          int ATimeOut, bool ASimulate);
+    struct TUploadEntry;
+    // How far one file of the running upload has got, for the run's progress: the bytes of its
+    // request that the service acknowledged, then its body's size once it is on the service;
+    // written by its task, read by the run.
+    struct TUploadShare
+    {
+        std::atomic<qint64> Acked{0};
+        std::atomic<qint64> Size{0};
+    };
+    std::shared_ptr<TGPTask> UpTaskCreate(const TUploadEntry& AEntry,
+                                          const std::shared_ptr<TUploadShare>& AShare);
     // The upload request without its body (made on the user-interface thread).
     TGPRequest UploadRequest(const QString& AUrlUpload, const QString& AToken, int ATimeOut,
                              bool ASimulate) const;
@@ -448,7 +470,9 @@ private:
         QString FileName; // as sent and as listed in the result lines
         QString PhotoType;
         int GalleryID = -1;
-        QString GalleryName; // the List form: the album of the skip test
+        // The album by name: the List form's own, the skip test's; the Files form's current album.
+        // An upload whose fate is unknown is recorded under it.
+        QString GalleryName;
         bool Listed = false; // the service's file list holds it: it is skipped
         // Why its album could not be read or made (the List form): it is not sent.
         TGPFailure AlbumFailure;
@@ -467,27 +491,29 @@ private:
     void SettleAlbums(std::vector<TUploadEntry>& AEntries);
     // Ends an upload before its first file: the reason in UploadFailure and the user log.
     void UploadNotStarted(const QString& AReason);
-    // An upload of AFileName into album AGalleryId was cut, or lost its answer, after its whole
-    // body had left the program: the service may still store it. It is not sent again before the
-    // service's file list shows whether it did, once it would have (FMayLand). On the
+    // An upload of AFileName into album AAlbum of job AJob was cut, or lost its answer, after its
+    // whole body had left the program: the service may still store it (FUploadFates). On the
     // user-interface thread.
-    void UploadMayLand(const QString& AFileName, int AGalleryId, qint64 ABytesOnTheWay);
-    // The key of an output in FMayLand: its album and file name as the service's file list has
-    // them.
-    static std::pair<QString, QString> OutputKey(const QString& AFileName, const QString& AGalleryName);
-    // The album whose listing of an entry's file counts: the entry's own (the List form), else
-    // the current album.
-    QString ListingAlbum(TUploadForm AForm, const TUploadEntry& AEntry) const;
+    void UploadMayLand(int AJob, const QString& AAlbum, const QString& AFileName, qint64 ABytesOnTheWay);
+    // The service's file list, read for the upload without a word to the label or the bar: the
+    // run says its own lines (the wait's countdown, what it sends), and its bar is its bytes'.
+    bool ReadUploadList();
     // Marks the entries that the service's file list holds, unless overwriting.
     void MarkListed(TUploadForm AForm, std::vector<TUploadEntry>& AEntries);
-    // Before a run without overwriting: waits until every output of AEntries that an earlier
-    // upload may still have stored would have arrived, then reads the service's file list again
-    // and marks the entries it lists. False when that list cannot be read; a stop ends the wait
-    // early (the caller sees the stop).
+    // Before a run without overwriting, for the outputs of AEntries that an earlier upload may
+    // still have stored: waits until the service's file list (read every MayLandPoll) holds each
+    // of them or their wait is over, then reads the list once more unless the last read listed
+    // them all, and marks the entries it lists. The label counts the wait down. False when that
+    // last list cannot be read; a stop ends the wait at once (the caller sees the stop).
     bool AwaitUploadsOnTheirWay(TUploadForm AForm, std::vector<TUploadEntry>& AEntries);
     // Starts the tasks of the files that the service lacks and waits for them.
     bool RunUploadTasks(const std::vector<TUploadEntry>& AEntries, int AItemCount, TUploadForm AForm,
                         const QElapsedTimer& AWatch);
+    // The share of the run's bytes on the service, in percent: a file skipped counts whole, a file
+    // sent by what the service acknowledged of it, each by its size.
+    static double UploadPercent(const std::vector<TUploadEntry>& AEntries,
+                                const std::vector<std::shared_ptr<TUploadShare>>& AShares,
+                                const std::vector<qint64>& ASizes);
     void AddUploadResult(const QString& AFileName, const QString& AResult);
     // A file that is not on the service: its line in the communication log, its failure counted for
     // the end. On the user-interface thread.
@@ -554,6 +580,9 @@ private:
     QStringList FLogAll, FLog;
 
     bool FOperationInProgress = false;
+    // While the upload reads the file list (ReadUploadList): no step of the read notifies or
+    // reports progress.
+    bool FQuiet = false;
     bool FStop = false;
     quint64 FStopSignals = 0; // every Stop counts, also one that finds FStop already set
 
@@ -599,9 +628,10 @@ private:
     std::atomic<bool> FUploadLoginRefused{false};
     // Which upload the handed-over failures belong to.
     quint64 FUploadSerial = 0;
-    // Outputs whose upload ended without its answer after the whole body had left (OutputKey):
-    // until when the service may still store them.
-    std::map<std::pair<QString, QString>, QDeadlineTimer> FMayLand;
+    // Outputs whose upload ended without its answer after the whole body had left: until when the
+    // service may still store them.
+    TGPUploadFates FUploadFates;
+    int FUploadsMayArrive = 0;
 
     // Sample replies of the simulation mode.
     QByteArray XTESTJOBS, XGALLERIES, XCSV2;

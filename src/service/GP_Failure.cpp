@@ -95,6 +95,10 @@ QString TGPFailure::Text(int ACount) const
         return QStringLiteral("The connection to the photo service ended before it answered.");
     case TGPFailureKind::TooSlow:
         return Sentence(QStringLiteral("The connection to the photo service is too slow: ") + Detail);
+    case TGPFailureKind::AnsweredEarly:
+        return QStringLiteral("The photo service answered before it had the upload.");
+    case TGPFailureKind::ConnectionEnded:
+        return QStringLiteral("The photo service ended the connection during the upload.");
     }
     return Sentence(Detail);
 }
@@ -132,6 +136,11 @@ TGPFailure TGPFailure::Of(const std::exception_ptr& AError, bool AWithLogin)
         return {TGPFailureKind::TimeOut, E.Message()};
     } catch (const EGPAnswerLost& E) {
         return {TGPFailureKind::AnswerLost, E.Message()};
+    } catch (const EGPAnsweredEarly& E) {
+        return {TGPFailureKind::AnsweredEarly, E.Message()};
+    } catch (const EGPConnectionEnded& E) {
+        // The socket's own words ("Invalid socket descriptor") tell the operator nothing.
+        return {TGPFailureKind::ConnectionEnded, E.Message()};
     } catch (const EGPNetworkError& E) {
         return {E.Unreachable() ? TGPFailureKind::Unreachable : TGPFailureKind::Transfer, E.Message()};
     } catch (const EGPStatusError& E) {

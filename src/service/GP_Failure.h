@@ -26,14 +26,17 @@ enum class TGPFailureKind : uint8_t {
     File,         // a local file that cannot be written or read; the system's reason
     Transfer,     // a reply that broke off, ran over its limit, or an address that cannot be fetched
     Other,
-    NoReceipt,   // an upload answered with something other than its receipt (a page, no identifier)
-    NoAlbum,     // an upload held back: its album could not be read or made; the detail is the
-                 // album's own sentence (which album, and why)
-    NotLoggedIn, // a run that needs the login started without one
-    AnswerLost,  // the request went out and its connection ended before any answer: it may have
-                 // taken effect on the service
-    TooSlow,     // the line to the service, as a whole, stays below the rate floor; Detail: the
-                 // rate seen (RateText)
+    NoReceipt,       // an upload answered with something other than its receipt (a page, no identifier)
+    NoAlbum,         // an upload held back: its album could not be read or made; the detail is the
+                     // album's own sentence (which album, and why)
+    NotLoggedIn,     // a run that needs the login started without one
+    AnswerLost,      // the request went out and its connection ended before any answer: it may have
+                     // taken effect on the service
+    TooSlow,         // the line to the service, as a whole, stays below the rate floor; Detail: the
+                     // rate seen (RateText)
+    AnsweredEarly,   // a request that goes once got its success answer before the service had it
+                     // whole: no receipt, nothing of it stored
+    ConnectionEnded, // the service ended the connection before it had the whole request
 };
 
 struct TGPFailure

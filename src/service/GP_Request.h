@@ -12,6 +12,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -125,6 +126,9 @@ struct TGPRequest
     // the request is its line alone.
     std::shared_ptr<TGPLineMeter> LineMeter;
     qint64 MaxReplyBytes = TGPReplyLimits().Json;
+    // Told how many bytes of the request (head and body) the service has acknowledged so far, on
+    // the thread that runs the request, whenever the transport learns more; null: nobody asks.
+    std::function<void(qint64 ABytes)> OnSent;
     // Simulation mode: no request leaves the program; this reply comes after the pause.
     bool Simulate = false;
     int SimulatedPause = 0;

@@ -14,7 +14,7 @@ QString TooLong(qint64 ALimit)
 TGPTransportWatch::TGPTransportWatch(const TGPRequest& ARequest, qint64 AStart)
     : FTimeOut(ARequest.TimeOut), FMinBytesPerSecond(ARequest.MinBytesPerSecond),
       FRateFloorFrom(ARequest.RateFloorFrom), FLimit(qMax(qint64(0), ARequest.MaxReplyBytes)),
-      FMeter(ARequest.LineMeter), FStart(AStart)
+      FMeter(ARequest.LineMeter), FOnSent(ARequest.OnSent), FStart(AStart)
 {
     if (FMeter) FMeterRequest = FMeter->Join(FStart);
 }
@@ -82,6 +82,7 @@ void TGPTransportWatch::Sending(qint64 ABytes)
 bool TGPTransportWatch::Sent(qint64 ATotal, qint64 ANow)
 {
     Moved(FSent, ATotal, ANow);
+    if (FOnSent) FOnSent(ATotal);
     if (FAnswering || FSendTotal <= 0 || FSent < FSendTotal) return false;
     // The service has the whole request: what follows is its answer, and its slowness or silence
     // is the service's.

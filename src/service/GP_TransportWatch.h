@@ -40,6 +40,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -122,6 +123,8 @@ private:
     int FRateFloorFrom;
     qint64 FLimit;
     std::shared_ptr<TGPLineMeter> FMeter;
+    // The request's, told the total of Sent.
+    std::function<void(qint64 ABytes)> FOnSent;
     int FMeterRequest = -1; // the request's number in the meter
     qint64 FStart;          // the request's start on the run's clock
     qint64 FLatest = 0;     // the latest time the watch was told

@@ -106,6 +106,10 @@ TEST(ExportRules, TheServicesProblemsCarryTheClientsReasonOnALineOfItsOwn)
         SCOPED_TRACE(c.Text);
         EXPECT_EQ(c.Message(QString()), c.Text);
         EXPECT_EQ(c.Message(reason), QString::fromLatin1(c.Text) + "<BR><BR>" + reason);
+        // The service's "<BR>" reads as it came, and breaks no line.
+        EXPECT_EQ(c.Message(QStringLiteral("The photo service answered 503 Busy<BR>later.")),
+                  QString::fromLatin1(c.Text) +
+                      QStringLiteral("<BR><BR>The photo service answered 503 Busy<\u2060BR>later."));
     }
 }
 
@@ -177,6 +181,22 @@ TEST(ExportRules, TheUploadsEndSaysHowManyOutputsAreOnTheServiceAndWhy)
         {{false, true, 0, 0, 2, QString(), false},
          "Stopped|The upload did not start.",
          "Uploading did not start."},
+        // Bodies that left whole and got no answer: the service may still store them, after the
+        // count, before the reason.
+        {{false, true, 1, 1, 8, QString(), true, 1},
+         "Stopped|1 of 8 outputs are on the service.<BR><BR>1 more may still arrive; run the upload again to "
+         "check.",
+         "Uploading incomplete: 1 of 8 images on the service."},
+        {{false, false, 0, 0, 4, QStringLiteral("The photo service did not answer in time."), true, 4},
+         "Incomplete|0 of 4 outputs are on the service.<BR><BR>4 more may still arrive; run the upload again "
+         "to check.<BR><BR>The photo service did not answer in time.",
+         "Uploading incomplete: 0 of 4 images on the service."},
+        // The service's own "<BR>" in its reason phrase is text, no line break of the message.
+        {{false, false, 1, 1, 2, QStringLiteral("The photo service answered 500 Down<BR>for maintenance."),
+          true},
+         "Incomplete|1 of 2 outputs are on the service.<BR><BR>The photo service answered 500 Down<\u2060BR>"
+         "for maintenance.",
+         "Uploading incomplete: 1 of 2 images on the service."},
     };
     TExportRunResult result;
     for (const auto& c : cases) {

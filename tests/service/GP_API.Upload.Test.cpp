@@ -421,14 +421,20 @@ TEST_F(GP_APIUpload, NoFileIsSentWithoutALoginOrWithoutTheServicesFileList)
     AddItem(MakeFile(QStringLiteral("b.jpg")), QStringLiteral("Class B"));
     const QString refused =
         QStringLiteral("The photo service no longer accepts the login: please log in again.");
-    // Stops once the album list was asked for: the albums are not settled yet.
-    QTimer albumWatch;
-    albumWatch.setInterval(5);
-    QObject::connect(&albumWatch, &QTimer::timeout, [&] {
-        if (Server.RequestCount(GpEndpoint::Galleries) == 0) return;
-        albumWatch.stop();
+    // Stops once the service was asked for AEndpoint's list: the file list has not come, or the
+    // albums are not settled yet.
+    QTimer requestWatch;
+    requestWatch.setInterval(5);
+    GpEndpoint watched = GpEndpoint::Unknown;
+    QObject::connect(&requestWatch, &QTimer::timeout, [&] {
+        if (Server.RequestCount(watched) == 0) return;
+        requestWatch.stop();
         Api->Stop();
     });
+    const auto stopOnceAsked = [&](GpEndpoint AEndpoint) {
+        watched = AEndpoint;
+        requestWatch.start();
+    };
     const struct
     {
         const char* Name;
@@ -446,17 +452,13 @@ TEST_F(GP_APIUpload, NoFileIsSentWithoutALoginOrWithoutTheServicesFileList)
         {"a stop while the file list comes", false,
          [&] {
              Server.SetDelay(GpEndpoint::ExportCsv, 200);
-             Api->OnProgress = [&](TObject*, double) {
-                 if (Server.RequestCount(GpEndpoint::ExportCsv) > 0 &&
-                     !LogAll().contains(QStringLiteral("Stop signalled.")))
-                     Api->Stop();
-             };
+             stopOnceAsked(GpEndpoint::ExportCsv);
          },
          QString()},
         {"a stop while the albums are settled", true,
          [&] {
              Server.SetDelay(GpEndpoint::Galleries, 300);
-             albumWatch.start();
+             stopOnceAsked(GpEndpoint::Galleries);
          },
          QString()},
     };

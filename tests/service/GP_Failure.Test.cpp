@@ -51,6 +51,15 @@ TEST(GP_Failure, ExceptionsBecomeTheirSentence)
              EGPAnswerLost(QStringLiteral("The connection ended before the service answered"))),
          true, TGPFailureKind::AnswerLost, "The connection to the photo service ended before it answered.",
          "The connection to the photo service ended before it answered."},
+        // A success answer before the service had the request whole is none: nothing was stored.
+        {std::make_exception_ptr(EGPAnsweredEarly(
+             QStringLiteral("The service answered 201 before it had acknowledged the whole request"))),
+         true, TGPFailureKind::AnsweredEarly, "The photo service answered before it had the upload.",
+         "The photo service answered before it had the upload."},
+        // The service ended the connection: the socket's own words are none of the operator's.
+        {std::make_exception_ptr(EGPConnectionEnded(QStringLiteral("Invalid socket descriptor"), true)), true,
+         TGPFailureKind::ConnectionEnded, "The photo service ended the connection during the upload.",
+         "The photo service ended the connection during the upload."},
         {std::make_exception_ptr(
              EFileError(QStringLiteral("Cannot write \"/j/a.jpg\": No space left on device"))),
          false, TGPFailureKind::File, "Cannot write \"/j/a.jpg\": No space left on device.",

@@ -83,6 +83,9 @@ inline TGPTiming FastTiming()
     timing.DownloadTaskEndPause = 1;
     timing.UploadTaskPause = 1;
     timing.UploadStopPause = 2;
+    // A service that stores an upload late has it listed within seconds here.
+    timing.MayLandWait = 5000;
+    timing.MayLandPoll = 100;
     return timing;
 }
 

@@ -587,5 +587,6 @@ TUploadEnd TFormExportGp::UploadImages()
     end.OnService = end.Uploaded + api.NumPhotosSkipped();
     end.Reason = api.UploadFailure();
     end.Counted = api.UploadCounted();
+    end.MayArrive = api.UploadsMayArrive();
     return end;
 }

@@ -201,17 +201,29 @@ TEST_F(ServiceExportTest, StopUploadEndsTheUploadStopped)
             QTest::mouseClick(stop, Qt::LeftButton, Qt::NoModifier, stop->rect().center());
         });
     ExpectStart(true, 20);
-    // The count is what the client knows to be on the service: the files whose receipt came.
+    // The count is what the client knows to be on the service: the files whose receipt came; then
+    // those whose body the service had when the stop cut them off its answer.
     Script
-        .ExpectMatch(QRegularExpression(QStringLiteral("Stopped\\|\\d+ of 20 outputs are on the service\\.")))
+        .ExpectMatch(
+            QRegularExpression(QStringLiteral("Stopped\\|\\d+ of 20 outputs are on the service\\.(<BR><BR>"
+                                              "\\d+ more may still arrive; run the upload again to "
+                                              "check\\.)?")))
         .Click(mrOk);
     ClickStart();
     ASSERT_TRUE(WatchFired());
     ExpectIdle();
     const int uploaded = gGPApi->NumPhotosUpLoaded();
+    const int mayArrive = gGPApi->UploadsMayArrive();
     EXPECT_LT(uploaded, 20);
-    EXPECT_EQ(Script.Transcript().last(),
-              QStringLiteral("Dialog Stopped|%1 of 20 outputs are on the service. -> 1").arg(uploaded));
+    QString end = QStringLiteral("Stopped|%1 of 20 outputs are on the service.").arg(uploaded);
+    if (mayArrive > 0)
+        end +=
+            QStringLiteral("<BR><BR>%1 more may still arrive; run the upload again to check.").arg(mayArrive);
+    EXPECT_EQ(Script.Transcript().last(), QStringLiteral("Dialog %1 -> 1").arg(end));
+    // Nothing is on the service that the end does not name.
+    const int stored = int(Server.Uploads().size());
+    EXPECT_GE(stored, uploaded);
+    EXPECT_LE(stored, uploaded + mayArrive);
     EXPECT_EQ(Label(QStringLiteral("LabelProgressUpload")),
               QStringLiteral("Uploading incomplete: %1 of 20 images on the service.").arg(uploaded));
 }

@@ -2,10 +2,13 @@
 // upload or to an album's creation after carrying it out (the connection closed or reset before
 // a byte of the answer, as a proxy or a flaky link does): the service ends up with each output
 // and each album once, the run says "Success" only when the client knows every output is there,
-// and a second run leaves the service as it is.
+// and a second run leaves the service as it is. So does a stop after the outputs had left, which
+// the end names as outputs that may still arrive.
 #include "ExportFixture.h"
 
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 
 class StoredOnceExportTest : public ExportScreenTest
 {
@@ -74,8 +77,9 @@ TEST_F(StoredOnceExportTest, AnUploadWhoseAnswerIsLostIsStoredOnceAndTheRunIsInc
 {
     EnterLoggedIn();
     Server.LoseAnswers(GpEndpoint::Upload, GpAnswerLoss::Reset);
-    Run(QStringLiteral("Incomplete|2 of 3 outputs are on the service.<BR><BR>The connection to the "
-                       "photo service ended before it answered."));
+    Run(QStringLiteral("Incomplete|2 of 3 outputs are on the service.<BR><BR>1 more may still arrive; run "
+                       "the upload again to check.<BR><BR>The connection to the photo service ended before "
+                       "it answered."));
     EXPECT_EQ(Server.RequestCount(GpEndpoint::Upload), 3);
     EXPECT_EQ(gGPApi->NumUpTaskErrors(), 1);
     ExpectEachOnce();
@@ -93,4 +97,41 @@ TEST_F(StoredOnceExportTest, AnAlbumWhoseCreationsAnswerIsLostIsMadeOnce)
     EXPECT_EQ(Server.RequestCount(GpEndpoint::Upload), 3);
     ExpectEachOnce();
     ExpectSecondRunChangesNothing();
+}
+
+TEST_F(StoredOnceExportTest, AStopAfterTheOutputsLeftSaysTheyMayStillArriveAndTheNextRunFindsThem)
+{
+    // The service stores each output a while after its body arrived; the operator stops the upload
+    // once the bar shows every byte with the service, while the run waits for the answers.
+    EnterLoggedIn();
+    Server.SetUploadProcessing(2000);
+    WhenRunning(
+        [this] {
+            return BarValue(QStringLiteral("ProgressBarUpload")) >= 99 &&
+                   Label(QStringLiteral("LabelProgressUpload")).startsWith(QStringLiteral("Sending"));
+        },
+        [this] {
+            QTimer::singleShot(300, [this] {
+                auto* stop = Find<QPushButton>(QStringLiteral("ButtonStopUpload"));
+                QTest::mouseClick(stop, Qt::LeftButton, Qt::NoModifier, stop->rect().center());
+            });
+        });
+    ExpectStart(true, 3);
+    Script
+        .Expect(QStringLiteral(
+            "Stopped|0 of 3 outputs are on the service.<BR><BR>3 more may still arrive; run the "
+            "upload again to check."))
+        .Do([this](TnDlgEx& ADlg) { Screenshot(QStringLiteral("end"), ADlg.LayoutMain()); })
+        .Click(mrOk);
+    ClickStart();
+    ExpectIdle();
+    EXPECT_TRUE(WatchFired());
+    EXPECT_EQ(Label(QStringLiteral("LabelProgressUpload")),
+              QStringLiteral("Uploading incomplete: 0 of 3 images on the service."));
+
+    // At once a second run: it waits until the service lists them, and sends none again.
+    Run(QStringLiteral("Success"));
+    EXPECT_EQ(gGPApi->NumPhotosUpLoaded(), 0);
+    EXPECT_EQ(gGPApi->NumPhotosSkipped(), 3);
+    ExpectEachOnce();
 }

@@ -4,10 +4,12 @@
 // connection panel, a file list that cannot be fetched ends the upload before its first file, and
 // an album that cannot be read or made holds back its outputs. A count the run never measured is
 // not stated: such an upload did not start. A run whose preparation cannot read the file list
-// says why and shows nothing of the run before it.
+// says why and shows nothing of the run before it. What the service puts into its status line
+// reaches the end as a short line of text.
 #include "ServiceExportFixture.h"
 
 #include "Form.GpApi.h"
+#include "GpRawFront.h"
 #include "ScriptedPresenter.h"
 
 #include <QJsonObject>
@@ -26,12 +28,16 @@ QString NotStarted(const QString& AReason)
     return QStringLiteral("Incomplete|The upload did not start.<BR><BR>") + AReason;
 }
 
-QString OnService(int AOnService, int ATotal, const QString& AReason)
+QString OnService(int AOnService, int ATotal, const QString& AReason, int AMayArrive = 0)
 {
-    return QStringLiteral("Incomplete|%1 of %2 outputs are on the service.<BR><BR>%3")
+    const QString mayArrive =
+        AMayArrive > 0 ? QStringLiteral("%1 more may still arrive; run the upload again to check.<BR><BR>")
+                             .arg(AMayArrive)
+                       : QString();
+    return QStringLiteral("Incomplete|%1 of %2 outputs are on the service.<BR><BR>%3%4")
         .arg(AOnService)
         .arg(ATotal)
-        .arg(AReason);
+        .arg(mayArrive, AReason);
 }
 
 } // namespace
@@ -86,6 +92,7 @@ TEST_F(UploadFailureTest, EachFailureEndsIncompleteWithItsReason)
         int OnService;
         QString Reason;
         QStringList Failed; // the communication log's line of each failed file
+        int MayArrive = 0;  // bodies the service had when their answer did not come in time
     } cases[] = {
         {"500", [&] { Server.FailUploadOf(files[1], 500); }, 2, status500, {FailedLine(files[1], status500)}},
         {"503",
@@ -122,7 +129,8 @@ TEST_F(UploadFailureTest, EachFailureEndsIncompleteWithItsReason)
          },
          0,
          late,
-         {FailedLine(files[0], late), FailedLine(files[1], late), FailedLine(files[2], late)}},
+         {FailedLine(files[0], late), FailedLine(files[1], late), FailedLine(files[2], late)},
+         3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -131,7 +139,7 @@ TEST_F(UploadFailureTest, EachFailureEndsIncompleteWithItsReason)
         c.Fault();
         const int logFrom = int(gGPApi->Log().size());
         ExpectStart(true, 3);
-        Script.Expect(OnService(c.OnService, 3, c.Reason)).Click(mrOk);
+        Script.Expect(OnService(c.OnService, 3, c.Reason, c.MayArrive)).Click(mrOk);
         ClickStart();
         ExpectIdle();
         EXPECT_EQ(Label(QStringLiteral("LabelProgressUpload")),
@@ -153,10 +161,10 @@ TEST_F(UploadFailureTest, AServiceThatStopsAnsweringAndComesBackGetsOnlyWhatItLa
     // Uploads on their way when it went silent lose their answer, later ones find no service:
     // which of the two most share depends on how far each had got.
     Script
-        .ExpectMatch(QRegularExpression(
-            QStringLiteral("Incomplete\\|2 of 6 outputs are on the service\\.<BR><BR>(The photo service "
-                           "cannot be reached: .+|The connection to the photo service ended before it "
-                           "answered\\.)")))
+        .ExpectMatch(QRegularExpression(QStringLiteral(
+            "Incomplete\\|2 of 6 outputs are on the service\\.<BR><BR>(\\d more may still arrive; run "
+            "the upload again to check\\.<BR><BR>)?(The photo service cannot be reached: .+|The "
+            "connection to the photo service ended before it answered\\.)")))
         .Click(mrOk);
     ClickStart();
     ExpectIdle();
@@ -420,4 +428,40 @@ TEST_F(UploadFailureTest, AnAlbumThatCannotBeMadeHoldsBackItsOutputsOnly)
     EXPECT_EQ(held.size(), 5);
     EXPECT_EQ(held.removeDuplicates(), 0);
     EXPECT_EQ(held.filter(QStringLiteral("Blue|")).size(), 3);
+}
+
+TEST_F(UploadFailureTest, AServicesLongReasonPhraseReachesTheEndAsOneShortLineOfText)
+{
+    // A 500 whose reason phrase is 39 KB of a page, "<BR>" in it.
+    MakeSimpleJob(2);
+    EnterLoggedIn(ServiceJobData());
+    GpRawFront front;
+    ASSERT_TRUE(front.Start(Server));
+    GpRawBehaviour reason;
+    reason.Mode = GpRawMode::Reason;
+    reason.StatusLine = "HTTP/1.1 500 Down for maintenance<BR>" + QByteArray(39 * 1024, 'x');
+    front.SetBehaviour(reason);
+    gGPApi->SetUrlUpload(front.UrlUpload());
+    QStringList shown;
+    ExpectStart(true, 2);
+    Script
+        .ExpectMatch(
+            QRegularExpression(QStringLiteral("Incomplete\\|0 of 2 outputs are on the service\\..*")))
+        .Do([&](TnDlgEx& ADlg) {
+            shown = ADlg.LabelText()->text().split(QLatin1Char('\n'));
+            Screenshot(QStringLiteral("end"), ADlg.LayoutMain());
+        })
+        .Click(mrOk);
+    ClickStart();
+    ExpectIdle();
+    EXPECT_EQ(front.Requests().size(), 2);
+    // The count, a blank line, the reason on one line of its own: the service's "<BR>" shows as
+    // it came, and the reason is cut short.
+    ASSERT_EQ(shown.size(), 3) << shown.join(QLatin1Char('\n')).left(500).toStdString();
+    EXPECT_EQ(shown[0], QStringLiteral("0 of 2 outputs are on the service."));
+    EXPECT_EQ(shown[1], QString());
+    const QString line = QString(shown[2]).remove(QChar(0x2060));
+    EXPECT_TRUE(line.startsWith(QStringLiteral("The photo service answered 500 Down for maintenance<BR>xxx")))
+        << line.left(200).toStdString();
+    EXPECT_LE(line.size(), 250);
 }

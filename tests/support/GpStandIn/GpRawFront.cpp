@@ -9,6 +9,7 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 #include <future>
 
 #ifdef Q_OS_WIN
@@ -91,7 +92,6 @@ public:
     ~GpRawFrontServer() { StopThread(); }
     bool StartThread();
     void StopThread();
-    QString Base() const { return QStringLiteral("http://127.0.0.1:%1").arg(ListenPort); }
 };
 
 namespace {
@@ -415,6 +415,7 @@ bool GpRawFront::Start(const GpStandIn& AStandIn)
 {
     if (AStandIn.Port() == 0) return false;
     FServer->UpstreamPort = AStandIn.Port();
+    FStandInUrls = {AStandIn.UrlAuth(), AStandIn.UrlApi(), AStandIn.UrlUpload()};
     return FServer->StartThread();
 }
 
@@ -428,19 +429,26 @@ quint16 GpRawFront::Port() const
     return FServer->ListenPort;
 }
 
+QString GpRawFront::OnThisPort(const QString& AUrl) const
+{
+    QUrl url(AUrl);
+    url.setPort(Port());
+    return url.toString();
+}
+
 QString GpRawFront::UrlAuth() const
 {
-    return FServer->Base() + QStringLiteral("/auth");
+    return OnThisPort(FStandInUrls.value(0));
 }
 
 QString GpRawFront::UrlApi() const
 {
-    return FServer->Base() + QStringLiteral("/api");
+    return OnThisPort(FStandInUrls.value(1));
 }
 
 QString GpRawFront::UrlUpload() const
 {
-    return FServer->Base() + QStringLiteral("/upload");
+    return OnThisPort(FStandInUrls.value(2));
 }
 
 void GpRawFront::SetBehaviour(const GpRawBehaviour& ABehaviour)

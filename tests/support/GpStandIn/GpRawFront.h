@@ -19,6 +19,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 
@@ -82,5 +83,9 @@ public:
     int Relayed() const;
 
 private:
+    // AUrl of the stand-in, on the front's port.
+    QString OnThisPort(const QString& AUrl) const;
+
     std::shared_ptr<GpRawFrontServer> FServer;
+    QStringList FStandInUrls; // auth, API, upload
 };
