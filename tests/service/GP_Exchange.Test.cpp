@@ -23,18 +23,38 @@ using namespace GpTest;
 
 namespace {
 
-// A service that answers every request with the same bytes once it has read the request's head
-// and as much of its body as it is told to (all the head announces unless told), at once or a
-// moment later, then ends the connection as told, at once or a moment later; it keeps what it
-// read. Once it has answered it
-// reads nothing more, and its buffers are small, so that the rest of a large body stays with the
-// client, as at a service that stopped reading.
+enum class TEnding : uint8_t { Close, Reset, Stay };
+
+// How a canned service answers: with Answer once it has read the request's head and BodyRead
+// bytes of its body (-1: all the head announces), AnswerAfter ms later; then it ends the
+// connection as Ending says, EndAfter ms after the answer, unless it sends Repeat after the answer
+// again and again until the client ends the connection, every RepeatEvery ms or whenever the last
+// one has left (0).
+struct TCannedAnswer
+{
+    TCannedAnswer(QByteArray AAnswer = {}, QByteArray ARepeat = {}, int ARepeatEvery = 0,
+                  qint64 ABodyRead = -1, int AAnswerAfter = 0, TEnding AEnding = TEnding::Close,
+                  int AEndAfter = 0)
+        : Answer(std::move(AAnswer)), Repeat(std::move(ARepeat)), RepeatEvery(ARepeatEvery),
+          BodyRead(ABodyRead), AnswerAfter(AAnswerAfter), Ending(AEnding), EndAfter(AEndAfter)
+    {}
+
+    QByteArray Answer;
+    QByteArray Repeat;
+    int RepeatEvery;
+    qint64 BodyRead;
+    int AnswerAfter;
+    TEnding Ending;
+    int EndAfter;
+};
+
+// A service that answers every request as its script says and keeps what it read. Once it has
+// answered it reads nothing more, and its buffers are small, so that the rest of a large body
+// stays with the client, as at a service that stopped reading.
 class TCannedService
 {
 public:
-    enum class TEnding : uint8_t { Close, Reset, Stay };
-
-    TCannedService()
+    explicit TCannedService(TCannedAnswer AScript = {}) : Script(std::move(AScript))
     {
         EXPECT_TRUE(FServer.listen(QHostAddress::LocalHost));
         QObject::connect(&FServer, &QTcpServer::newConnection, [this] {
@@ -46,16 +66,7 @@ public:
     }
     QString Url() const { return QStringLiteral("http://127.0.0.1:%1").arg(FServer.serverPort()); }
 
-    QByteArray Answer;
-    // Sent after the answer again and again until the client ends the connection: every
-    // RepeatEvery ms, or whenever the last one has left (0).
-    QByteArray Repeat;
-    int RepeatEvery = 0;
-    // How much of the request's body it reads before it answers; -1: all the head announces.
-    qint64 BodyRead = -1;
-    int AnswerAfter = 0; // ms after it read that
-    TEnding Ending = TEnding::Close;
-    int EndAfter = 0; // ms after the answer
+    TCannedAnswer Script;
     QByteArray Received;
     bool Answered = false;
 
@@ -73,25 +84,26 @@ private:
             const qsizetype length = Received.indexOf("Content-Length: ");
             FBody = length < 0 ? 0 : Received.mid(length + 16).split('\r').value(0).toLongLong();
         }
-        if (Received.size() < FHeadEnd + (BodyRead < 0 ? FBody : BodyRead)) return;
+        if (Received.size() < FHeadEnd + (Script.BodyRead < 0 ? FBody : Script.BodyRead)) return;
         Answered = true;
-        if (AnswerAfter > 0)
-            return QTimer::singleShot(AnswerAfter, ASocket, [this, ASocket] { Send(ASocket); });
+        if (Script.AnswerAfter > 0)
+            return QTimer::singleShot(Script.AnswerAfter, ASocket, [this, ASocket] { Send(ASocket); });
         Send(ASocket);
     }
 
     void Send(QTcpSocket* ASocket)
     {
-        ASocket->write(Answer);
-        if (!Repeat.isEmpty()) return RepeatUntilEnded(ASocket);
-        if (EndAfter > 0) return QTimer::singleShot(EndAfter, ASocket, [this, ASocket] { End(ASocket); });
+        ASocket->write(Script.Answer);
+        if (!Script.Repeat.isEmpty()) return RepeatUntilEnded(ASocket);
+        if (Script.EndAfter > 0)
+            return QTimer::singleShot(Script.EndAfter, ASocket, [this, ASocket] { End(ASocket); });
         End(ASocket);
     }
 
     void End(QTcpSocket* ASocket) const
     {
-        if (Ending == TEnding::Close) ASocket->disconnectFromHost();
-        if (Ending == TEnding::Reset) {
+        if (Script.Ending == TEnding::Close) ASocket->disconnectFromHost();
+        if (Script.Ending == TEnding::Reset) {
             ASocket->flush();
             ResetOnClose(ASocket->socketDescriptor());
             ASocket->abort();
@@ -102,12 +114,12 @@ private:
     {
         const auto again = [this, ASocket] {
             if (ASocket->state() == QAbstractSocket::ConnectedState && ASocket->bytesToWrite() == 0)
-                ASocket->write(Repeat);
+                ASocket->write(Script.Repeat);
         };
-        if (RepeatEvery > 0) {
+        if (Script.RepeatEvery > 0) {
             auto* timer = new QTimer(ASocket);
             QObject::connect(timer, &QTimer::timeout, ASocket, again);
-            timer->start(RepeatEvery);
+            timer->start(Script.RepeatEvery);
         } else {
             QObject::connect(ASocket, &QTcpSocket::bytesWritten, ASocket, again);
         }
@@ -214,10 +226,10 @@ TEST(GP_Exchange, ReadsEachFormOfAnswerAndNamesOneThatBrokeOff)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        TCannedService service;
-        service.Answer = c.Answer;
+        TCannedAnswer script{c.Answer};
         if (QByteArray(c.Name).startsWith("longer than allowed, unannounced"))
-            service.Answer += QByteArray(2000, 'y');
+            script.Answer += QByteArray(2000, 'y');
+        TCannedService service(script);
         const TGPRequest request = OnceRequest(service.Url(), QStringLiteral("/up"), "body bytes");
         EXPECT_EQ(Outcome(request), c.Outcome);
         EXPECT_TRUE(service.Received.endsWith("\r\n\r\nbody bytes"));
@@ -239,65 +251,38 @@ TEST(GP_Exchange, AnAnswerPastItsBoundsEndsInBoundedTimeWithItsReason)
     const struct
     {
         const char* Name;
-        QByteArray Answer;
-        QByteArray Repeat; // without end, every RepeatEvery ms (0: as fast as it goes)
-        int RepeatEvery;
+        TCannedAnswer Service;
         std::string Outcome;
     } cases[] = {
-        {"interim answers without end, fast", {}, interim.repeated(40000), 0, headTooLong},
-        {"interim answers without end, trickled", {}, longInterim, 5, headTooLong},
+        {"interim answers without end, fast", {{}, interim.repeated(40000)}, headTooLong},
+        {"interim answers without end, trickled", {{}, longInterim, 5}, headTooLong},
         {"interim answers past the bound together",
-         longInterim.repeated(40) + "HTTP/1.1 201 Created\r\nContent-Length: 2\r\n\r\n{}",
-         {},
-         0,
+         {longInterim.repeated(40) + "HTTP/1.1 201 Created\r\nContent-Length: 2\r\n\r\n{}"},
          headTooLong},
         {"interim answers within the bound",
-         interim.repeated(100) + "HTTP/1.1 201 Created\r\n\r\n{}",
-         {},
-         0,
+         {interim.repeated(100) + "HTTP/1.1 201 Created\r\n\r\n{}"},
          "201 {}"},
         {"a head past the bound, with its end",
-         "HTTP/1.1 201 Created\r\nX-Long: " + QByteArray(100000, 'h') + "\r\nContent-Length: 2\r\n\r\n{}",
-         {},
-         0,
+         {"HTTP/1.1 201 Created\r\nX-Long: " + QByteArray(100000, 'h') + "\r\nContent-Length: 2\r\n\r\n{}"},
          headTooLong},
         {"a long head within the bound",
-         "HTTP/1.1 201 Created\r\nX-Long: " + QByteArray(60000, 'h') + "\r\nContent-Length: 2\r\n\r\n{}",
-         {},
-         0,
+         {"HTTP/1.1 201 Created\r\nX-Long: " + QByteArray(60000, 'h') + "\r\nContent-Length: 2\r\n\r\n{}"},
          "201 {}"},
         {"a chunk size line past the bound, with its end",
-         chunked + "1;x=" + QByteArray(10000, 'x') + "\r\nz\r\n0\r\n\r\n",
-         {},
-         0,
+         {chunked + "1;x=" + QByteArray(10000, 'x') + "\r\nz\r\n0\r\n\r\n"},
          chunksBroken},
         {"a trailer line past the bound, with its end",
-         chunked + "1\r\nz\r\n0\r\nX-T: " + QByteArray(10000, 't') + "\r\n\r\n",
-         {},
-         0,
+         {chunked + "1\r\nz\r\n0\r\nX-T: " + QByteArray(10000, 't') + "\r\n\r\n"},
          chunksBroken},
         {"two lengths in two fields",
-         "HTTP/1.1 201 Created\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\n{}x",
-         {},
-         0,
+         {"HTTP/1.1 201 Created\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\n{}x"},
          twoLengths},
-        {"two lengths in one field",
-         "HTTP/1.1 201 Created\r\nContent-Length: 2, 3\r\n\r\n{}x",
-         {},
-         0,
-         twoLengths},
-        {"one length stated twice",
-         "HTTP/1.1 201 Created\r\nContent-Length: 2, 2\r\n\r\n{}x",
-         {},
-         0,
-         "201 {}"},
+        {"two lengths in one field", {"HTTP/1.1 201 Created\r\nContent-Length: 2, 3\r\n\r\n{}x"}, twoLengths},
+        {"one length stated twice", {"HTTP/1.1 201 Created\r\nContent-Length: 2, 2\r\n\r\n{}x"}, "201 {}"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        TCannedService service;
-        service.Answer = c.Answer;
-        service.Repeat = c.Repeat;
-        service.RepeatEvery = c.RepeatEvery;
+        TCannedService service(c.Service);
         const TGPRequest request = OnceRequest(service.Url(), QStringLiteral("/up"), "body bytes");
         QElapsedTimer watch;
         watch.start();
@@ -327,37 +312,35 @@ TEST(GP_Exchange, ASuccessBeforeTheServiceHadTheWholeRequestIsNoReceipt)
     // after the head, when the client's system holds the whole body.
     constexpr int kLarge = 16 * 1024 * 1024;
     constexpr int kQueued = 300 * 1024;
-    using TEnding = TCannedService::TEnding;
+    // Each ends the connection a moment after its answer.
+    const auto script = [](const QByteArray& AAnswer, qint64 ABodyRead, int AAnswerAfter, TEnding AEnding) {
+        return TCannedAnswer{AAnswer, {}, 0, ABodyRead, AAnswerAfter, AEnding, 50};
+    };
     const struct
     {
         const char* Name;
-        QByteArray Answer;
+        TCannedAnswer Service;
         int Body;
-        qint64 BodyRead;
-        int AnswerAfter;
-        TEnding Ending;
         std::string Outcome;
     } cases[] = {
-        {"a success after the head, ended by the close", untilClose, kLarge, 0, 0, TEnding::Close, early},
-        {"a success after the head, ended by a reset", untilClose, kLarge, 0, 0, TEnding::Reset, early},
-        {"a success with its length after the head", created, kLarge, 0, 0, TEnding::Stay, early},
-        {"a success after part of the body", created, kLarge, 1024 * 1024, 0, TEnding::Stay, early},
-        {"a success while the body waits in the system's queue", created, kQueued, 0, 300, TEnding::Stay,
+        {"a success after the head, ended by the close", script(untilClose, 0, 0, TEnding::Close), kLarge,
          early},
-        {"a success after the whole body", created, kLarge, -1, 0, TEnding::Close, "201 {}"},
-        {"a success after the whole body, ended by the close", untilClose, kLarge, -1, 0, TEnding::Close,
-         "201 {}"},
-        {"a refusal after the head", "HTTP/1.1 413 Payload Too Large\r\nContent-Length: 2\r\n\r\n{}", kLarge,
-         0, 0, TEnding::Close, "413 {}"},
+        {"a success after the head, ended by a reset", script(untilClose, 0, 0, TEnding::Reset), kLarge,
+         early},
+        {"a success with its length after the head", script(created, 0, 0, TEnding::Stay), kLarge, early},
+        {"a success after part of the body", script(created, 1024 * 1024, 0, TEnding::Stay), kLarge, early},
+        {"a success while the body waits in the system's queue", script(created, 0, 300, TEnding::Stay),
+         kQueued, early},
+        {"a success after the whole body", script(created, -1, 0, TEnding::Close), kLarge, "201 {}"},
+        {"a success after the whole body, ended by the close", script(untilClose, -1, 0, TEnding::Close),
+         kLarge, "201 {}"},
+        {"a refusal after the head",
+         script("HTTP/1.1 413 Payload Too Large\r\nContent-Length: 2\r\n\r\n{}", 0, 0, TEnding::Close),
+         kLarge, "413 {}"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        TCannedService service;
-        service.Answer = c.Answer;
-        service.BodyRead = c.BodyRead;
-        service.AnswerAfter = c.AnswerAfter;
-        service.Ending = c.Ending;
-        service.EndAfter = 50;
+        TCannedService service(c.Service);
         EXPECT_EQ(Outcome(OnceRequest(service.Url(), QStringLiteral("/up"), QByteArray(c.Body, 'b'))),
                   c.Outcome);
     }
@@ -371,12 +354,9 @@ TEST(GP_Exchange, AConnectionTheServiceEndsBeforeItHadTheRequestIsNamedAsSuch)
     const std::string ended =
         "connection ended: The service ended the connection before it had the whole request";
     const QByteArray body(16 * 1024 * 1024, 'b');
-    for (const TCannedService::TEnding ending :
-         {TCannedService::TEnding::Close, TCannedService::TEnding::Reset}) {
+    for (const TEnding ending : {TEnding::Close, TEnding::Reset}) {
         SCOPED_TRACE(int(ending));
-        TCannedService service;
-        service.BodyRead = 1024 * 1024;
-        service.Ending = ending;
+        TCannedService service({{}, {}, 0, 1024 * 1024, 0, ending});
         EXPECT_EQ(Outcome(OnceRequest(service.Url(), QStringLiteral("/up"), body)), ended);
         EXPECT_TRUE(service.Answered);
     }
@@ -418,8 +398,7 @@ TEST(GP_Exchange, AReasonPhraseIsOneShortLineOnBothTransports)
     phrase[1000] = '\x01';
     for (const bool once : {true, false}) {
         SCOPED_TRACE(once ? "the exchange" : "Qt's transport");
-        TCannedService service;
-        service.Answer = "HTTP/1.1 400 " + phrase + "\r\nContent-Length: 2\r\n\r\n{}";
+        TCannedService service({"HTTP/1.1 400 " + phrase + "\r\nContent-Length: 2\r\n\r\n{}"});
         TGPRequest request = OnceRequest(service.Url(), QStringLiteral("/up"), "body bytes");
         request.SendOnce = once;
         QNetworkAccessManager manager;
@@ -523,8 +502,7 @@ TEST(GP_AnswerReader, ReadsAnAnswerTheSameWhereverItIsCut)
 
 TEST(GP_Exchange, ASilentServiceEndsAsATimeOutAndMayStillTakeTheRequest)
 {
-    TCannedService service;
-    service.Ending = TCannedService::TEnding::Stay;
+    TCannedService service({{}, {}, 0, -1, 0, TEnding::Stay});
     TGPRequest request = OnceRequest(service.Url(), QStringLiteral("/up"), "body bytes");
     request.TimeOut = 300;
     EXPECT_THAT(
