@@ -18,29 +18,11 @@ namespace {
 constexpr qint64 kPiece = 64 * 1024;
 // How often the exchange looks at the send queue while it waits (ms).
 constexpr int kQueueLook = 10;
-// The longest head of an answer read: far above any service's, far below what would fill memory.
-constexpr qint64 kMaxHead = 64 * 1024;
-// The longest line of a chunked body's framing (a size with its extensions, a trailer line).
-constexpr qint64 kMaxFrameLine = 4096;
 
 // A header value as it can go into a line of its own.
 QByteArray HeaderValue(QByteArray AValue)
 {
     return AValue.replace('\r', ' ').replace('\n', ' ');
-}
-
-// The lines of a head: the first line, then each "name: value" (a line without a colon ends
-// nothing and is left out, as a lenient reader does).
-QList<QByteArray> HeadLines(const QByteArray& AHead)
-{
-    QList<QByteArray> lines;
-    for (QByteArray line : AHead.split('\n')) {
-        if (line.endsWith('\r')) line.chop(1);
-        lines << line;
-    }
-    while (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
 }
 
 } // namespace
@@ -49,11 +31,14 @@ TGPExchange::TGPExchange(const TGPRequest& ARequest, const QUrl& AUrl,
                          const QList<QPair<QByteArray, QByteArray>>& AHeaders, TGPTransportWatch& AWatch)
     : FRequest(ARequest), FWatch(AWatch),
       FHead(RequestHead(ARequest.Method, AUrl, AHeaders, ARequest.Body.size())), FHost(AUrl.host()),
-      FTls(AUrl.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
+      FTls(AUrl.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0),
+      FReader(ARequest.Method == "HEAD")
 {
     FPort = quint16(AUrl.port(FTls ? 443 : 80));
     FTotal = FHead.size() + ARequest.Body.size();
     FWatch.Sending(FTotal);
+    FReader.OnAnnounced = [this](const std::vector<qint64>& ALengths) { return !FWatch.Announced(ALengths); };
+    FReader.OnBody = [this](const char* AData, qint64 ASize) { return TakeBody(AData, ASize); };
 }
 
 TGPExchange::~TGPExchange()
@@ -127,146 +112,41 @@ bool TGPExchange::TakeBody(const char* AData, qint64 ASize)
     const qint64 taken = qMin(ASize, FWatch.Room());
     FResponse.Content.append(AData, taken);
     FResponse.BodyBytes += taken;
-    if (FWatch.Taken(taken) || FWatch.Received(FResponse.BodyBytes, FClock.elapsed())) return false;
-    return true;
-}
-
-bool TGPExchange::ParseHead()
-{
-    qsizetype end = FBuffer.indexOf("\r\n\r\n");
-    qsizetype skip = 4;
-    if (const qsizetype bare = FBuffer.indexOf("\n\n"); bare >= 0 && (end < 0 || bare < end)) {
-        end = bare;
-        skip = 2;
-    }
-    if (end < 0) {
-        if (FBuffer.size() > kMaxHead)
-            return Broken(
-                QStringLiteral("The answer's head is longer than the %1 bytes allowed").arg(kMaxHead));
-        return false;
-    }
-    const QList<QByteArray> lines = HeadLines(FBuffer.left(end));
-    FBuffer.remove(0, end + skip);
-    const QList<QByteArray> status = lines.value(0).split(' ');
-    bool ok = false;
-    const int code = status.value(1).toInt(&ok);
-    if (!lines.value(0).startsWith("HTTP/") || !ok || code < 100 || code > 999)
-        return Broken(QStringLiteral("The answer is no HTTP answer"));
-    // An interim answer ("100 Continue") comes before the real one.
-    if (code < 200) return ParseHead();
-
-    FResponse.Status = code;
-    FResponse.StatusText = QString::fromLatin1(lines.value(0)).section(QLatin1Char(' '), 2);
-    QByteArray contentLength;
-    bool chunked = false;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const qsizetype colon = lines[i].indexOf(':');
-        if (colon <= 0) continue;
-        const QByteArray name = lines[i].left(colon).trimmed().toLower();
-        const QByteArray value = lines[i].mid(colon + 1).trimmed();
-        if (name == "content-type" && FResponse.ContentType.isEmpty()) FResponse.ContentType = value;
-        if (name == "transfer-encoding" && value.toLower().contains("chunked")) chunked = true;
-        // A header sent twice is one field of comma-separated values.
-        if (name == "content-length") contentLength += (contentLength.isEmpty() ? "" : ",") + value;
-    }
-    const std::vector<qint64> lengths = TGPHttp::AnnouncedLengths(contentLength);
-    if (FWatch.Announced(lengths)) return false;
-    if (FRequest.Method == "HEAD" || code == 204 || code == 304) {
-        FState = TState::Done;
-    } else if (chunked) {
-        FState = TState::ChunkSize;
-    } else if (!lengths.empty()) {
-        FAnnounced = lengths.front();
-        for (const qint64 length : lengths)
-            if (length != FAnnounced || length < 0)
-                return Broken(QStringLiteral("The answer announces no length it can have"));
-        FLeft = FAnnounced;
-        FState = FLeft > 0 ? TState::Length : TState::Done;
-    } else {
-        FState = TState::UntilClose;
-    }
-    return true;
-}
-
-bool TGPExchange::ParseBody()
-{
-    // A line of the chunked framing, without its line end; false while it is not whole.
-    const auto frameLine = [this](QByteArray& ALine) {
-        const qsizetype end = FBuffer.indexOf('\n');
-        if (end < 0) {
-            if (FBuffer.size() > kMaxFrameLine) Broken(QStringLiteral("The answer's chunks are broken"));
-            return false;
-        }
-        ALine = FBuffer.left(end);
-        if (ALine.endsWith('\r')) ALine.chop(1);
-        FBuffer.remove(0, end + 1);
-        return true;
-    };
-    while (FState != TState::Done) {
-        QByteArray line;
-        switch (FState) {
-        case TState::Length:
-        case TState::ChunkData: {
-            const qint64 size = qMin(FLeft, qint64(FBuffer.size()));
-            if (size == 0) return true;
-            if (!TakeBody(FBuffer.constData(), size)) return false;
-            FBuffer.remove(0, size);
-            FLeft -= size;
-            if (FLeft == 0) FState = FState == TState::Length ? TState::Done : TState::ChunkEnd;
-            break;
-        }
-        case TState::UntilClose:
-            if (!TakeBody(FBuffer.constData(), FBuffer.size())) return false;
-            FBuffer.clear();
-            return true;
-        case TState::ChunkSize: {
-            if (!frameLine(line)) return FBroken.isEmpty();
-            const QByteArray digits = line.split(';').value(0).trimmed();
-            bool ok = false;
-            FLeft = digits.size() <= 15 ? digits.toLongLong(&ok, 16) : -1;
-            if (!ok || FLeft < 0) return Broken(QStringLiteral("The answer's chunks are broken"));
-            FState = FLeft == 0 ? TState::Trailer : TState::ChunkData;
-            break;
-        }
-        case TState::ChunkEnd:
-            if (!frameLine(line)) return FBroken.isEmpty();
-            if (!line.isEmpty()) return Broken(QStringLiteral("The answer's chunks are broken"));
-            FState = TState::ChunkSize;
-            break;
-        case TState::Trailer:
-            if (!frameLine(line)) return FBroken.isEmpty();
-            if (line.isEmpty()) FState = TState::Done;
-            break;
-        case TState::Head:
-        case TState::Done:
-            return true;
-        }
-    }
-    return true;
-}
-
-bool TGPExchange::Broken(const QString& AReason)
-{
-    if (FBroken.isEmpty()) FBroken = AReason;
-    return false;
+    return !FWatch.Taken(taken);
 }
 
 bool TGPExchange::Read()
 {
-    if (!FSocket || FWatch.End() != TGPTransportWatch::TEnd::None || !FBroken.isEmpty()) return false;
-    const QByteArray piece = FSocket->readAll();
-    if (piece.isEmpty()) return FState == TState::Done;
+    if (!FSocket || FWatch.End() != TGPTransportWatch::TEnd::None) return false;
+    if (FReader.State() != TGPAnswerReader::TState::NeedMore)
+        return FReader.State() == TGPAnswerReader::TState::Whole;
+    // A socket that Qt closed after a failed write has nothing left to read.
+    const QByteArray piece = FSocket->isOpen() ? FSocket->readAll() : QByteArray();
+    if (piece.isEmpty()) return false;
     FReceivedAny += piece.size();
-    FBuffer += piece;
-    if (FState == TState::Head && !ParseHead()) {
-        if (FWatch.End() != TGPTransportWatch::TEnd::None || !FBroken.isEmpty()) Close();
+    // What the service acknowledged of the request came with its answer, or before it. Every byte
+    // of the answer moves, its head's too: a service that trickles its head is no silent one,
+    // and the watch's floor judges it.
+    LookAtQueue();
+    if (FWatch.Arrived(FReceivedAny, FClock.elapsed()) || FWatch.End() != TGPTransportWatch::TEnd::None)
         return false;
-    }
-    if (FState != TState::Head && !ParseBody()) {
-        Close();
+    switch (FReader.Feed(piece)) {
+    case TGPAnswerReader::TState::NeedMore:
         return false;
+    case TGPAnswerReader::TState::Whole:
+        Answered();
+        return true;
+    case TGPAnswerReader::TState::Broken:
+    case TGPAnswerReader::TState::Stopped:
+        break;
     }
-    return FState == TState::Done;
+    Close();
+    return false;
+}
+
+void TGPExchange::Answered()
+{
+    FEarly = TGPHttp::IsSuccess(FReader.Head().Status) && !Acknowledged();
 }
 
 void TGPExchange::Close()
@@ -288,6 +168,11 @@ bool TGPExchange::AllHanded() const
 bool TGPExchange::LeftWhole() const
 {
     return AllHanded() && FNotSent <= 0;
+}
+
+bool TGPExchange::Acknowledged() const
+{
+    return AllHanded() && FUnacknowledged == 0;
 }
 
 void TGPExchange::RaiseEnded(const QString& AReason)
@@ -328,17 +213,21 @@ TGPResponse TGPExchange::Run(const std::function<bool()>& ACancelled, int ACance
     FClock.start();
 
     const auto connected = [&] {
-        FConnected = true;
+        FConnected = FReached = true;
         Feed();
     };
     const auto readyRead = [&] {
-        if (Read() || FWatch.End() != TGPTransportWatch::TEnd::None || !FBroken.isEmpty()) loop.quit();
+        if (Read() || FWatch.End() != TGPTransportWatch::TEnd::None ||
+            FReader.State() != TGPAnswerReader::TState::NeedMore)
+            loop.quit();
     };
     const auto gone = [&] {
         // What Qt still has of the answer comes first: an answer that ends with the connection
         // is whole now.
         readyRead();
-        if (FState == TState::UntilClose && FBroken.isEmpty()) FState = TState::Done;
+        if (FReader.State() == TGPAnswerReader::TState::NeedMore &&
+            FReader.End() == TGPAnswerReader::TState::Whole)
+            Answered();
         loop.quit();
     };
     QObject::connect(FSocket.get(), &QAbstractSocket::bytesWritten, &loop, [this](qint64) { Feed(); });
@@ -356,6 +245,9 @@ TGPResponse TGPExchange::Run(const std::function<bool()>& ACancelled, int ACance
     }
     QObject::connect(FSocket.get(), &QIODevice::readyRead, &loop, readyRead);
     QObject::connect(FSocket.get(), &QAbstractSocket::disconnected, &loop, gone);
+    // When a write fails on a connection the service reset, Qt closes the socket before anything
+    // can read what the system had received: an answer that came just before the reset is gone,
+    // and the request ends as one whose connection the service ended.
     QObject::connect(FSocket.get(), &QAbstractSocket::errorOccurred, &loop,
                      [&](QAbstractSocket::SocketError) {
                          FSocketError = FSocket->errorString();
@@ -368,7 +260,7 @@ TGPResponse TGPExchange::Run(const std::function<bool()>& ACancelled, int ACance
         if (FWatch.End() != TGPTransportWatch::TEnd::None) loop.quit();
     });
     watchdog.start(qMin(kQueueLook, FWatch.Interval(ACancelPoll)));
-    if (FState != TState::Done && FWatch.End() == TGPTransportWatch::TEnd::None) loop.exec();
+    if (FWatch.End() == TGPTransportWatch::TEnd::None) loop.exec();
     watchdog.stop();
     // The last look at the queue, for what the service may still take.
     LookAtQueue();
@@ -379,27 +271,34 @@ TGPResponse TGPExchange::Run(const std::function<bool()>& ACancelled, int ACance
         Close();
         RaiseWithFate();
     }
-    if (!FBroken.isEmpty()) RaiseEnded(FBroken);
-    if (FState == TState::Done) {
+    if (FReader.State() == TGPAnswerReader::TState::Broken) RaiseEnded(FReader.Reason());
+    if (FReader.State() == TGPAnswerReader::TState::Whole) {
         Close();
-        FResponse.Json = TGPHttp::ParseJson(FResponse.Content);
-        return FResponse;
+        // The rest of the request never arrives: the connection was broken off.
+        if (FEarly)
+            throw EGPAnsweredEarly(QStringLiteral("The service answered before it had the whole request"));
+        TGPResponse response = FReader.Head();
+        response.Content = std::move(FResponse.Content);
+        response.BodyBytes = FResponse.BodyBytes;
+        response.Json = TGPHttp::ParseJson(response.Content);
+        return response;
     }
     if (FReceivedAny == 0) {
-        // Ended by the service: what the system last said it had not sent may be gone since.
-        if (AllHanded()) {
-            Close();
-            throw EGPAnswerLost(QStringLiteral("The connection ended before the service answered"));
-        }
-        const QString reason = FSocketError.isEmpty() ? QStringLiteral("The connection ended") : FSocketError;
         Close();
-        throw EGPNetworkError(reason, true);
+        // Ended by the service: what the system last said it had not sent may be gone since.
+        if (AllHanded())
+            throw EGPAnswerLost(QStringLiteral("The connection ended before the service answered"));
+        // The socket's own words for a connection broken off say nothing the user can act on.
+        if (FReached)
+            throw EGPConnectionEnded(
+                QStringLiteral("The service ended the connection before it had the whole request"));
+        throw EGPNetworkError(FSocketError.isEmpty() ? QStringLiteral("The connection ended") : FSocketError,
+                              true);
     }
-    if (FState == TState::Head)
-        RaiseEnded(QStringLiteral("The connection ended in the middle of the answer"));
-    if (FAnnounced >= 0)
+    if (FReader.InHead()) RaiseEnded(QStringLiteral("The connection ended in the middle of the answer"));
+    if (FReader.Announced() >= 0)
         RaiseEnded(QStringLiteral("The reply broke off after %1 of %2 bytes")
                        .arg(FResponse.BodyBytes)
-                       .arg(FAnnounced));
+                       .arg(FReader.Announced()));
     RaiseEnded(QStringLiteral("The reply broke off after %1 bytes").arg(FResponse.BodyBytes));
 }

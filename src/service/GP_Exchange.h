@@ -14,10 +14,13 @@
 // program (sent at least once, in flight or in the service's hands) may the service still take
 // it: the request then raises with MayTakeEffect().
 //
-// The answer's body may be announced, chunked or end with the connection; its head and body are
-// held to the request's limits. Redirects are not followed: the caller judges a 3xx as any other
-// status.
+// The answer is read by a TGPAnswerReader, its body held to the request's limits as it comes.
+// Only an answer to a request that left whole is a receipt: a success that comes before the
+// service has acknowledged the whole request raises EGPAnsweredEarly, as the connection is then
+// broken off and the rest never arrives; a refusal is the service's answer whenever it comes.
+// Redirects are not followed: the caller judges a 3xx as any other status.
 
+#include "GP_AnswerReader.h"
 #include "GP_Request.h"
 #include "GP_TransportWatch.h"
 
@@ -44,9 +47,10 @@ public:
 
     // Sends the request and waits for its whole answer in an event loop of its own, looking at
     // ACancelled (a stop) at every look of the watch. Raises what the watch ends the request
-    // with, EGPAnswerLost when the connection ends after the whole request went out and before
-    // any answer, EGPNetworkError when it ends earlier (no answer at all: Unreachable) or in the
-    // middle of the answer.
+    // with; EGPAnswerLost when the connection ends after the whole request went out and before
+    // any answer; EGPConnectionEnded when the service ends it earlier, before any answer;
+    // EGPNetworkError when it could not be made (Unreachable), or ends in the middle of the answer
+    // or the answer cannot be read; EGPAnsweredEarly for a success before the whole request.
     TGPResponse Run(const std::function<bool()>& ACancelled, int ACancelPoll);
 
     // The request's head as it goes out (request line and header lines).
@@ -60,11 +64,9 @@ private:
     void LookAtQueue();
     // Reads what arrived into the answer; true when the answer is whole.
     bool Read();
-    // Each false while the answer is not whole, or when it is broken (Broken).
-    bool ParseHead();
-    bool ParseBody();
-    // The answer cannot be read: the reason is kept and raised once the event loop is left.
-    bool Broken(const QString& AReason);
+    // The answer is whole now: whether it is a receipt is judged by what the service had
+    // acknowledged of the request at the last look, which came with the answer's last bytes.
+    void Answered();
     // Takes ASize bytes of the body into the response; false when the watch ends the request.
     bool TakeBody(const char* AData, qint64 ASize);
     // The bytes Qt still holds of what the exchange wrote (for TLS, before and after encryption).
@@ -72,9 +74,11 @@ private:
     // Ends the connection with a reset: nothing the system still holds of it goes out.
     void Close();
     // The system took the whole request; and it had sent all of it at least once (or does not
-    // tell), so that the service may have it whole.
+    // tell), so that the service may have it whole; and the service acknowledged all of it (or
+    // the system does not tell).
     bool AllHanded() const;
     bool LeftWhole() const;
+    bool Acknowledged() const;
     [[noreturn]] void RaiseEnded(const QString& AReason);
     [[noreturn]] void RaiseWithFate();
 
@@ -97,12 +101,9 @@ private:
     QString FSocketError;
 
     // --- The answer.
-    enum class TState : uint8_t { Head, Length, ChunkSize, ChunkData, ChunkEnd, Trailer, UntilClose, Done };
-    TState FState = TState::Head;
-    QByteArray FBuffer; // read and not yet parsed
-    QString FBroken;    // why the answer cannot be read
+    TGPAnswerReader FReader;
+    bool FReached = false; // the connection was made
     qint64 FReceivedAny = 0;
-    qint64 FLeft = 0; // of an announced body or of the current chunk
-    qint64 FAnnounced = -1;
-    TGPResponse FResponse;
+    bool FEarly = false;   // a success before the whole request was acknowledged
+    TGPResponse FResponse; // the body, as taken
 };

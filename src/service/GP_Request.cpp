@@ -53,6 +53,24 @@ std::vector<qint64> TGPHttp::AnnouncedLengths(const QByteArray& AContentLength)
     return lengths;
 }
 
+QString TGPHttp::ReasonPhrase(const QString& APhrase)
+{
+    QString phrase = APhrase;
+    for (QChar& c : phrase) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph)
+            c = QLatin1Char(' ');
+    }
+    phrase = phrase.trimmed();
+    if (phrase.size() <= kMaxReasonPhrase) return phrase;
+    const QLatin1String cut("...");
+    qsizetype keep = kMaxReasonPhrase - cut.size();
+    // A character outside the basic plane stays whole or goes.
+    if (phrase.at(keep - 1).isHighSurrogate()) --keep;
+    return phrase.left(keep) + cut;
+}
+
 bool TGPHttp::IsHeaderToken(const QString& AText)
 {
     return !AText.isEmpty() && std::all_of(AText.begin(), AText.end(), [](QChar AChar) {

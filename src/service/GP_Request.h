@@ -166,6 +166,10 @@ public:
     // The lengths a "Content-Length" header states (a header sent twice is one field of
     // comma-separated values); empty when it has none that reads as a number.
     static std::vector<qint64> AnnouncedLengths(const QByteArray& AContentLength);
+    // A reply's reason phrase ("Created") as a text of one line to show: control characters and
+    // line breaks become blanks, and one longer than kMaxReasonPhrase characters is cut with "...".
+    static QString ReasonPhrase(const QString& APhrase);
+    static constexpr qsizetype kMaxReasonPhrase = 200;
     // Printable ASCII without blanks: a token that can go into a header line as it is.
     static bool IsHeaderToken(const QString& AText);
     static bool IsSuccess(int AStatus) { return AStatus >= 200 && AStatus <= 299; }

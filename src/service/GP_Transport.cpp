@@ -226,7 +226,8 @@ TGPResponse TGPTransport::Execute(QNetworkAccessManager& AManager, const TGPRequ
 
     TGPResponse response;
     response.Status = status.toInt();
-    response.StatusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    response.StatusText =
+        TGPHttp::ReasonPhrase(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
     response.ContentType = reply->rawHeader("Content-Type");
     response.Content = content;
     response.BodyBytes = watch.BodyBytes();

@@ -111,10 +111,16 @@ qint64 TGPTransportWatch::QueueAllowance(qint64 ANow) const
     return queued * 1000 / floor;
 }
 
-bool TGPTransportWatch::Received(qint64 ATotal, qint64 ANow)
+bool TGPTransportWatch::Arrived(qint64 ATotal, qint64 ANow)
 {
     Moved(FReceived, ATotal, ANow);
     if (FAnswering && FAnswerFirst < 0 && FReceived > FReceivedBeforeAnswer) FAnswerFirst = ANow;
+    return false;
+}
+
+bool TGPTransportWatch::Received(qint64 ATotal, qint64 ANow)
+{
+    Arrived(ATotal, ANow);
     return ATotal > FLimit && Ends(TEnd::TooLong, TooLong(FLimit));
 }
 

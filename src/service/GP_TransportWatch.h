@@ -74,7 +74,10 @@ public:
     // The totals of bytes sent (that the service acknowledged, where the transport can tell) and
     // received so far: the transfer's progress.
     bool Sent(qint64 ATotal, qint64 ANow);
+    // Received is the body's total, held to the reply's limit; Arrived every byte of the answer,
+    // its head included, which only moves.
     bool Received(qint64 ATotal, qint64 ANow);
+    bool Arrived(qint64 ATotal, qint64 ANow);
     // The bytes of the request that the system holds, not yet acknowledged by the service.
     void Queued(qint64 ABytes);
     // The lengths the reply's header announces.
