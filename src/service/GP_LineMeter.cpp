@@ -162,7 +162,8 @@ qint64 TGPLineMeter::Queued() const
     return FQueued;
 }
 
-bool TGPLineMeter::FarBelowShare(qint64 AOwn, qint64 ALineBytes, qint64 ASpanMs, double ASharing, qint64 AFloor)
+bool TGPLineMeter::FarBelowShare(qint64 AOwn, qint64 ALineBytes, qint64 ASpanMs, double ASharing,
+                                 qint64 AFloor)
 {
     // Where the line moved less than the floor, the floor stands for it: a transfer left alone
     // after the others is judged against what the line is taken to carry, not against its own

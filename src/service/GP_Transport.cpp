@@ -75,7 +75,8 @@ QNetworkRequest NetworkRequest(const TGPRequest& ARequest)
         request.setRawHeader(name, value);
     // The token goes to the service's own host only.
     if (!ARequest.Token.isEmpty())
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::SameOriginRedirectPolicy);
     return request;
 }
 
@@ -192,9 +193,11 @@ TGPResponse TGPTransport::Execute(QNetworkAccessManager& AManager, const TGPRequ
         }
     };
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
-        if (watch.Announced(TGPHttp::AnnouncedLengths(reply->rawHeader("Content-Length")))) return endIf(true);
+        if (watch.Announced(TGPHttp::AnnouncedLengths(reply->rawHeader("Content-Length"))))
+            return endIf(true);
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        sinking = bool(ASink) && status.isValid() && TGPHttp::IsSuccess(status.toInt()) && watch.BodyBytes() == 0;
+        sinking =
+            bool(ASink) && status.isValid() && TGPHttp::IsSuccess(status.toInt()) && watch.BodyBytes() == 0;
     });
     QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &loop,
                      [&](qint64 ASent, qint64) { endIf(watch.Sent(ASent, clock.elapsed())); });

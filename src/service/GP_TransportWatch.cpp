@@ -182,14 +182,16 @@ bool TGPTransportWatch::AnswerBelowFloor(qint64 ANow)
     // then trickles its answer holds the upload as surely as one that never answers.
     const qint64 span = FAnswerFirst < 0 ? 0 : ANow - FAnswerFirst;
     const qint64 bytes = FReceived - FReceivedBeforeAnswer;
-    if (FMinBytesPerSecond <= 0 || span <= 0 || span < FRateFloorFrom || bytes * 1000 >= FMinBytesPerSecond * span)
+    if (FMinBytesPerSecond <= 0 || span <= 0 || span < FRateFloorFrom ||
+        bytes * 1000 >= FMinBytesPerSecond * span)
         return false;
-    return Ends(TEnd::TimedOut,
-                QStringLiteral("The request timed out: the answer brought %1 bytes in %2 ms, less than %3 bytes "
-                               "per second")
-                    .arg(bytes)
-                    .arg(span)
-                    .arg(FMinBytesPerSecond));
+    return Ends(
+        TEnd::TimedOut,
+        QStringLiteral("The request timed out: the answer brought %1 bytes in %2 ms, less than %3 bytes "
+                       "per second")
+            .arg(bytes)
+            .arg(span)
+            .arg(FMinBytesPerSecond));
 }
 
 qint64 TGPTransportWatch::LineBytes(qint64 ANow) const

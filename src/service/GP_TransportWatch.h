@@ -134,17 +134,17 @@ private:
     bool FFinished = false;
     qint64 FSent = 0; // the totals as the transport told them last
     qint64 FReceived = 0;
-    qint64 FQueued = 0;                       // bytes the system holds for the request
-    qint64 FSendTotal = -1;                   // the whole request; -1: not told
-    bool FAnswering = false;                  // the service acknowledged the whole request
-    qint64 FReceivedBeforeAnswer = 0;         // FReceived then
-    qint64 FAnswerFirst = -1;                 // ms when the answer's first byte came; -1: none yet
-    qint64 FMoved = 0;                        // bytes sent and received so far
-    qint64 FLastMoved = 0;                    // ms when a byte last moved (the start until one does)
-    qint64 FFirstMoved = -1;                  // ms when the first byte moved; -1: none yet
+    qint64 FQueued = 0;               // bytes the system holds for the request
+    qint64 FSendTotal = -1;           // the whole request; -1: not told
+    bool FAnswering = false;          // the service acknowledged the whole request
+    qint64 FReceivedBeforeAnswer = 0; // FReceived then
+    qint64 FAnswerFirst = -1;         // ms when the answer's first byte came; -1: none yet
+    qint64 FMoved = 0;                // bytes sent and received so far
+    qint64 FLastMoved = 0;            // ms when a byte last moved (the start until one does)
+    qint64 FFirstMoved = -1;          // ms when the first byte moved; -1: none yet
     struct TMark
     {
-        qint64 At = -1; // ms since the request started; -1: none yet
+        qint64 At = -1;   // ms since the request started; -1: none yet
         qint64 Bytes = 0; // the line's
         qint64 Own = 0;   // the request's
     };

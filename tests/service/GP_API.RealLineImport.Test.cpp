@@ -50,11 +50,11 @@ protected:
     static void SetLine(int AKbit)
     {
         const int code = QProcess::execute(
-            QStringLiteral("tc"), {QStringLiteral("qdisc"), QStringLiteral("change"), QStringLiteral("dev"),
-                                   QStringLiteral("lo"), QStringLiteral("root"), QStringLiteral("tbf"),
-                                   QStringLiteral("rate"), QStringLiteral("%1kbit").arg(AKbit),
-                                   QStringLiteral("burst"), QStringLiteral("16kbit"), QStringLiteral("latency"),
-                                   QStringLiteral("2s")});
+            QStringLiteral("tc"),
+            {QStringLiteral("qdisc"), QStringLiteral("change"), QStringLiteral("dev"), QStringLiteral("lo"),
+             QStringLiteral("root"), QStringLiteral("tbf"), QStringLiteral("rate"),
+             QStringLiteral("%1kbit").arg(AKbit), QStringLiteral("burst"), QStringLiteral("16kbit"),
+             QStringLiteral("latency"), QStringLiteral("2s")});
         EXPECT_EQ(code, 0);
     }
 
@@ -85,7 +85,8 @@ TEST_F(RealLineImport, DISABLED_ALineThatDropsForGoodIsNamedTooSlowWithinFiveMin
     SetLine(LineKbit);
     ASSERT_TRUE(sinceDrop.isValid());
     EXPECT_LT(sinceDrop.elapsed(), 5 * 60000);
-    EXPECT_TRUE(Api->DownloadFailure().contains(QStringLiteral("too slow"))) << Api->DownloadFailure().toStdString();
+    EXPECT_TRUE(Api->DownloadFailure().contains(QStringLiteral("too slow")))
+        << Api->DownloadFailure().toStdString();
     EXPECT_EQ(CountContaining(LogAll(), QStringLiteral("Download Loop 2")), 0);
 }
 

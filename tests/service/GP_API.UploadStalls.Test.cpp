@@ -72,3 +72,39 @@ TEST_F(GP_APIUploadStalls, AServiceThatStopsReadingTheBodyDidNotAnswerInTime)
     EXPECT_LT(ms, 20000);
     EXPECT_TRUE(Server.Uploads().isEmpty());
 }
+
+// Interim answers without end, to the upload and to the album's creation, as fast as the
+// connection takes them or one every 5 ms: the run ends in bounded time with a reason, nothing is
+// stored and no album made, and the program does not crash.
+TEST_F(GP_APIUploadStalls, InterimAnswersWithoutEndEndTheRunInBoundedTime)
+{
+    const struct
+    {
+        GpEndpoint Endpoint;
+        int IntervalMs;
+    } cases[] = {
+        {GpEndpoint::Upload, 0},
+        {GpEndpoint::Upload, 5},
+        {GpEndpoint::CreateGallery, 0},
+        {GpEndpoint::CreateGallery, 5},
+    };
+    Api->SetUrlApi(Front.UrlApi());
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.Endpoint) << " " << c.IntervalMs);
+        Api->UploadList().clear();
+        const QString album =
+            c.Endpoint == GpEndpoint::Upload ? QStringLiteral("Class A") : QStringLiteral("Class B");
+        const QString file = MakeFile(QStringLiteral("card%1.jpg").arg(++index));
+        AddItem(file, album);
+        Front.SetBehaviour({GpRawMode::EndlessInterim, c.Endpoint, false, c.IntervalMs, 0, {}});
+        const qint64 ms = Upload();
+        EXPECT_LT(ms, 20000);
+        EXPECT_FALSE(Api->UploadFailure().isEmpty());
+        EXPECT_EQ(Api->NumPhotosUpLoaded(), 0);
+        EXPECT_TRUE(Server.Uploads().isEmpty());
+        EXPECT_FALSE(Server.GalleryNames(Job).contains(QStringLiteral("Class B")));
+        ASSERT_FALSE(Front.Requests().isEmpty());
+        EXPECT_EQ(Front.Requests().last().Endpoint, c.Endpoint);
+    }
+}
