@@ -7,6 +7,11 @@
 // (a test on the main thread, the client's worker tasks) is still answered. Every public member
 // is thread-safe; accessors return copies.
 //
+// It speaks HTTP, or HTTPS once started so (GpScheme::Https): every connection, through the line
+// too, is then TLS from end to end, with a certificate for 127.0.0.1 and localhost that only a
+// process trusting the tests' own authority accepts (TrustTestAuthority). The addresses below then
+// start with "https://".
+//
 // One port serves the three base addresses, told apart by their first path segment:
 //   UrlAuth()   = http://127.0.0.1:<port>/auth    POST /oauth/access_token (JSON or form body)
 //   UrlApi()    = http://127.0.0.1:<port>/api     GET  /v4/jobs?limit=N
@@ -148,6 +153,9 @@ struct GpSampleJob
     QStringList PhotoIds; // one per participant, in participant order
 };
 
+// The scheme the stand-in speaks.
+enum class GpScheme : uint8_t { Http, Https };
+
 class GpStandInServer;
 
 class GpStandIn
@@ -160,7 +168,12 @@ public:
 
     // Starts the server thread and listens on 127.0.0.1; port 0 takes a free one. False when
     // the port cannot be bound. Starting twice does nothing.
-    bool Start(quint16 APort = 0);
+    bool Start(quint16 APort = 0, GpScheme AScheme = GpScheme::Http);
+    // Makes this process, and nothing beyond it, trust the authority that issued the stand-in's
+    // certificate: it joins the authorities of Qt's default TLS configuration, which every
+    // connection made afterwards starts from. Call it before the first https request; calling it
+    // again changes nothing.
+    static void TrustTestAuthority();
     void Stop();
     quint16 Port() const;
     QString UrlAuth() const;

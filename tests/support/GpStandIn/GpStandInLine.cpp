@@ -193,7 +193,7 @@ void GpLine::Tick()
 }
 
 GpLineListener::GpLineListener(GpLine* ALine, QTcpServer* AInner, QObject* AParent)
-    : QTcpServer(AParent), FLine(ALine), FInner(AInner)
+    : GpListener(AParent), FLine(ALine), FInner(AInner)
 {}
 
 void GpLineListener::UseSmallReceiveBuffer()
@@ -212,7 +212,7 @@ void GpLineListener::UseSmallReceiveBuffer()
 void GpLineListener::incomingConnection(qintptr ASocketDescriptor)
 {
     if (FLine->Rate() <= 0) {
-        QTcpServer::incomingConnection(ASocketDescriptor);
+        GpListener::incomingConnection(ASocketDescriptor);
         return;
     }
     auto* client = new QTcpSocket;

@@ -12,13 +12,20 @@
 // the stand-in had taken from it, as bytes already on their way over a link still arrive; the
 // service then sees the connection close.
 //
+// Over TLS the relay carries the connection's bytes as they are, and the HTTP server's own port
+// speaks TLS: the line carries the handshake and the encrypted records, with their overhead, as a
+// real link does, and what the client's system counts as acknowledged is again only what the line
+// carried. (A relay that ended TLS itself would put the plain bytes on the line, without the
+// handshake and the records' overhead that a real link carries.)
+//
 // Everything here lives on the stand-in's server thread; only SetRate is called from others.
+
+#include "GpStandInTls.h"
 
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QTcpServer>
 #include <QTimer>
 #include <atomic>
 
@@ -51,8 +58,9 @@ private:
     QList<QPointer<GpLineRelay>> FRelays;
 };
 
-// The public port: takes each connection itself, so that it can go through the line.
-class GpLineListener : public QTcpServer
+// The public port: takes each connection itself, so that it can go through the line; without a
+// line it serves the connection as the HTTP server's own port does, over TLS where that speaks it.
+class GpLineListener : public GpListener
 {
 public:
     // AInner: the HTTP server's own port, which the relayed connections reach.
