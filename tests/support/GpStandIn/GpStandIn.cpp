@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <array>
+#include <functional>
 #include <future>
 #include <limits>
 #include <optional>
@@ -533,6 +534,8 @@ public:
     void ListenAgain();
     // Puts the line's rate into effect on the server thread. Without the mutex held.
     void ApplyLine();
+    // Runs AWork on the server thread and waits for it. Without the mutex held.
+    void OnServerThread(const std::function<void()>& AWork);
     QString Base() const
     {
         return QStringLiteral("%1://127.0.0.1:%2")
@@ -803,7 +806,7 @@ void GpStandInServer::ListenAgain()
 void GpStandInServer::ApplyLine()
 {
     if (!Line || !Listener) return;
-    const auto apply = [this] {
+    OnServerThread([this] {
         qint64 rate = 0;
         {
             QMutexLocker lock(&Mutex);
@@ -811,11 +814,15 @@ void GpStandInServer::ApplyLine()
         }
         Line->SetRate(rate);
         if (rate > 0) Listener->UseSmallReceiveBuffer();
-    };
+    });
+}
+
+void GpStandInServer::OnServerThread(const std::function<void()>& AWork)
+{
     if (QThread::currentThread() == Thread)
-        apply();
+        AWork();
     else
-        QMetaObject::invokeMethod(Listener.data(), apply, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(Listener.data(), AWork, Qt::BlockingQueuedConnection);
 }
 
 void GpStandInServer::StopThread()
@@ -1627,6 +1634,14 @@ void GpStandIn::SetLineRate(qint64 ABytesPerSecond)
         FServer->LineRate = qMax(qint64(0), ABytesPerSecond);
     }
     FServer->ApplyLine();
+}
+
+qint64 GpStandIn::LineTaken() const
+{
+    if (!FServer->Line || !FServer->Listener) return 0;
+    qint64 taken = 0;
+    FServer->OnServerThread([&] { taken = FServer->Line->Taken(); });
+    return taken;
 }
 
 void GpStandIn::LoseAnswers(GpEndpoint AEndpoint, GpAnswerLoss AHow, int ATimes, const QString& AName)

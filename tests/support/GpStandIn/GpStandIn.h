@@ -270,10 +270,16 @@ public:
     // all its connections, as a slow link allows it (GpStandInLine.h); 0 (the default): none.
     // Connections made from then on go through it, those already open stay as they were. Neither
     // Clear nor ClearFaults changes it. A client's system counts as acknowledged only what the
-    // line carried and a few KiB per connection; what it had handed over before it closed or
+    // line carried: the few KiB of a connection that the stand-in's system takes at once, the line
+    // carries before anything else, so that over a span longer than those take it, the rate of
+    // what was acknowledged is the line's. What a client had handed over before it closed or
     // reset a connection still arrives at the line's pace, then the service sees the close (a
     // request cut short stays incomplete, and nothing is stored).
     void SetLineRate(qint64 ABytesPerSecond);
+    // The bytes the stand-in's system has taken from clients through the line so far, over every
+    // connection, as they went (over https encrypted): what the clients' systems count as
+    // acknowledged by the service. 0 before the line carried a connection.
+    qint64 LineTaken() const;
 
     // --- Faults that come later in a run, or for one album (ClearFaults resets them too).
     // The first AAnswered requests of AEndpoint from now on are answered as usual; every later one
