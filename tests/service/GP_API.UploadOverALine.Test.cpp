@@ -148,7 +148,7 @@ TEST_P(GP_APIUploadOverALine, AStopDuringASlowUploadEndsItWithinTwoSecondsAndThe
     ExpectEachStoredOnce(files);
 }
 
-TEST_F(GP_APIUpload, AfterARunThatTimedOutTheNextRunSendsNoOutputTheServiceStoresLate)
+TEST_P(GP_APIUploadOverALine, AfterARunThatTimedOutTheNextRunSendsNoOutputTheServiceStoresLate)
 {
     // The service works on each upload before it lists and answers it, longer than the client
     // waits for the answer: every upload of the first run times out, and the service stores each
