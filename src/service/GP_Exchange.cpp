@@ -82,7 +82,7 @@ qint64 TGPExchange::HeldByQt() const
 void TGPExchange::Feed()
 {
     if (!FConnected || !FSocket) return;
-    while (FWritten < FTotal && FSocket->bytesToWrite() < kPiece) {
+    while (FWritten < FTotal && HeldByQt() < kPiece) {
         const QByteArray& source = FWritten < FHead.size() ? FHead : FRequest.Body;
         const qint64 offset = FWritten < FHead.size() ? FWritten : FWritten - FHead.size();
         const qint64 size = qMin(kPiece, source.size() - offset);
@@ -90,7 +90,11 @@ void TGPExchange::Feed()
         if (written <= 0) break;
         FWritten += written;
     }
-    LookAtQueue();
+    // Over TLS Qt tells that it wrote a piece once the piece is encrypted, before the encrypted
+    // bytes reach its socket's buffer: at that moment neither Qt's buffers nor the system's queue
+    // show them, and they would count as acknowledged. The queue is looked at from the event loop
+    // instead (the watchdog), where every byte Qt has not handed over is in its buffers.
+    if (!FTls) LookAtQueue();
 }
 
 void TGPExchange::LookAtQueue()
@@ -162,6 +166,8 @@ void TGPExchange::Close()
 
 bool TGPExchange::AllHanded() const
 {
+    // FHanded reaches the total only at a look that found Qt holding nothing, over TLS nothing
+    // encrypted either: the system then has the request's last byte as it goes on the line.
     return FWritten == FTotal && FHanded == FTotal;
 }
 

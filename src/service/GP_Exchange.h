@@ -60,7 +60,8 @@ public:
 private:
     // Hands the system more of the request while Qt holds little of it.
     void Feed();
-    // What the system took and what the service acknowledged, told to the watch.
+    // What the system took and what the service acknowledged, told to the watch. Only where Qt
+    // holds in its buffers every byte it has not handed to the system (Feed says when).
     void LookAtQueue();
     // Reads what arrived into the answer; true when the answer is whole.
     bool Read();
@@ -69,7 +70,8 @@ private:
     void Answered();
     // Takes ASize bytes of the body into the response; false when the watch ends the request.
     bool TakeBody(const char* AData, qint64 ASize);
-    // The bytes Qt still holds of what the exchange wrote (for TLS, before and after encryption).
+    // The bytes Qt still holds of what the exchange wrote (for TLS, before and after encryption;
+    // what it holds encrypted counts as the bytes they encrypt, a little more).
     qint64 HeldByQt() const;
     // Ends the connection with a reset: nothing the system still holds of it goes out.
     void Close();

@@ -1,7 +1,8 @@
 // Uploads over a real rate-limited line, with the client's own time-out and rate floor and the
 // system's own socket buffers: the stand-in and the client run in a network namespace whose
 // loopback a token bucket limits. scripts/real-line.sh sets that up and runs these; elsewhere they
-// are disabled, as they need root and take minutes.
+// are disabled, as they need root and take minutes. With VEMITRA_REAL_LINE_TLS=1 they run over
+// https, as the service's own uploads do.
 #include "EventLoop.h"
 #include "UploadFixture.h"
 
@@ -20,6 +21,11 @@ const QRegularExpression
 class RealLine : public GP_APIUpload
 {
 protected:
+    GpScheme Scheme() const override
+    {
+        return qEnvironmentVariableIntValue("VEMITRA_REAL_LINE_TLS") ? GpScheme::Https : GpScheme::Http;
+    }
+
     void SetUp() override
     {
         LineRate = qEnvironmentVariableIntValue("VEMITRA_REAL_LINE_KBIT") * 1000 / 8;
@@ -35,9 +41,10 @@ protected:
 
     bool AboveTheFloor() const { return LineRate >= Api->Timing().RateFloorBytesPerSecond; }
 
-    static void Report(const QString& AWhat, qint64 AMs)
+    void Report(const QString& AWhat, qint64 AMs) const
     {
-        std::cout << "  " << AWhat.toStdString() << ": " << AMs / 1000.0 << " s" << std::endl;
+        std::cout << "  " << (Scheme() == GpScheme::Https ? "https" : "http") << ", " << AWhat.toStdString()
+                  << ": " << AMs / 1000.0 << " s" << std::endl;
     }
 
     qint64 LineRate = 0;

@@ -20,12 +20,40 @@ constexpr int kShortTimeOut = 1000;
 const QRegularExpression
     kTooSlow(QStringLiteral("^The connection to the photo service is too slow: (\\d+) (KB|bytes)/s\\.$"));
 
+// What a TLS handshake with its session tickets takes of the line, both ways together: a little
+// more than the stand-in's takes.
+constexpr qint64 kHandshakeBytes = 3 * 1024;
+// What the stand-in's system takes from a connection ahead of its line, at most.
+constexpr qint64 kTakenAheadBytes = 3 * 1024;
+
+// The tests of the line, of a stop and of the count, over http and https: what the service
+// acknowledged of a body is what the line carried, whatever the connection wraps it in.
+class GP_APIUploadOverALine : public GP_APIUpload, public ::testing::WithParamInterface<GpScheme>
+{
+protected:
+    GpScheme Scheme() const override { return GetParam(); }
+
+    // The short time-out over a line of ALineRate that the eight uploads share: over https their
+    // connections' handshakes cross it first, before a byte of any request moves.
+    // The short time-out, plus what the line needs for what its eight connections count as
+    // acknowledged at once: the few KiB the stand-in's system takes from each ahead of the line,
+    // which the line carries first, and a TLS handshake. Nothing of the run moves meanwhile, and a
+    // silence of the whole run is the service's.
+    int ShortTimeOut(qint64 ALineRate) const
+    {
+        const qint64 atOnce = kTakenAheadBytes + (Scheme() == GpScheme::Https ? kHandshakeBytes : 0);
+        return kShortTimeOut + int(8 * atOnce * 1000 / ALineRate);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Schemes, GP_APIUploadOverALine, ::testing::ValuesIn(kSchemes), SchemeName);
+
 } // namespace
 
-TEST_F(GP_APIUpload, AnHonestSlowLineTakesEveryFileInOneRunWhileTheBodiesWaitInTheSystem)
+TEST_P(GP_APIUploadOverALine, AnHonestSlowLineTakesEveryFileInOneRunWhileTheBodiesWaitInTheSystem)
 {
     const QStringList files = OverASlowLine(HonestLine, 8, kQueuedBytes);
-    Api->SetTimeOut(kShortTimeOut);
+    Api->SetTimeOut(ShortTimeOut(HonestLine));
     QElapsedTimer watch;
     watch.start();
 
@@ -45,12 +73,18 @@ TEST_F(GP_APIUpload, AnHonestSlowLineTakesEveryFileInOneRunWhileTheBodiesWaitInT
     }
 }
 
-TEST_F(GP_APIUpload, ALineTooSlowAsAWholeIsNamedSoRunAfterRun)
+TEST_P(GP_APIUploadOverALine, ALineTooSlowAsAWholeIsNamedSoRunAfterRun)
 {
     const QStringList files = OverASlowLine(TooSlowLine, 8, kQueuedBytes);
     // A silence would end the uploads long before the floor does, were the queued bodies taken for
     // it.
-    Api->SetTimeOut(kShortTimeOut);
+    Api->SetTimeOut(ShortTimeOut(TooSlowLine));
+    // The floor judged over three seconds: several times what the line needs for the few KiB that
+    // the stand-in's system takes ahead of it from each connection at its start, so that the rate
+    // named is what the line carried.
+    TGPTiming timing = Api->Timing();
+    timing.RateFloorFrom = 3000;
+    Api->SetTiming(timing);
     QStringList notified;
     Api->OnMessage = [&](TObject*, const QString& AMsg) { notified << AMsg; };
     for (int run = 1; run <= 5; ++run) {
@@ -66,12 +100,11 @@ TEST_F(GP_APIUpload, ALineTooSlowAsAWholeIsNamedSoRunAfterRun)
         EXPECT_FALSE(Api->UploadStopped());
         const QRegularExpressionMatch tooSlow = kTooSlow.match(Api->UploadFailure());
         ASSERT_TRUE(tooSlow.hasMatch()) << Api->UploadFailure().toStdString();
-        // The rate it names is below the floor it failed. (The stand-in's line acknowledges in
-        // steps of its small receive windows, too coarse for a second's rate to be more exact
-        // than that; over a real line the rate is what the line carried.)
+        // The rate it names is what the line carried, not what the system took in nor what Qt
+        // encrypted: "8 KB/s" at most.
         const qint64 rate =
             tooSlow.captured(1).toLongLong() * (tooSlow.captured(2) == QLatin1String("KB") ? 1024 : 1);
-        EXPECT_LT(rate, Api->Timing().RateFloorBytesPerSecond);
+        EXPECT_LE(rate, TooSlowLine * 11 / 10) << Api->UploadFailure().toStdString();
         // Once in the communication log, the files it ended in the full log only, never as a
         // time-out.
         const QStringList user = Bodies(Api->Log().mid(from));
@@ -89,10 +122,10 @@ TEST_F(GP_APIUpload, ALineTooSlowAsAWholeIsNamedSoRunAfterRun)
     EXPECT_TRUE(Server.Uploads().isEmpty());
 }
 
-TEST_F(GP_APIUpload, AStopDuringASlowUploadEndsItWithinTwoSecondsAndTheNextRunSendsEachOutputOnce)
+TEST_P(GP_APIUploadOverALine, AStopDuringASlowUploadEndsItWithinTwoSecondsAndTheNextRunSendsEachOutputOnce)
 {
     const QStringList files = OverASlowLine(HonestLine, 8, kQueuedBytes);
-    Api->SetTimeOut(kShortTimeOut);
+    Api->SetTimeOut(ShortTimeOut(HonestLine));
     QElapsedTimer run;
     QElapsedTimer sinceStop;
     run.start();
@@ -121,7 +154,7 @@ TEST_F(GP_APIUpload, AStopDuringASlowUploadEndsItWithinTwoSecondsAndTheNextRunSe
     ExpectEachStoredOnce(files);
 }
 
-TEST_F(GP_APIUpload, AfterARunThatTimedOutTheNextRunSendsNoOutputTheServiceStoresLate)
+TEST_P(GP_APIUploadOverALine, AfterARunThatTimedOutTheNextRunSendsNoOutputTheServiceStoresLate)
 {
     // The service works on each upload before it lists and answers it, longer than the client
     // waits for the answer: every upload of the first run times out, and the service stores each

@@ -5,6 +5,7 @@
 #include "GP_AnswerReader.h"
 
 #include "EventLoop.h"
+#include "GP_LineMeter.h"
 #include "GpStandIn.h"
 #include "GpTestSupport.h"
 #include "Sys.TcpSendQueue.h"
@@ -514,12 +515,12 @@ TEST(GP_Exchange, ASilentServiceEndsAsATimeOutAndMayStillTakeTheRequest)
 
 namespace {
 
-// Over the stand-in's slow line: a body far larger than what the system's buffers take at once,
-// sent where the service refuses it (405) once it has read the whole request.
-class GP_ExchangeOverALine : public ::testing::Test
+// Over the stand-in's slow line, over http and https: a body far larger than what the system's
+// buffers take at once, sent where the service refuses it (405) once it has read the whole request.
+class GP_ExchangeOverALine : public ::testing::TestWithParam<GpScheme>
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(Server.Start()); }
+    void SetUp() override { ASSERT_TRUE(Start(Server, GetParam())); }
 
     TGPRequest Body(qint64 ABytes) const
     {
@@ -540,11 +541,13 @@ protected:
     GpStandIn Server;
 };
 
+INSTANTIATE_TEST_SUITE_P(Schemes, GP_ExchangeOverALine, ::testing::ValuesIn(kSchemes), SchemeName);
+
 } // namespace
 
 // The body waits in the system's queue far longer than the time-out: what moves is what the
 // service acknowledges, so the request is not taken for silent.
-TEST_F(GP_ExchangeOverALine, ABodyOnItsWayIsNoSilence)
+TEST_P(GP_ExchangeOverALine, ABodyOnItsWayIsNoSilence)
 {
     Server.SetLineRate(64 * 1024);
     TGPRequest request = Body(160 * 1024);
@@ -556,9 +559,33 @@ TEST_F(GP_ExchangeOverALine, ABodyOnItsWayIsNoSilence)
     EXPECT_TRUE(Arrived(160 * 1024));
 }
 
+// What the exchange counts as acknowledged the service's side has taken, at every moment: over
+// https too, where Qt says it wrote a piece once it has encrypted it, before the system has it.
+TEST_P(GP_ExchangeOverALine, WhatItCountsAsAcknowledgedTheServiceHasTaken)
+{
+    constexpr qint64 kBody = 256 * 1024;
+    Server.SetLineRate(64 * 1024);
+    TGPRequest request = Body(kBody);
+    request.LineMeter = std::make_shared<TGPLineMeter>();
+    qint64 ahead = 0; // the most the count ran ahead of what the service's side had taken
+    int looks = 0;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        // The body's part of the count (once the request is whole, its answer counts as well).
+        const qint64 counted = qMin(request.LineMeter->Read(request.LineMeter->Now()).Bytes, kBody);
+        ahead = qMax(ahead, counted - Server.LineTaken());
+        ++looks;
+    });
+    look.start(2);
+    EXPECT_EQ(Outcome(request).substr(0, 4), "405 ");
+    EXPECT_GT(looks, 100);
+    EXPECT_LE(ahead, 0);
+    EXPECT_TRUE(Arrived(kBody));
+}
+
 // A cut connection drops what the system still holds: the service never gets the body, also once
 // the line could have carried all of it. One whose whole body had left may still arrive.
-TEST_F(GP_ExchangeOverALine, ACutBodyNeverArrivesLaterUnlessItHadLeftWhole)
+TEST_P(GP_ExchangeOverALine, ACutBodyNeverArrivesLaterUnlessItHadLeftWhole)
 {
     Server.SetLineRate(32 * 1024);
     TGPTask task;

@@ -13,6 +13,12 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// A scheme by its name in a parameterised test's output.
+inline void PrintTo(GpScheme AScheme, std::ostream* AOut)
+{
+    *AOut << (AScheme == GpScheme::Https ? "https" : "http");
+}
+
 namespace GpTest {
 
 // The time stamp that starts every log line.
@@ -107,6 +113,22 @@ inline void OverASlowLine(TGPApi& AApi, GpStandIn& AServer, qint64 ALineRate,
     AServer.SetLineRate(ALineRate);
 }
 
+// The schemes the client's transfers are tried over: the service's own is https, and a line
+// judged over TLS must name what it carried as over plain HTTP.
+inline const GpScheme kSchemes[] = {GpScheme::Http, GpScheme::Https};
+inline std::string SchemeName(const ::testing::TestParamInfo<GpScheme>& AInfo)
+{
+    return AInfo.param == GpScheme::Https ? "Https" : "Http";
+}
+
+// Starts the stand-in over AScheme on a free port; for https this process trusts the stand-in's
+// certificate first.
+inline bool Start(GpStandIn& AServer, GpScheme AScheme)
+{
+    if (AScheme == GpScheme::Https) GpStandIn::TrustTestAuthority();
+    return AServer.Start(0, AScheme);
+}
+
 // Points the client at the stand-in, with the short waits and a time-out that a loaded machine
 // still meets.
 inline void ConnectTo(TGPApi& AApi, const GpStandIn& AServer)
@@ -119,14 +141,16 @@ inline void ConnectTo(TGPApi& AApi, const GpStandIn& AServer)
 }
 
 // A client logged in at a stand-in whose one job, "School", is the current job; with a folder for
-// the files a test makes.
+// the files a test makes. The stand-in speaks the scheme Scheme() names.
 class JobFixture : public ::testing::Test
 {
 protected:
+    virtual GpScheme Scheme() const { return GpScheme::Http; }
+
     void SetUp() override
     {
         ASSERT_TRUE(Folder.isValid());
-        ASSERT_TRUE(Server.Start());
+        ASSERT_TRUE(Start(Server, Scheme()));
         Api = std::make_unique<TGPApi>();
         ConnectTo(*Api, Server);
         Api->SetToken(Server.IssueToken());

@@ -49,7 +49,9 @@ TEST_F(ServiceExportTest, AnHonestSlowLineUploadsEveryOutputOnceInOneRun)
     // whole moves well above it. Each output waits in the system's queue far longer than the
     // time-out: what counts is what the service acknowledged.
     GpTest::OverASlowLine(*gGPApi, Server, GpTest::HonestLine);
-    gGPApi->SetTimeOut(500);
+    // Past what the line needs first for the few KiB of each that the stand-in's system counts as
+    // acknowledged at once, during which nothing of the run moves.
+    gGPApi->SetTimeOut(800);
     // The upload's bar and label while the outputs go.
     struct TSample
     {

@@ -1,6 +1,7 @@
 #include "GpStandIn.h"
 
 #include "GpStandInLine.h"
+#include "GpStandInTls.h"
 
 #include <QAbstractHttpServer>
 #include <QEventLoop>
@@ -14,12 +15,14 @@
 #include <QMutexLocker>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <array>
+#include <functional>
 #include <future>
 #include <limits>
 #include <optional>
@@ -125,6 +128,9 @@ public:
         : QObject(ASocket), FSocket(ASocket), FBody(ABody)
     {
         connect(ASocket, &QTcpSocket::bytesWritten, this, &GpBodyStream::Pump);
+        // Over TLS the encrypted bytes drain later than the plain ones.
+        if (auto* tls = qobject_cast<QSslSocket*>(ASocket))
+            connect(tls, &QSslSocket::encryptedBytesWritten, this, &GpBodyStream::Pump);
         connect(ASocket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
         FPiece = FBody.Head;
         while (FPiece.size() < kPiece)
@@ -132,7 +138,7 @@ public:
     }
     void Pump()
     {
-        while (FSocket->state() == QAbstractSocket::ConnectedState && FSocket->bytesToWrite() < 4 * kPiece) {
+        while (FSocket->state() == QAbstractSocket::ConnectedState && GpBytesToWrite(FSocket) < 4 * kPiece) {
             const qint64 left = FBody.Bytes < 0 ? kPiece : qMin<qint64>(kPiece, FBody.Bytes - FSent);
             if (left <= 0) {
                 if (!FBody.Announced) FSocket->write("0\r\n\r\n");
@@ -517,17 +523,25 @@ public:
     // The line between client and service (SetLineRate), and its rate in bytes per second.
     QPointer<GpLine> Line;
     qint64 LineRate = 0;
+    GpScheme Scheme = GpScheme::Http;
 
     ~GpStandInServer() { StopThread(); }
 
-    bool StartThread(quint16 APort);
+    bool StartThread(quint16 APort, GpScheme AScheme);
     void StopThread();
     // After StopAnsweringAfter: takes connections again, on the same port so that the addresses
     // handed out still reach it. Without the mutex held: it waits for the server thread.
     void ListenAgain();
     // Puts the line's rate into effect on the server thread. Without the mutex held.
     void ApplyLine();
-    QString Base() const { return QStringLiteral("http://127.0.0.1:%1").arg(ListenPort); }
+    // Runs AWork on the server thread and waits for it. Without the mutex held.
+    void OnServerThread(const std::function<void()>& AWork);
+    QString Base() const
+    {
+        return QStringLiteral("%1://127.0.0.1:%2")
+            .arg(Scheme == GpScheme::Https ? QLatin1String("https") : QLatin1String("http"))
+            .arg(ListenPort);
+    }
 
     // Everything below runs with the mutex held.
     TFaults& FaultsOf(GpEndpoint AEndpoint) { return Faults[size_t(AEndpoint)]; }
@@ -732,9 +746,10 @@ void GpHttpServer::Send(QTcpSocket* ASocket, const TReply& AReply)
 
 } // namespace
 
-bool GpStandInServer::StartThread(quint16 APort)
+bool GpStandInServer::StartThread(quint16 APort, GpScheme AScheme)
 {
     if (Thread) return true;
+    Scheme = AScheme;
     auto ready = std::make_shared<std::promise<quint16>>();
     std::future<quint16> port = ready->get_future();
     // The HTTP server and its sockets are made, used and destroyed on this thread.
@@ -742,9 +757,14 @@ bool GpStandInServer::StartThread(quint16 APort)
         GpLine line;
         GpHttpServer http(this);
         // The public port takes the connections; through the line they reach the HTTP server on
-        // its own port.
-        auto* inner = new QTcpServer(&http);
+        // its own port, which speaks TLS itself so that the line carries the encrypted bytes.
+        auto* inner = new GpListener(&http);
         auto* tcp = new GpLineListener(&line, inner, &http);
+        if (Scheme == GpScheme::Https) {
+            const QSslConfiguration tls = GpServerTls();
+            inner->SetTls(tls);
+            tcp->SetTls(tls);
+        }
         if (!inner->listen(QHostAddress::LocalHost, 0) || !tcp->listen(QHostAddress::LocalHost, APort)) {
             ready->set_value(0);
             return;
@@ -786,7 +806,7 @@ void GpStandInServer::ListenAgain()
 void GpStandInServer::ApplyLine()
 {
     if (!Line || !Listener) return;
-    const auto apply = [this] {
+    OnServerThread([this] {
         qint64 rate = 0;
         {
             QMutexLocker lock(&Mutex);
@@ -794,11 +814,15 @@ void GpStandInServer::ApplyLine()
         }
         Line->SetRate(rate);
         if (rate > 0) Listener->UseSmallReceiveBuffer();
-    };
+    });
+}
+
+void GpStandInServer::OnServerThread(const std::function<void()>& AWork)
+{
     if (QThread::currentThread() == Thread)
-        apply();
+        AWork();
     else
-        QMetaObject::invokeMethod(Listener.data(), apply, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(Listener.data(), AWork, Qt::BlockingQueuedConnection);
 }
 
 void GpStandInServer::StopThread()
@@ -1227,9 +1251,18 @@ GpStandIn::~GpStandIn()
     Stop();
 }
 
-bool GpStandIn::Start(quint16 APort)
+bool GpStandIn::Start(quint16 APort, GpScheme AScheme)
 {
-    return FServer->StartThread(APort);
+    return FServer->StartThread(APort, AScheme);
+}
+
+void GpStandIn::TrustTestAuthority()
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    const QList<QSslCertificate> authority = GpTestAuthority();
+    if (authority.isEmpty() || configuration.caCertificates().contains(authority.first())) return;
+    configuration.addCaCertificates(authority);
+    QSslConfiguration::setDefaultConfiguration(configuration);
 }
 
 void GpStandIn::Stop()
@@ -1601,6 +1634,14 @@ void GpStandIn::SetLineRate(qint64 ABytesPerSecond)
         FServer->LineRate = qMax(qint64(0), ABytesPerSecond);
     }
     FServer->ApplyLine();
+}
+
+qint64 GpStandIn::LineTaken() const
+{
+    if (!FServer->Line || !FServer->Listener) return 0;
+    qint64 taken = 0;
+    FServer->OnServerThread([&] { taken = FServer->Line->Taken(); });
+    return taken;
 }
 
 void GpStandIn::LoseAnswers(GpEndpoint AEndpoint, GpAnswerLoss AHow, int ATimes, const QString& AName)

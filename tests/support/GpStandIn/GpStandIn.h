@@ -7,6 +7,11 @@
 // (a test on the main thread, the client's worker tasks) is still answered. Every public member
 // is thread-safe; accessors return copies.
 //
+// It speaks HTTP, or HTTPS once started so (GpScheme::Https): every connection, through the line
+// too, is then TLS from end to end, with a certificate for 127.0.0.1 and localhost that only a
+// process trusting the tests' own authority accepts (TrustTestAuthority). The addresses below then
+// start with "https://".
+//
 // One port serves the three base addresses, told apart by their first path segment:
 //   UrlAuth()   = http://127.0.0.1:<port>/auth    POST /oauth/access_token (JSON or form body)
 //   UrlApi()    = http://127.0.0.1:<port>/api     GET  /v4/jobs?limit=N
@@ -148,6 +153,9 @@ struct GpSampleJob
     QStringList PhotoIds; // one per participant, in participant order
 };
 
+// The scheme the stand-in speaks.
+enum class GpScheme : uint8_t { Http, Https };
+
 class GpStandInServer;
 
 class GpStandIn
@@ -160,7 +168,12 @@ public:
 
     // Starts the server thread and listens on 127.0.0.1; port 0 takes a free one. False when
     // the port cannot be bound. Starting twice does nothing.
-    bool Start(quint16 APort = 0);
+    bool Start(quint16 APort = 0, GpScheme AScheme = GpScheme::Http);
+    // Makes this process, and nothing beyond it, trust the authority that issued the stand-in's
+    // certificate: it joins the authorities of Qt's default TLS configuration, which every
+    // connection made afterwards starts from. Call it before the first https request; calling it
+    // again changes nothing.
+    static void TrustTestAuthority();
     void Stop();
     quint16 Port() const;
     QString UrlAuth() const;
@@ -257,10 +270,16 @@ public:
     // all its connections, as a slow link allows it (GpStandInLine.h); 0 (the default): none.
     // Connections made from then on go through it, those already open stay as they were. Neither
     // Clear nor ClearFaults changes it. A client's system counts as acknowledged only what the
-    // line carried and a few KiB per connection; what it had handed over before it closed or
+    // line carried: the few KiB of a connection that the stand-in's system takes at once, the line
+    // carries before anything else, so that over a span longer than those take it, the rate of
+    // what was acknowledged is the line's. What a client had handed over before it closed or
     // reset a connection still arrives at the line's pace, then the service sees the close (a
     // request cut short stays incomplete, and nothing is stored).
     void SetLineRate(qint64 ABytesPerSecond);
+    // The bytes the stand-in's system has taken from clients through the line so far, over every
+    // connection, as they went (over https encrypted): what the clients' systems count as
+    // acknowledged by the service. 0 before the line carried a connection.
+    qint64 LineTaken() const;
 
     // --- Faults that come later in a run, or for one album (ClearFaults resets them too).
     // The first AAnswered requests of AEndpoint from now on are answered as usual; every later one

@@ -10,6 +10,7 @@
 #else
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #endif
 
@@ -19,9 +20,9 @@ namespace {
 constexpr int kTick = 5;
 // The bucket holds at most this much of a second's rate: a line that stood idle sends no burst.
 constexpr double kBurstSeconds = 0.05;
-// The receive buffer of the connections the public port takes (the system doubles it), and the
-// largest segment they announce.
-constexpr int kReceiveBuffer = 2 * 1024;
+// The receive buffer of the connections the public port takes (the system doubles it, and keeps
+// a smallest size of its own), and the largest segment they announce.
+constexpr int kReceiveBuffer = 1024;
 constexpr int kSegment = 536;
 // What Qt reads from the service ahead of the line toward a client.
 constexpr qint64 kHeldDown = 16 * 1024;
@@ -36,14 +37,28 @@ qint64 HeldUp(qint64 ARate)
     return ARate > 0 ? qMax(qint64(2 * kSegment), 2 * ARate * kTick / 1000) : 0;
 }
 
+// The bytes the system received on ASocket that Qt has not read yet.
+qint64 SystemHolds(const QTcpSocket* ASocket)
+{
+    if (ASocket->socketDescriptor() < 0) return 0;
+#ifdef Q_OS_WIN
+    u_long bytes = 0;
+    if (ioctlsocket(SOCKET(ASocket->socketDescriptor()), FIONREAD, &bytes) != 0) return 0;
+#else
+    int bytes = 0;
+    if (ioctl(int(ASocket->socketDescriptor()), FIONREAD, &bytes) != 0) return 0;
+#endif
+    return qint64(bytes);
+}
+
 } // namespace
 
 // One connection through the line: the client's socket and the stand-in's own to the HTTP server.
 class GpLineRelay : public QObject
 {
 public:
-    GpLineRelay(QTcpSocket* AClient, quint16 APort, qint64 ARate, QObject* AParent)
-        : QObject(AParent), FClient(AClient), FServer(new QTcpSocket(this))
+    GpLineRelay(QTcpSocket* AClient, quint16 APort, qint64 ARate, GpLine* ALine)
+        : QObject(ALine), FLine(ALine), FClient(AClient), FServer(new QTcpSocket(this))
     {
         FClient->setParent(this);
         Hold(ARate);
@@ -55,7 +70,7 @@ public:
         // After a failed write Qt closes the client's socket and drops what it had read from it,
         // but reports the error first: the line has taken those bytes already.
         connect(FClient, &QTcpSocket::errorOccurred, this,
-                [this](QAbstractSocket::SocketError) { FUp += FClient->read(FClient->bytesAvailable()); });
+                [this](QAbstractSocket::SocketError) { Read(FClient->bytesAvailable()); });
         connect(FServer, &QTcpSocket::disconnected, this, [this] {
             FServerGone = true;
             Settle();
@@ -68,6 +83,10 @@ public:
         });
         FServer->connectToHost(QHostAddress::LocalHost, APort);
     }
+    ~GpLineRelay() override
+    {
+        if (FLine) FLine->FTakenByGone += Taken();
+    }
 
     // Qt reads no further ahead than this: the rest waits in the system's buffers and then on the
     // client's side.
@@ -77,10 +96,22 @@ public:
     // client that has gone, and reads what the client's system had delivered before its close or
     // reset, so that still goes.
     qint64 Up() const { return FServerGone ? 0 : FUp.size() + FClient->bytesAvailable(); }
+    // What the line owes for bytes the stand-in took from the client ahead of it: the client's
+    // system counts them as acknowledged once the stand-in's system has them. The line pays once
+    // for the most that its receive buffer and Qt ever held together.
+    qint64 Unpaid()
+    {
+        const qint64 held = Up() + (FServerGone ? 0 : SystemHolds(FClient));
+        const qint64 unpaid = qMax(qint64(0), held - FPrepaid);
+        FPrepaid = qMax(FPrepaid, held);
+        return unpaid;
+    }
+    // What the stand-in's system has taken from the client so far.
+    qint64 Taken() const { return FRead + FClient->bytesAvailable() + SystemHolds(FClient); }
     qint64 Down() const { return FClientGone ? 0 : FServer->bytesAvailable(); }
     void MoveUp(qint64 ABytes)
     {
-        if (FUp.size() < ABytes) FUp += FClient->read(ABytes - FUp.size());
+        if (FUp.size() < ABytes) Read(ABytes - FUp.size());
         FServer->write(FUp.left(ABytes));
         FUp.remove(0, ABytes);
         Settle();
@@ -92,6 +123,13 @@ public:
     }
 
 private:
+    void Read(qint64 ABytes)
+    {
+        const QByteArray bytes = FClient->read(ABytes);
+        FRead += bytes.size();
+        FUp += bytes;
+    }
+
     void Settle()
     {
         // The client went: nothing reaches it any more, but what it sent is on its way, as over a
@@ -112,10 +150,13 @@ private:
             FClient->disconnectFromHost();
     }
 
+    QPointer<GpLine> FLine;
     QTcpSocket* FClient;
     QTcpSocket* FServer;
     // What the line still has to carry that Qt no longer holds for the client's socket.
     QByteArray FUp;
+    qint64 FRead = 0;    // read from the client, all told
+    qint64 FPrepaid = 0; // the most the stand-in held ahead of the line, paid for (Unpaid)
     bool FClientGone = false;
     bool FServerGone = false;
     bool FClosing = false;
@@ -132,6 +173,14 @@ GpLine::~GpLine() = default;
 void GpLine::SetRate(qint64 ABytesPerSecond)
 {
     FRate = qMax(qint64(0), ABytesPerSecond);
+}
+
+qint64 GpLine::Taken() const
+{
+    qint64 taken = FTakenByGone;
+    for (const QPointer<GpLineRelay>& relay : FRelays)
+        if (relay) taken += relay->Taken();
+    return taken;
 }
 
 void GpLine::Relay(QTcpSocket* AClient, quint16 APort)
@@ -171,6 +220,8 @@ void GpLine::Tick()
     QList<TFlow> flows;
     for (const QPointer<GpLineRelay>& relay : FRelays) {
         relay->Hold(rate);
+        // Paid before anything moves: while the line is in debt for them, it carries nothing.
+        if (rate > 0) FTokens -= double(relay->Unpaid());
         flows << TFlow{relay.data(), true} << TFlow{relay.data(), false};
     }
     flows.removeIf([](const TFlow& AFlow) { return AFlow.Waiting() <= 0; });
@@ -193,7 +244,7 @@ void GpLine::Tick()
 }
 
 GpLineListener::GpLineListener(GpLine* ALine, QTcpServer* AInner, QObject* AParent)
-    : QTcpServer(AParent), FLine(ALine), FInner(AInner)
+    : GpListener(AParent), FLine(ALine), FInner(AInner)
 {}
 
 void GpLineListener::UseSmallReceiveBuffer()
@@ -212,7 +263,7 @@ void GpLineListener::UseSmallReceiveBuffer()
 void GpLineListener::incomingConnection(qintptr ASocketDescriptor)
 {
     if (FLine->Rate() <= 0) {
-        QTcpServer::incomingConnection(ASocketDescriptor);
+        GpListener::incomingConnection(ASocketDescriptor);
         return;
     }
     auto* client = new QTcpSocket;

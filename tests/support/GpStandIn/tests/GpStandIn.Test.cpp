@@ -3,8 +3,10 @@
 #include "GpStandIn.h"
 #include "EventLoop.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHostAddress>
 #include <QHttpMultiPart>
 #include <QImage>
 #include <QJsonArray>
@@ -14,6 +16,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QSet>
+#include <QSslConfiguration>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
@@ -826,4 +829,54 @@ TEST_F(GpStandInTest, FaultsThatComeLaterOrForOneAlbum)
     Token = Server.IssueToken();
     EXPECT_EQ(Get(other, Token).Status, 200);
     EXPECT_EQ(Post(other, Token, "{\"name\":\"Red\"}").Status, 201);
+}
+
+// Started over https, every connection is TLS from end to end, straight or through the line: a
+// client that trusts the tests' authority gets its answers, one that trusts only the system's
+// authorities gets none, and neither does plain HTTP on that port. Through the line, what the
+// line carries is the encrypted connection itself.
+TEST(GpStandInTls, EveryConnectionIsTlsWithACertificateOnlyTheTestsTrust)
+{
+    GpStandIn::TrustTestAuthority();
+    GpStandIn server;
+    ASSERT_TRUE(server.Start(0, GpScheme::Https));
+    const QString token = server.IssueToken();
+    for (const QString& url : {server.UrlAuth(), server.UrlApi(), server.UrlUpload(), server.UrlFiles()})
+        EXPECT_TRUE(url.startsWith(QStringLiteral("https://127.0.0.1:%1/").arg(server.Port())))
+            << url.toStdString();
+    const QString jobs = server.UrlApi() + QStringLiteral("/v4/jobs");
+
+    for (const qint64 rate : {0, 256 * 1024}) {
+        SCOPED_TRACE(rate);
+        server.SetLineRate(rate);
+        // A manager of its own each time: no connection made before the line stays open.
+        QNetworkAccessManager net;
+        const THttp trusted = Wait(net.get(Request(jobs, token)));
+        EXPECT_EQ(trusted.Error, QNetworkReply::NoError);
+        EXPECT_EQ(trusted.Status, 200);
+
+        QNetworkRequest untrusted = Request(jobs, token);
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(QSslConfiguration::systemCaCertificates());
+        untrusted.setSslConfiguration(tls);
+        // A manager of its own too, which has no connection to reuse.
+        QNetworkAccessManager other;
+        const THttp refused = Wait(other.get(untrusted));
+        EXPECT_EQ(refused.Error, QNetworkReply::SslHandshakeFailedError);
+        EXPECT_EQ(refused.Status, 0);
+
+        QTcpSocket plain;
+        plain.connectToHost(QHostAddress::LocalHost, server.Port());
+        ASSERT_TRUE(plain.waitForConnected(5000));
+        plain.write("GET /api/v4/jobs HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+                    token.toUtf8() + "\r\n\r\n");
+        QByteArray answer;
+        QDeadlineTimer deadline(3000);
+        while (plain.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired())
+            if (plain.waitForReadyRead(100)) answer += plain.readAll();
+        answer += plain.readAll();
+        EXPECT_FALSE(answer.contains("HTTP/1.1")) << answer.toStdString();
+    }
+    // Only the two trusted requests reached the service.
+    EXPECT_EQ(server.RequestCount(GpEndpoint::Jobs), 2);
 }
