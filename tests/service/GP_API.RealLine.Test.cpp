@@ -28,15 +28,11 @@ protected:
 
     void SetUp() override
     {
-        LineRate = qEnvironmentVariableIntValue("VEMITRA_REAL_LINE_KBIT") * 1000 / 8;
+        LineRate = RealLineKbit() * 1000 / 8;
         if (LineRate <= 0) GTEST_SKIP() << "runs over the line that scripts/real-line.sh sets up";
         GP_APIUpload::SetUp();
         if (HasFatalFailure()) return;
-        TGPTiming timing = FastTiming();
-        timing.RateFloorBytesPerSecond = TGPRateFloor().BytesPerSecond;
-        timing.RateFloorFrom = TGPRateFloor().From;
-        Api->SetTiming(timing);
-        Api->SetTimeOut(30000);
+        OwnTimings(*Api);
     }
 
     bool AboveTheFloor() const { return LineRate >= Api->Timing().RateFloorBytesPerSecond; }

@@ -17,15 +17,11 @@ class RealLineImport : public JobFixture
 protected:
     void SetUp() override
     {
-        LineKbit = qEnvironmentVariableIntValue("VEMITRA_REAL_LINE_KBIT");
+        LineKbit = RealLineKbit();
         if (LineKbit <= 0) GTEST_SKIP() << "runs over the line that scripts/real-line.sh sets up";
         JobFixture::SetUp();
         if (HasFatalFailure()) return;
-        TGPTiming timing = FastTiming();
-        timing.RateFloorBytesPerSecond = TGPRateFloor().BytesPerSecond;
-        timing.RateFloorFrom = TGPRateFloor().From;
-        Api->SetTiming(timing);
-        Api->SetTimeOut(30000);
+        OwnTimings(*Api);
         Gallery = Server.AddGallery(Job, QStringLiteral("Class 1a"));
         Import = QDir(Folder.path()).filePath(QStringLiteral("Job/Import"));
     }

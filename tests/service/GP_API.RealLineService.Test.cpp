@@ -22,18 +22,10 @@ class RealLineService : public GP_APIUpload
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIntValue("VEMITRA_REAL_LINE_KBIT") <= 0)
-            GTEST_SKIP() << "runs over the line that scripts/real-line.sh sets up";
+        if (RealLineKbit() <= 0) GTEST_SKIP() << "runs over the line that scripts/real-line.sh sets up";
         GP_APIUpload::SetUp();
         if (HasFatalFailure()) return;
-        const TGPTiming own;
-        TGPTiming timing = FastTiming();
-        timing.RateFloorBytesPerSecond = own.RateFloorBytesPerSecond;
-        timing.RateFloorFrom = own.RateFloorFrom;
-        timing.MayLandWait = own.MayLandWait;
-        timing.MayLandPoll = own.MayLandPoll;
-        Api->SetTiming(timing);
-        Api->SetTimeOut(30000);
+        OwnTimings(*Api);
         ASSERT_TRUE(Front.Start(Server));
         Api->SetUrlUpload(Front.UrlUpload());
         Api->SetUrlApi(Front.UrlApi());

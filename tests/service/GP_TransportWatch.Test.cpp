@@ -52,6 +52,23 @@ QString Raised(const TGPTransportWatch& AWatch)
     return QStringLiteral("<none>");
 }
 
+// Tells the watch each step in turn (AApply: whether that step ended the request) and returns
+// the index of the step that ended it, -1 when none did. Only the step that ends the request tells
+// the caller to abort it.
+template <typename TSteps, typename TApply> int StepThatEnds(const TSteps& ASteps, TApply AApply)
+{
+    int ending = -1;
+    int index = 0;
+    for (const auto& step : ASteps) {
+        if (AApply(step)) {
+            EXPECT_EQ(ending, -1) << "a second step ended the request: " << index;
+            ending = index;
+        }
+        ++index;
+    }
+    return ending;
+}
+
 } // namespace
 
 TEST(GP_TransportWatch, EndsARequestForTheFirstReasonThatArises)
@@ -217,9 +234,7 @@ TEST(GP_TransportWatch, EndsARequestForTheFirstReasonThatArises)
         request.RateFloorFrom = c.RateFloorFrom;
         request.MaxReplyBytes = c.Limit;
         TGPTransportWatch watch(request);
-        int index = 0;
-        int ending = -1;
-        for (const TStep& step : c.Steps) {
+        const int ending = StepThatEnds(c.Steps, [&](const TStep& step) {
             bool ends = false;
             switch (step.Kind) {
             case TStep::Sent:
@@ -244,13 +259,8 @@ TEST(GP_TransportWatch, EndsARequestForTheFirstReasonThatArises)
                 ends = watch.Look(step.At, step.Value != 0);
                 break;
             }
-            // Only the step that ends the request tells the caller to abort it.
-            if (ends) {
-                EXPECT_EQ(ending, -1) << "a second step ended the request: " << index;
-                ending = index;
-            }
-            ++index;
-        }
+            return ends;
+        });
         EXPECT_EQ(ending, c.EndingStep);
         EXPECT_EQ(watch.End(), c.End);
         EXPECT_EQ(watch.Reason(), QString::fromUtf8(c.Reason));
@@ -309,7 +319,11 @@ TEST(GP_TransportWatch, JudgesAnUploadByWhatTheServiceAcknowledged)
          300,
          100000,
          1000,
-         {{S::Sent, 500, 0}, {S::Queued, 500, 0}, {S::Sent, 1000, 100}, {S::Queued, 0, 100}, {S::Look, 0, 399},
+         {{S::Sent, 500, 0},
+          {S::Queued, 500, 0},
+          {S::Sent, 1000, 100},
+          {S::Queued, 0, 100},
+          {S::Look, 0, 399},
           {S::Look, 0, 400}},
          5,
          TEnd::TimedOut,
@@ -333,7 +347,11 @@ TEST(GP_TransportWatch, JudgesAnUploadByWhatTheServiceAcknowledged)
          10000,
          1000,
          1000,
-         {{S::Sent, 1000, 0}, {S::Verdict, 0, 50}, {S::Look, 0, 100}, {S::Received, 40, 200}, {S::Look, 0, 300}},
+         {{S::Sent, 1000, 0},
+          {S::Verdict, 0, 50},
+          {S::Look, 0, 100},
+          {S::Received, 40, 200},
+          {S::Look, 0, 300}},
          -1,
          TEnd::None,
          ""},
@@ -357,9 +375,7 @@ TEST(GP_TransportWatch, JudgesAnUploadByWhatTheServiceAcknowledged)
         request.LineMeter = meter;
         TGPTransportWatch watch(request, 0);
         watch.Sending(c.Size);
-        int index = 0;
-        int ending = -1;
-        for (const TStep& step : c.Steps) {
+        const int ending = StepThatEnds(c.Steps, [&](const TStep& step) {
             bool ends = false;
             switch (step.Kind) {
             case TStep::Sent:
@@ -381,12 +397,8 @@ TEST(GP_TransportWatch, JudgesAnUploadByWhatTheServiceAcknowledged)
                 ends = watch.Look(step.At, false);
                 break;
             }
-            if (ends) {
-                EXPECT_EQ(ending, -1) << "a second step ended the request: " << index;
-                ending = index;
-            }
-            ++index;
-        }
+            return ends;
+        });
         EXPECT_EQ(ending, c.EndingStep);
         EXPECT_EQ(watch.End(), c.End);
         EXPECT_EQ(watch.Reason(), QString::fromUtf8(c.Reason));
@@ -632,9 +644,7 @@ TEST(GP_TransportWatch, JudgesARequestBelowTheFloorByItsLine)
                 others.erase(others.begin());
             }
         };
-        int ending = -1;
-        int index = 0;
-        for (const TLineStep& step : c.Steps) {
+        const int ending = StepThatEnds(c.Steps, [&](const TLineStep& step) {
             if (!watch && step.At >= c.Start) watch.emplace(request, c.Start);
             bool ends = false;
             switch (step.Kind) {
@@ -662,12 +672,8 @@ TEST(GP_TransportWatch, JudgesARequestBelowTheFloorByItsLine)
                 ends = watch->Look(step.At - c.Start, false);
                 break;
             }
-            if (ends) {
-                EXPECT_EQ(ending, -1) << "a second step ended the request: " << index;
-                ending = index;
-            }
-            ++index;
-        }
+            return ends;
+        });
         ASSERT_TRUE(watch);
         EXPECT_EQ(watch->End(), c.End);
         EXPECT_EQ(watch->Reason(), QString::fromUtf8(c.Reason));
@@ -861,15 +867,15 @@ TEST(GP_LineMeter, TellsWhatTheLineCarriedWhileOtherRequestsHadIt)
         qint64 Bytes;
         qint64 Ms;
     } cases[] = {
-        {late, 1000, 10000, 0, 20, 500},      // a and b together once, the stall not at all
-        {late, 1000, 200, 0, 0, 200},         // only the latest 200 ms of it: 400 to 600
-        {late, 1200, 10000, 0, 20, 500},      // its own time is not the others'
-        {upload, 1200, 10000, 0, 30, 700},    // the late one's time counts for another
-        {-1, 1200, 10000, 0, 30, 700},        // everybody's, up to 1200
-        {late, 2400, 10000, 0, 520, 700},     // the upload until its body was whole
-        {late, 3000, 10000, 0, 4520, 701},    // a transfer over within the clock's ms took one,
-                                              // the trickle is no measure of the line
-        {-1, 3000, 10000, 1000, 4531, 2500},  // the late one got its share of the floor
+        {late, 1000, 10000, 0, 20, 500},     // a and b together once, the stall not at all
+        {late, 1000, 200, 0, 0, 200},        // only the latest 200 ms of it: 400 to 600
+        {late, 1200, 10000, 0, 20, 500},     // its own time is not the others'
+        {upload, 1200, 10000, 0, 30, 700},   // the late one's time counts for another
+        {-1, 1200, 10000, 0, 30, 700},       // everybody's, up to 1200
+        {late, 2400, 10000, 0, 520, 700},    // the upload until its body was whole
+        {late, 3000, 10000, 0, 4520, 701},   // a transfer over within the clock's ms took one,
+                                             // the trickle is no measure of the line
+        {-1, 3000, 10000, 1000, 4531, 2500}, // the late one got its share of the floor
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Request << " " << c.Now << " " << c.Window << " " << c.Floor);

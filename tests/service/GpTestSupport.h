@@ -129,6 +129,26 @@ inline bool Start(GpStandIn& AServer, GpScheme AScheme)
     return AServer.Start(0, AScheme);
 }
 
+// The line's rate in kbit/s that scripts/real-line.sh set up for the real-line tests; 0 elsewhere.
+inline int RealLineKbit()
+{
+    return qEnvironmentVariableIntValue("VEMITRA_REAL_LINE_KBIT");
+}
+
+// The client's own time-out, rate floor and wait for outputs that may still arrive, with the
+// short pauses of the tests: as a photographer's program meets a real line.
+inline void OwnTimings(TGPApi& AApi)
+{
+    const TGPTiming own;
+    TGPTiming timing = FastTiming();
+    timing.RateFloorBytesPerSecond = own.RateFloorBytesPerSecond;
+    timing.RateFloorFrom = own.RateFloorFrom;
+    timing.MayLandWait = own.MayLandWait;
+    timing.MayLandPoll = own.MayLandPoll;
+    AApi.SetTiming(timing);
+    AApi.SetTimeOut(30000);
+}
+
 // Points the client at the stand-in, with the short waits and a time-out that a loaded machine
 // still meets.
 inline void ConnectTo(TGPApi& AApi, const GpStandIn& AServer)
