@@ -793,6 +793,47 @@ TEST(GP_TransportWatch, ALineThatDropsForGoodIsTooSlowWithinTwoFloorStarts)
     EXPECT_EQ(watch.TooSlowRate(), 400);
 }
 
+// A transfer that got its share of the line until the line dropped, then starved until its
+// time-out, is no stall of the service: its time after the drop shows what the line carries now.
+// A transfer that starts after the drop is found on a line too slow, not taken to share one that
+// carried the floor before.
+TEST(GP_TransportWatch, ATransferThatTimesOutAfterADropWithItsShareStillShowsTheLine)
+{
+    auto meter = std::make_shared<TGPLineMeter>();
+    TGPRequest request = RunRequest(meter);
+    const int whole = meter->Join(0); // ended whole before the drop
+    request.TimeOut = 500;
+    TGPTransportWatch starved(request, 0);
+    request.TimeOut = 0;
+    std::optional<TGPTransportWatch> late; // starts after the drop
+    qint64 starvedTotal = 0;
+    qint64 lateTotal = 0;
+    qint64 starvedEnded = -1;
+    qint64 lateEnded = -1;
+    for (qint64 at = 100; at <= 15000 && lateEnded < 0; at += 100) {
+        if (at <= 10000) meter->Moved(whole, 400, at);
+        if (at == 10000) meter->Leave(whole, at);
+        if (starvedEnded < 0) {
+            // 2000 bytes per second until the drop, 100 after it, nothing from the 12th second.
+            if (at <= 12000) starved.Received(starvedTotal += at <= 10000 ? 200 : 10, at);
+            if (starved.Look(at, false)) {
+                starvedEnded = at;
+                starved.Finish(at);
+            }
+        }
+        if (at == 11500) late.emplace(request, at);
+        if (at > 11500) {
+            if (late->Received(lateTotal += 10, at - 11500) || late->Look(at - 11500, false)) lateEnded = at;
+        }
+    }
+    EXPECT_EQ(starvedEnded, 12500);
+    EXPECT_EQ(starved.End(), TEnd::TimedOut);
+    ASSERT_TRUE(late);
+    EXPECT_GE(lateEnded, 12600);
+    EXPECT_LE(lateEnded, 13700);
+    EXPECT_EQ(late->End(), TEnd::TooSlow);
+}
+
 TEST(GP_LineMeter, KeepsTheBytesAndTheRunningRequestsOverTime)
 {
     TGPLineMeter meter;
